@@ -34,9 +34,9 @@ public:
     }
 
 protected:
-    void Event_HandlePacket(const Datagram& datagram) override
+    void Event_HandlePacket(const Datagram& datagram, typename Direction::PacketKind kind) override
     {
-        Direction::Event_HandlePacket(datagram);
+        Direction::Event_HandlePacket(datagram, kind);
         NoteProgress();
     }
 

@@ -7,6 +7,7 @@
 #include <array>
 #include <cassert>
 #include <cctype>
+#include <cerrno>
 #include <utility>
 
 namespace ostrel {
@@ -16,7 +17,7 @@ namespace {
 constexpr const char* OctetMode = "octet";
 constexpr const char* NetasciiMode = "netascii";
 constexpr const char* NoErrorMessage = "No error message.";
-constexpr std::size_t ShortestErrorWithText = 6;  // header, one text byte, terminator
+constexpr std::size_t OpcodeSize = 2;
 constexpr int ByteSpan = 256;
 
 const std::array<const char*, 8> ErrorTexts = {
@@ -30,15 +31,13 @@ const std::array<const char*, 8> ErrorTexts = {
     "No such user.",
 };
 
-// Bytes past the end of a short packet read as 0.
-int ByteAt(std::string_view packet, std::size_t offset)
-{
-    return offset < packet.size() ? static_cast<unsigned char>(packet[offset]) : 0;
-}
-
+// A big-endian 16-bit number, or -1 when the packet ends before it.
 int TwoByteNumberAt(std::string_view packet, std::size_t offset)
 {
-    return ByteAt(packet, offset) * ByteSpan + ByteAt(packet, offset + 1);
+    if (packet.size() < offset + 2) {
+        return -1;
+    }
+    return static_cast<unsigned char>(packet[offset]) * ByteSpan + static_cast<unsigned char>(packet[offset + 1]);
 }
 
 bool EqualIgnoringCase(std::string_view a, std::string_view b)
@@ -104,14 +103,20 @@ std::string TFTP_Base::ErrorText(int code)
 
 std::string TFTP_Base::MakeErrorPacketString(int code)
 {
+    return MakeErrorPacketString(code, ErrorText(code));
+}
+
+std::string TFTP_Base::MakeErrorPacketString(int code, std::string_view text)
+{
     std::string packet{'\0', static_cast<char>(OpError), '\0', static_cast<char>(code)};
-    packet.append(ErrorText(code)).push_back('\0');
+    // The text ends at its first zero byte, as the receiver will read it.
+    packet.append(text.substr(0, text.find('\0'))).push_back('\0');
     return packet;
 }
 
 int TFTP_Base::GetOPCode(std::string_view packet)
 {
-    return ByteAt(packet, 1);
+    return TwoByteNumberAt(packet, 0);
 }
 
 int TFTP_Base::GetBlockNumber(std::string_view packet)
@@ -126,11 +131,38 @@ int TFTP_Base::GetErrorNumber(std::string_view packet)
 
 std::string TFTP_Base::GetErrorMessage(std::string_view packet)
 {
-    if (packet.size() < ShortestErrorWithText) {
+    if (packet.size() <= HeaderSize) {
         return NoErrorMessage;
     }
-    // The last byte is taken to be the terminator, whatever it holds.
-    return std::string(packet.substr(HeaderSize, packet.size() - HeaderSize - 1));
+    // A server that forgets the terminator still has every byte it sent
+    // shown; anything after a terminator is not part of the text.
+    const std::string_view text = packet.substr(HeaderSize);
+    const std::string_view message = text.substr(0, text.find('\0'));
+    return message.empty() ? std::string(NoErrorMessage) : std::string(message);
+}
+
+TFTP_Base::PacketKind TFTP_Base::KindOf(std::string_view packet)
+{
+    switch (GetOPCode(packet)) {
+    case OpData:
+        if (packet.size() < static_cast<std::size_t>(HeaderSize)) {
+            return PacketKind::Malformed;
+        }
+        return packet.size() > static_cast<std::size_t>(TFTPTotalBlockSize) ? PacketKind::OversizedData
+                                                                            : PacketKind::Data;
+    case OpAck:
+        return packet.size() == static_cast<std::size_t>(HeaderSize) ? PacketKind::Ack : PacketKind::Malformed;
+    case OpError:
+        return packet.size() >= static_cast<std::size_t>(HeaderSize) ? PacketKind::Error : PacketKind::Malformed;
+    case OpReadRequest:
+    case OpWriteRequest:
+    case OpOptionAck:
+        return packet.size() > OpcodeSize ? PacketKind::Other : PacketKind::Malformed;
+    default:
+        // Too short for an opcode, an opcode whose high byte is set, or one
+        // that TFTP does not have.
+        return PacketKind::Malformed;
+    }
 }
 
 // --- the transfer ---
@@ -215,14 +247,27 @@ bool TFTP_Base::ContinueStart(const std::string& resolved)
 
 bool TFTP_Base::BindSocket()
 {
-    SetPort(myPort_);
-    Connect();
-    if (LastErrorCode() != 0 || !IsConnected()) {
-        HandleFatalError(LastErrorCode(), "Could not connect.");
-        return false;
+    for (int attempt = 1;; ++attempt) {
+        SetPort(myPort_);
+        Connect();
+        if (LastErrorCode() == 0 && IsConnected()) {
+            break;
+        }
+        if (!IsPortTaken(LastErrorCode()) || attempt == BindAttempts) {
+            HandleFatalError(LastErrorCode(), "Could not connect.");
+            return false;
+        }
+        // Another window, another program or a server's transfer holds the
+        // port drawn: draw again rather than fail a transfer for it.
+        myPort_ = ChooseRandomPort();
     }
     myPort_ = Port();
     return true;
+}
+
+bool TFTP_Base::IsPortTaken(int errorCode)
+{
+    return errorCode == EADDRINUSE || errorCode == EACCES;
 }
 
 void TFTP_Base::SendToServer(std::string data)
@@ -238,9 +283,21 @@ bool TFTP_Base::IsFromServerAddress(const Datagram& datagram) const
     return EqualIgnoringCase(datagram.Address, targetAddress_);
 }
 
+void TFTP_Base::AdoptTransferPort(int port)
+{
+    targetPort_ = port;
+    transferPortKnown_ = true;
+    lastData_.Port = port;
+}
+
 bool TFTP_Base::IsAwaitedBlock(int wireBlock) const
 {
     return wireBlock == lastBlock_ % BlockNumberSpan;
+}
+
+bool TFTP_Base::IsPreviousBlock(int wireBlock) const
+{
+    return wireBlock == (lastBlock_ + BlockNumberSpan - 1) % BlockNumberSpan;
 }
 
 void TFTP_Base::RestartTimer()
@@ -252,26 +309,53 @@ void TFTP_Base::RestartTimer()
     }
 }
 
-bool TFTP_Base::IsServerPacketOfKind(const Datagram& datagram, int opcode)
-{
-    if (!IsFromServerAddress(datagram)) {
-        return false;
-    }
-    const int kind = GetOPCode(datagram.Data);
-    if (kind == OpError) {
-        HandleFatalError(GetErrorNumber(datagram.Data), GetErrorMessage(datagram.Data));
-        return false;
-    }
-    return kind == opcode;
-}
-
 void TFTP_Base::Event_DataAvailable()
 {
     const Datagram datagram = Read();
     if (stage_ == TransferStage::New || TransferStage::HasEnded(stage_)) {
         return;  // nothing is awaited
     }
-    Event_HandlePacket(datagram);
+    HandleDatagram(datagram);
+}
+
+// None of these rules counts a retry or restarts the timer: only the
+// timer's expiry repeats a packet, so duplicates and strays, however many,
+// neither end a healthy transfer nor multiply the traffic.
+void TFTP_Base::HandleDatagram(const Datagram& datagram)
+{
+    if (!IsFromServerAddress(datagram)) {
+        return;  // not the server: not ours to answer
+    }
+    const PacketKind kind = KindOf(datagram.Data);
+    if (kind == PacketKind::Malformed) {
+        return;  // as if it had not arrived
+    }
+    if (IsFromStrangerPort(datagram)) {
+        TurnAwayStranger(datagram, kind);
+        return;
+    }
+    if (kind == PacketKind::Error) {
+        // Before the transfer port is known, servers refuse a request from
+        // a port of their own, so any port of theirs may end it here.
+        HandleFatalError(GetErrorNumber(datagram.Data), GetErrorMessage(datagram.Data));
+        return;
+    }
+    Event_HandlePacket(datagram, kind);
+}
+
+bool TFTP_Base::IsFromStrangerPort(const Datagram& datagram) const
+{
+    return transferPortKnown_ && datagram.Port != targetPort_;
+}
+
+void TFTP_Base::TurnAwayStranger(const Datagram& datagram, PacketKind kind)
+{
+    // An ERROR is never answered, so two parties cannot trade them for
+    // ever; a block too large for the protocol is nobody's answer.
+    if (kind == PacketKind::Error || kind == PacketKind::OversizedData) {
+        return;
+    }
+    SendErrorPacket(ErrorUnknownTransferID, datagram.Address, datagram.Port);
 }
 
 void TFTP_Base::Event_Error()
@@ -305,6 +389,15 @@ void TFTP_Base::Retry()
 void TFTP_Base::SendErrorPacket(int code, const std::string& address, int port)
 {
     Write(Datagram{address, port, MakeErrorPacketString(code)});
+}
+
+void TFTP_Base::FailAndTellServer(int code, std::string text)
+{
+    // Code 0 means "see the message", so it carries ours; the other codes
+    // carry their standard text.
+    const std::string packet = code == ErrorNotDefined ? MakeErrorPacketString(code, text) : MakeErrorPacketString(code);
+    Write(Datagram{targetAddress_, targetPort_, packet});
+    HandleFatalError(code, std::move(text));
 }
 
 void TFTP_Base::HandleFatalError(int code, std::string text)

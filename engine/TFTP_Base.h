@@ -48,8 +48,22 @@ public:
     static constexpr int RouterHopsLimit = 255;
     static constexpr int TextMode = 1;
 
+    static constexpr int OpOptionAck = 6;
+
+    static constexpr int ErrorNotDefined = 0;
     static constexpr int ErrorDiskFull = 3;
+    static constexpr int ErrorIllegalOperation = 4;
     static constexpr int ErrorUnknownTransferID = 5;
+
+    // Attempts at binding a local port before a taken port is a failure.
+    static constexpr int BindAttempts = 8;
+
+    // What a received packet is, read strictly. A packet that breaks the
+    // layout of its kind is Malformed and is never acted on; a DATA packet
+    // longer than a full block is told apart, because from the server it
+    // ends the transfer. Other covers the well-formed kinds a client never
+    // acts on (requests, option acknowledgements).
+    enum class PacketKind { Malformed, Data, OversizedData, Ack, Error, Other };
 
     TFTP_Base();
     ~TFTP_Base() override;
@@ -86,6 +100,9 @@ public:
     TFTP_Timeout* MyTimer() const { return myTimer_.get(); }
 
     // --- used by the directions and the timer ---
+    // The retransmission timer's expiry, and the only thing that repeats a
+    // packet: sends the last packet again, or fails after MaxRetries
+    // expiries in a row without progress.
     virtual void Retry();
     void HandleFatalError(int code, std::string text);
     void SendErrorPacket(int code, const std::string& address, int port);
@@ -101,41 +118,53 @@ public:
     static std::string MakeRequestString(int opcode, std::string_view fileName, std::string_view mode,
                                          std::string_view password);
     static std::string MakeErrorPacketString(int code);
+    // An ERROR packet that carries its own text.
+    static std::string MakeErrorPacketString(int code, std::string_view text);
     // The text that goes with a TFTP error code; empty for unknown codes.
     static std::string ErrorText(int code);
-    // The readers never fail and never read past the packet: a missing byte
-    // reads as 0.
+    // The readers never read past the packet. The opcode is both of its
+    // bytes (-1 when the packet has fewer); a block or error number needs the
+    // four header bytes (-1 otherwise).
     static int GetOPCode(std::string_view packet);
     static int GetBlockNumber(std::string_view packet);
     static int GetErrorNumber(std::string_view packet);
+    // The text runs to its zero byte or to the end of the packet, whichever
+    // comes first; "No error message." when it is empty.
     static std::string GetErrorMessage(std::string_view packet);
+    static PacketKind KindOf(std::string_view packet);
 
 protected:
     // The direction's start: open the local file, bind, send the request,
     // enter Running. On failure it has already called HandleFatalError.
     virtual bool Event_Start() = 0;
-    virtual void Event_HandlePacket(const Datagram& datagram) = 0;
+    // A packet from the server's transfer port (or, before that port is
+    // known, from any port of the server's address), well formed and not an
+    // ERROR: the base has already applied the rules that every packet meets.
+    virtual void Event_HandlePacket(const Datagram& datagram, PacketKind kind) = 0;
 
     void Event_DataAvailable() override;
     void Event_Error() override;
     void Event_SendComplete() override {}
 
     std::string MakeRequestString(int opcode) const;
-    // Binds the socket to MyPort; on failure records "Could not connect.".
+    // Binds the socket to MyPort, drawing another port when that one is
+    // taken; on failure records "Could not connect.".
     bool BindSocket();
     // Sends a packet to the server and keeps it for Retry.
     void SendToServer(std::string data);
     bool IsFromServerAddress(const Datagram& datagram) const;
-    // Whether a wire block number is the one the counter awaits.
+    // The server's port for this transfer, learned from its first answer.
+    bool TransferPortKnown() const { return transferPortKnown_; }
+    void AdoptTransferPort(int port);
+    // Whether a wire block number is the one the counter awaits, or the one
+    // just before it.
     bool IsAwaitedBlock(int wireBlock) const;
+    bool IsPreviousBlock(int wireBlock) const;
     // Progress: a full period again and a fresh retry allowance.
     void RestartTimer();
-    // The rules every received packet meets before its kind matters, in
-    // both directions: packets from other addresses are ignored, and an ERROR
-    // from the server's address, from any of its ports, ends the transfer
-    // with the server's code and text. True when the packet comes from the
-    // server and is of the kind the direction acts on (`opcode`).
-    bool IsServerPacketOfKind(const Datagram& datagram, int opcode);
+    // Ends a running transfer with `code` and `text` and tells the server,
+    // with an ERROR of that code, so that it does not wait in vain.
+    void FailAndTellServer(int code, std::string text);
 
     std::unique_ptr<BinaryStream> fileStream_;
     std::int64_t lastBlock_ = 0;
@@ -149,6 +178,7 @@ protected:
     int stage_ = TransferStage::New;
     std::string targetAddress_;
     int targetPort_ = 0;
+    bool transferPortKnown_ = false;
     int terminationErrorCode_ = 0;
     std::string terminationErrorString_;
 
@@ -162,6 +192,12 @@ private:
     };
     // The rest of the start, once the address is known.
     bool ContinueStart(const std::string& resolved);
+    // The rules every received packet meets before its kind matters, in
+    // both directions (below, in TFTP_Base.cpp).
+    void HandleDatagram(const Datagram& datagram);
+    bool IsFromStrangerPort(const Datagram& datagram) const;
+    void TurnAwayStranger(const Datagram& datagram, PacketKind kind);
+    static bool IsPortTaken(int errorCode);
 
     std::optional<PendingStart> pendingStart_;
 };

@@ -9,6 +9,7 @@ constexpr const char* TemporaryPrefix = ".";
 constexpr const char* TemporarySuffix = ".part";
 constexpr const char* FallbackTemporaryBase = "ostrel-receive";
 constexpr const char* SaveFailedText = "Couldn't save the received file";
+constexpr const char* OversizedBlockText = "The server sent a block larger than 512 bytes";
 }  // namespace
 
 TFTP_Reader::~TFTP_Reader()
@@ -71,30 +72,32 @@ bool TFTP_Reader::CreateTemporaryFile()
     return false;
 }
 
-void TFTP_Reader::Event_HandlePacket(const Datagram& datagram)
+void TFTP_Reader::Event_HandlePacket(const Datagram& datagram, PacketKind kind)
 {
-    // ACKs, requests and unknown packets mean nothing to a receiver.
-    if (IsServerPacketOfKind(datagram, OpData)) {
-        HandleData(datagram);
+    if (kind == PacketKind::OversizedData) {
+        RefuseOversizedBlock(datagram);
+        return;
     }
+    if (kind != PacketKind::Data) {
+        return;  // ACKs and requests mean nothing to a receiver
+    }
+    const int block = GetBlockNumber(datagram.Data);
+    if (IsAwaitedBlock(block)) {
+        AcceptBlock(datagram);
+    } else if (TransferPortKnown() && IsPreviousBlock(block)) {
+        // The server repeats the block it has no ACK for: ours was lost or
+        // is late. One ACK per repeat, and the timer runs on undisturbed.
+        AcknowledgeAgain();
+    }
+    // A block ahead of the awaited one, or one long acknowledged, is ignored.
 }
 
-void TFTP_Reader::HandleData(const Datagram& datagram)
+void TFTP_Reader::AcceptBlock(const Datagram& datagram)
 {
-    if (!IsAwaitedBlock(GetBlockNumber(datagram.Data))) {
-        Retry();
-        return;
-    }
-    const bool firstBlock = lastBlock_ == 1;
-    if (!firstBlock && datagram.Port != targetPort_) {
-        SendErrorPacket(ErrorUnknownTransferID, datagram.Address, datagram.Port);
-        return;
-    }
-    if (firstBlock) {
+    if (!TransferPortKnown()) {
         // Block 1 comes from the server's transfer port; ACKs and repeats go
         // there from now on.
-        targetPort_ = datagram.Port;
-        lastData_.Port = targetPort_;
+        AdoptTransferPort(datagram.Port);
     }
     if (stage_ == TransferStage::FinalBlock) {
         ShutDown(false);  // the server has moved past the end: done
@@ -104,14 +107,28 @@ void TFTP_Reader::HandleData(const Datagram& datagram)
     Write(lastData_);
     ++lastBlock_;
     if (!StoreBlock(datagram.Data)) {
-        SendErrorPacket(ErrorDiskFull, targetAddress_, targetPort_);
-        HandleFatalError(ErrorDiskFull, ErrorText(ErrorDiskFull));
+        FailAndTellServer(ErrorDiskFull, ErrorText(ErrorDiskFull));
         return;
     }
     if (static_cast<int>(datagram.Data.size()) < TFTPTotalBlockSize) {
         stage_ = TransferStage::FinalBlock;
     }
     RestartTimer();
+}
+
+void TFTP_Reader::AcknowledgeAgain()
+{
+    Write(lastData_);
+}
+
+void TFTP_Reader::RefuseOversizedBlock(const Datagram& datagram)
+{
+    // The server breaks the protocol: storing part of the block, or all of
+    // it, would both give a file that is not the server's.
+    if (!TransferPortKnown()) {
+        AdoptTransferPort(datagram.Port);  // its first answer: tell that port
+    }
+    FailAndTellServer(ErrorIllegalOperation, OversizedBlockText);
 }
 
 bool TFTP_Reader::StoreBlock(const std::string& packet)

@@ -3,7 +3,8 @@
 // request, learns the server's transfer port from DATA block 1, acknowledges
 // each block and appends it to the local file, recognises the end by a block
 // shorter than 516 bytes, and lingers one timer period before declaring
-// success (so that a repeated last block can be recognised).
+// success, acknowledging the last block again if the server repeats it (its
+// copy of the final ACK may have been lost).
 //
 // The file is received into a fresh temporary file beside the target and
 // moved into place only on success: a failed or aborted receive leaves an
@@ -30,7 +31,7 @@ public:
     // The ACK of the block awaited now, which is the one just accepted.
     std::string MakeACKString() const { return MakeACKString(lastBlock_); }
 
-    // Lingering ends successfully; otherwise as the base.
+    // The expiry: lingering ends successfully; otherwise as the base.
     void Retry() override;
     // On success the received file replaces the target; on failure the
     // temporary file goes.
@@ -41,7 +42,7 @@ public:
 
 protected:
     bool Event_Start() override;
-    void Event_HandlePacket(const Datagram& datagram) override;
+    void Event_HandlePacket(const Datagram& datagram, PacketKind kind) override;
 
 private:
     static constexpr int MaxTemporaryNameAttempts = 100;
@@ -49,7 +50,9 @@ private:
 
     bool CreateTemporaryFile();
     std::string TemporaryName(int attempt) const;
-    void HandleData(const Datagram& datagram);
+    void AcceptBlock(const Datagram& datagram);
+    void AcknowledgeAgain();
+    void RefuseOversizedBlock(const Datagram& datagram);
     bool StoreBlock(const std::string& packet);
     bool MoveIntoPlace();
     void DiscardTemporaryFile();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ostrel {
@@ -34,13 +35,16 @@ int OpenFile(const FolderItem& file, int flags)
 
 std::unique_ptr<BinaryStream> BinaryStream::Open(const FolderItem& file, bool readWrite)
 {
-    const int fd = OpenFile(file, readWrite ? O_RDWR : O_RDONLY);
+    // Without O_NONBLOCK, opening a FIFO waits for a writer, on the thread
+    // that asked, for as long as none comes.
+    const int fd = OpenFile(file, (readWrite ? O_RDWR : O_RDONLY) | O_NONBLOCK);
     if (fd < 0) {
         return nullptr;
     }
     // Reading ahead would move the file position past what a later write
     // expects, so only a read-only stream does it.
-    return std::unique_ptr<BinaryStream>(new BinaryStream(fd, !readWrite));
+    std::unique_ptr<BinaryStream> stream(new BinaryStream(fd, !readWrite));
+    return stream->Examine() ? std::move(stream) : nullptr;
 }
 
 std::unique_ptr<BinaryStream> BinaryStream::Create(const FolderItem& file, bool overwrite)
@@ -49,7 +53,23 @@ std::unique_ptr<BinaryStream> BinaryStream::Create(const FolderItem& file, bool 
     if (fd < 0) {
         return nullptr;
     }
-    return std::unique_ptr<BinaryStream>(new BinaryStream(fd, false));
+    std::unique_ptr<BinaryStream> stream(new BinaryStream(fd, false));
+    return stream->Examine() ? std::move(stream) : nullptr;
+}
+
+bool BinaryStream::Examine()
+{
+    struct stat status {};
+    if (::fstat(fd_, &status) != 0) {
+        return false;
+    }
+    regular_ = S_ISREG(status.st_mode);
+    sizeAtOpen_ = regular_ ? static_cast<std::int64_t>(status.st_size) : 0;
+    if (regular_) {
+        const int flags = ::fcntl(fd_, F_GETFL);
+        return flags >= 0 && ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) == 0;
+    }
+    return true;
 }
 
 BinaryStream::BinaryStream(int fd, bool readAhead)

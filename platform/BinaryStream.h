@@ -10,6 +10,7 @@
 #include "platform/FolderItem.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,6 +20,9 @@ namespace ostrel {
 class BinaryStream {
 public:
     // Opens an existing file (read-only unless readWrite); null on failure.
+    // Opening never blocks: a FIFO without a writer, or a device that waits
+    // for a carrier, opens at once, and IsRegularFile() tells the caller what
+    // it got before it reads.
     static std::unique_ptr<BinaryStream> Open(const FolderItem& file, bool readWrite);
     // Creates a file for writing. Without overwrite, an existing file makes
     // it fail (null), so it can claim a new name safely.
@@ -27,6 +31,11 @@ public:
     ~BinaryStream();
     BinaryStream(const BinaryStream&) = delete;
     BinaryStream& operator=(const BinaryStream&) = delete;
+
+    // What the file was when it was opened: an ordinary file (not a FIFO,
+    // device, socket or folder), and its size in bytes then.
+    bool IsRegularFile() const { return regular_; }
+    std::int64_t SizeAtOpen() const { return sizeAtOpen_; }
 
     // Up to `count` bytes; fewer only at the end of the file or on an error.
     std::string Read(std::size_t count);
@@ -42,6 +51,9 @@ public:
 
 private:
     BinaryStream(int fd, bool readAhead);
+    // Notes the file's type and size, and makes reads and writes block
+    // again on an ordinary file; false when the file cannot be examined.
+    bool Examine();
     // Reads once from the file into `into`; the count, 0 at the end, or -1
     // with lastError_ set.
     long ReadOnce(char* into, std::size_t count);
@@ -51,6 +63,8 @@ private:
     std::unique_ptr<char[]> ahead_;
     std::size_t aheadStart_ = 0;
     std::size_t aheadEnd_ = 0;
+    bool regular_ = false;
+    std::int64_t sizeAtOpen_ = 0;
     bool eof_ = false;
     int lastError_ = 0;
     bool closeFailed_ = false;

@@ -31,6 +31,9 @@ TEST(TFTPPackets, BuildersProduceTheWireLayout)
         {"error 5", TFTP_Base::MakeErrorPacketString(5), "\x00\x05\x00\x05"s "Unknown transfer ID.\x00"s},
         {"error 3", TFTP_Base::MakeErrorPacketString(3), "\x00\x05\x00\x03"s "Disk full or allocation exceeded.\x00"s},
         {"error outside the table", TFTP_Base::MakeErrorPacketString(9), "\x00\x05\x00\x09\x00"s},
+        {"error with a text of its own", TFTP_Base::MakeErrorPacketString(0, "Couldn't read file"),
+         "\x00\x05\x00\x00"s "Couldn't read file\x00"s},
+        {"an own text ends at a zero byte", TFTP_Base::MakeErrorPacketString(0, "ab\x00" "cd"s), "\x00\x05\x00\x00" "ab\x00"s},
         {"block 0", TFTP_Base::MakeBlockString(0), "\x00\x00"s},
         {"block 1", TFTP_Base::MakeBlockString(1), "\x00\x01"s},
         {"block 256", TFTP_Base::MakeBlockString(256), "\x01\x00"s},
@@ -51,31 +54,44 @@ struct ReadPacket {
     const char* what;
     std::string packet;
     int opcode;
-    int block;
+    int number;
     std::string errorMessage;
+    TFTP_Base::PacketKind kind;
 };
 
-TEST(TFTPPackets, ReadersNeverFailAndNeverReadPastTheEnd)
+TEST(TFTPPackets, ReadersAreStrictAndNeverReadPastTheEnd)
 {
+    using Kind = TFTP_Base::PacketKind;
     const ReadPacket cases[] = {
-        {"4-byte error", "\x00\x05\x00\x01"s, 5, 1, "No error message."},
-        {"5-byte error", "\x00\x05\x00\x01\x00"s, 5, 1, "No error message."},
-        {"one-byte text", "\x00\x05\x00\x01\x41\x00"s, 5, 1, "A"},
-        {"text without terminator loses its last byte", "\x00\x05\x00\x02" "abc"s, 5, 2, "ab"},
-        {"zero bytes inside the text stay", "\x00\x05\x00\x00" "a\x00z\x00"s, 5, 0, "a\x00z"s},
-        {"block 256", "\x00\x03\x01\x00"s, 3, 256, "No error message."},
-        {"block 65535 is never negative", "\x00\x04\xFF\xFF"s, 4, 65535, "No error message."},
-        {"the first byte is not examined", "\x07\x04\x00\x01"s, 4, 1, "No error message."},
-        {"empty packet", ""s, 0, 0, "No error message."},
-        {"one byte", "\x00"s, 0, 0, "No error message."},
-        {"two bytes: the block reads as 0", "\x00\x03"s, 3, 0, "No error message."},
-        {"three bytes: the missing low byte reads as 0", "\x00\x03\x02"s, 3, 512, "No error message."},
+        {"4-byte error", "\x00\x05\x00\x01"s, 5, 1, "No error message.", Kind::Error},
+        {"5-byte error", "\x00\x05\x00\x01\x00"s, 5, 1, "No error message.", Kind::Error},
+        {"one-byte text", "\x00\x05\x00\x01\x41\x00"s, 5, 1, "A", Kind::Error},
+        {"text without terminator keeps every byte", "\x00\x05\x00\x02" "Denied"s, 5, 2, "Denied", Kind::Error},
+        {"the text ends at its zero byte", "\x00\x05\x00\x00" "a\x00z\x00"s, 5, 0, "a", Kind::Error},
+        {"3-byte error", "\x00\x05\x00"s, 5, -1, "No error message.", Kind::Malformed},
+        {"block 256", "\x00\x03\x01\x00"s, 3, 256, "No error message.", Kind::Data},
+        {"full DATA", "\x00\x03\x00\x01"s + std::string(512, 'd'), 3, 1, std::string(512, 'd'), Kind::Data},
+        {"DATA one byte too long", "\x00\x03\x00\x01"s + std::string(513, 'd'), 3, 1, std::string(513, 'd'),
+         Kind::OversizedData},
+        {"2-byte DATA has no block number", "\x00\x03"s, 3, -1, "No error message.", Kind::Malformed},
+        {"3-byte DATA", "\x00\x03\x02"s, 3, -1, "No error message.", Kind::Malformed},
+        {"block 65535 is never negative", "\x00\x04\xFF\xFF"s, 4, 65535, "No error message.", Kind::Ack},
+        {"3-byte ACK", "\x00\x04\x01"s, 4, -1, "No error message.", Kind::Malformed},
+        {"5-byte ACK", "\x00\x04\x00\x01\x00"s, 4, 1, "No error message.", Kind::Malformed},
+        {"the opcode's high byte counts", "\x07\x04\x00\x01"s, 0x0704, 1, "No error message.", Kind::Malformed},
+        {"DATA behind a high byte", "\x01\x03\x00\x01" "x"s, 0x0103, 1, "x", Kind::Malformed},
+        {"unknown opcode", "\x00\x09\x00\x01"s, 9, 1, "No error message.", Kind::Malformed},
+        {"a request", "\x00\x01" "f\x00" "octet\x00"s, 1, 0x6600, "octet", Kind::Other},
+        {"a bare request opcode", "\x00\x02"s, 2, -1, "No error message.", Kind::Malformed},
+        {"empty packet", ""s, -1, -1, "No error message.", Kind::Malformed},
+        {"one byte", "\x00"s, -1, -1, "No error message.", Kind::Malformed},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(TFTP_Base::GetOPCode(c.packet), c.opcode) << c.what;
-        EXPECT_EQ(TFTP_Base::GetBlockNumber(c.packet), c.block) << c.what;
-        EXPECT_EQ(TFTP_Base::GetErrorNumber(c.packet), c.block) << c.what;
+        EXPECT_EQ(TFTP_Base::GetBlockNumber(c.packet), c.number) << c.what;
+        EXPECT_EQ(TFTP_Base::GetErrorNumber(c.packet), c.number) << c.what;
         EXPECT_EQ(TFTP_Base::GetErrorMessage(c.packet), c.errorMessage) << c.what;
+        EXPECT_EQ(TFTP_Base::KindOf(c.packet), c.kind) << c.what;
     }
 }
 

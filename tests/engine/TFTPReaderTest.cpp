@@ -59,30 +59,39 @@ TEST_F(ReaderTest, ReceivesEachSizeClassAndLingersBeforeSucceeding)
     }
 }
 
-TEST_F(ReaderTest, LingeringEndsAtOnceOnARepeatOrTheNextBlock)
+TEST_F(ReaderTest, WhileLingeringARepeatedFinalBlockIsAcknowledgedAgain)
 {
-    struct Case {
-        const char* what;
-        int port;
-        std::string packet;
-    };
-    const Case cases[] = {
-        {"the server repeats its last block", ServerPort, pk::Data(2, "end")},
-        {"the same repeat from another port", ServerPort + 1, pk::Data(2, "end")},
-        {"the block after the last", ServerPort, pk::Data(3)},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        reader = TFTP_Reader::Create();
-        Start();
-        FromServer(*reader, ServerPort, pk::Data(1, std::string(512, 'a')));
+    Start();
+    FromServer(*reader, ServerPort, pk::Data(1, std::string(512, 'a')));
+    Sent();
+    world.Advance(1000);
+    FromServer(*reader, ServerPort, pk::Data(2, "end"));
+    EXPECT_EQ(OnlySent().data, pk::Ack(2));
+    // The server's copy of the final ACK was lost: it repeats the block,
+    // and each repeat is acknowledged again while the wait runs to its end.
+    for (int repeat = 0; repeat < 3; ++repeat) {
+        world.Advance(900);
         FromServer(*reader, ServerPort, pk::Data(2, "end"));
-        Sent();
-        FromServer(*reader, c.port, c.packet);
-        EXPECT_EQ(reader->GetStage(), TransferStage::Succeeded);
-        EXPECT_TRUE(Sent().empty()) << "no further ACK";
-        EXPECT_EQ(Contents("down.bin"), std::string(512, 'a') + "end");
+        EXPECT_EQ(OnlySent().data, pk::Ack(2));
+        EXPECT_EQ(reader->GetStage(), TransferStage::FinalBlock);
     }
+    world.Advance(1000 + 3000 - 1 - world.Now());
+    EXPECT_EQ(reader->GetStage(), TransferStage::FinalBlock) << "the wait counts from the final block";
+    world.Advance(1);
+    EXPECT_EQ(reader->GetStage(), TransferStage::Succeeded);
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_EQ(Contents("down.bin"), std::string(512, 'a') + "end");
+}
+
+TEST_F(ReaderTest, WhileLingeringTheBlockAfterTheLastEndsTheWait)
+{
+    Start();
+    FromServer(*reader, ServerPort, pk::Data(1, "end"));
+    Sent();
+    FromServer(*reader, ServerPort, pk::Data(2));
+    EXPECT_EQ(reader->GetStage(), TransferStage::Succeeded);
+    EXPECT_TRUE(Sent().empty()) << "no further ACK";
+    EXPECT_EQ(Contents("down.bin"), "end");
 }
 
 TEST_F(ReaderTest, WhileLingeringAStrangerIsTurnedAwayAndAnErrorStillFails)
@@ -127,29 +136,80 @@ TEST_F(ReaderTest, LearnsTheServerPortFromBlock1AndTurnsAwayStrangers)
     EXPECT_EQ(Contents("down.bin"), std::string(512, 'a') + "real");
 }
 
-TEST_F(ReaderTest, ARepeatedBlockRepeatsTheLastAckAndCountsAgainstTheLimit)
+TEST_F(ReaderTest, DuplicatesStraysAndMalformedPacketsNeitherStormNorCountRetries)
 {
     Start();
-    for (int block = 1; block <= 3; ++block) {
-        FromServer(*reader, ServerPort, pk::Data(block, std::string(512, 'x')));
+    FromServer(*reader, ServerPort, pk::Data(1, std::string(512, 'a')));
+    FromServer(*reader, ServerPort, pk::Data(2, std::string(512, 'b')));
+    Sent();
+    const std::string error5 = pk::Error(5, "Unknown transfer ID.");
+    const std::vector<Stray> strays = {
+        {"a repeat of the last block", ServerIP, ServerPort, pk::Data(2, std::string(512, 'b')), pk::Ack(2)},
+        {"an earlier block", ServerIP, ServerPort, pk::Data(1, std::string(512, 'a')), ""},
+        {"a block ahead", ServerIP, ServerPort, pk::Data(5, "ahead"), ""},
+        {"an ACK", ServerIP, ServerPort, pk::Ack(3), ""},
+        {"the awaited block from another port", ServerIP, ServerPort + 1, pk::Data(3, "x"), error5},
+        {"block 1 from a second server port", ServerIP, ServerPort + 9, pk::Data(1, "x"), error5},
+        {"a wrong block from another port", ServerIP, ServerPort + 1, pk::Data(9, "x"), error5},
+        {"an ERROR from another port", ServerIP, ServerPort + 1, pk::Error(0, "not yours"), ""},
+        {"a block too large from another port", ServerIP, ServerPort + 1, pk::Data(3, std::string(600, 'x')), ""},
+        {"the awaited block from another address", OtherIP, ServerPort, pk::Data(3, "x"), ""},
+        {"DATA of two bytes", ServerIP, ServerPort, "\x00\x03"s, ""},
+        {"DATA of three bytes", ServerIP, ServerPort, "\x00\x03\x00"s, ""},
+        {"an opcode with its high byte set", ServerIP, ServerPort, "\x01\x03\x00\x03" "x"s, ""},
+        {"an ERROR of three bytes", ServerIP, ServerPort, "\x00\x05\x00"s, ""},
+    };
+    ExpectOnlyExpiriesRepeat(*reader, 0, pk::Ack(2), strays);
+    EXPECT_EQ(Listing(), "") << "the partial file is gone";
+}
+
+TEST_F(ReaderTest, ABlockLargerThanTheProtocolAllowsEndsTheTransferWithError4)
+{
+    // From the server's transfer port, and as the first answer.
+    for (const int blocksBefore : {2, 0}) {
+        SCOPED_TRACE(blocksBefore);
+        reader = TFTP_Reader::Create();
+        Start();
+        for (int block = 1; block <= blocksBefore; ++block) {
+            FromServer(*reader, ServerPort, pk::Data(block, std::string(512, 'a')));
+        }
+        Sent();
+        FromServer(*reader, ServerPort, pk::Data(blocksBefore + 1, std::string(596, 'x')));
+        const auto error = OnlySent();
+        EXPECT_EQ(error.data, pk::Error(4, "Illegal TFTP operation."));
+        EXPECT_EQ(error.toPort, ServerPort);
+        EXPECT_EQ(reader->GetStage(), TransferStage::Failed);
+        EXPECT_EQ(reader->TerminationErrorCode(), 4);
+        EXPECT_EQ(reader->TerminationErrorString(), "The server sent a block larger than 512 bytes");
+        EXPECT_EQ(Listing(), "") << "nothing of it is kept";
+    }
+}
+
+TEST_F(ReaderTest, ATwoBytePacketPastBlock65535IsNotAnEmptyFinalBlock)
+{
+    // Past block 65535 the awaited wire number is 0, which "00 03" would
+    // give if its missing bytes were read as 0: a false success.
+    Start();
+    const std::string full(512, 'r');
+    for (std::int64_t block = 1; block <= 65535; ++block) {
+        FromServer(*reader, ServerPort, pk::Data(block, full));
     }
     Sent();
-    for (int repeat = 0; repeat < 5; ++repeat) {
-        FromServer(*reader, ServerPort, pk::Data(3, std::string(512, 'x')));
-        EXPECT_EQ(OnlySent().data, pk::Ack(3));
-    }
-    FromServer(*reader, ServerPort, pk::Data(3, std::string(512, 'x')));
-    EXPECT_EQ(reader->GetStage(), TransferStage::Failed);
-    EXPECT_EQ(reader->TerminationErrorString(), "No response from server.");
-    EXPECT_EQ(Listing(), "") << "the partial file is gone";
+    FromServer(*reader, ServerPort, "\x00\x03"s);
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_EQ(reader->GetStage(), TransferStage::Running);
+    FromServer(*reader, ServerPort, pk::Data(65536, "end"));
+    EXPECT_EQ(OnlySent().data, pk::Ack(0));
+    EXPECT_EQ(reader->GetStage(), TransferStage::FinalBlock);
 }
 
 TEST_F(ReaderTest, IgnoresOtherAddressesAndPacketsAReceiverDoesNotAwait)
 {
     Start();
-    world.Inject("192.0.2.8", ServerPort, reader->MyPort(), pk::Data(1, "x"));
-    world.Inject("192.0.2.8", ServerPort, reader->MyPort(), pk::Error(1, "no"));
+    world.Inject(OtherIP, ServerPort, reader->MyPort(), pk::Data(1, "x"));
+    world.Inject(OtherIP, ServerPort, reader->MyPort(), pk::Error(1, "no"));
     FromServer(*reader, ServerPort, pk::Ack(1));
+    FromServer(*reader, ServerPort, pk::Data(2, "ahead"));
     FromServer(*reader, ServerPort, pk::Request(2, "down.bin", "octet"));
     EXPECT_TRUE(Sent().empty());
     EXPECT_EQ(reader->GetLastBlock(), 1);

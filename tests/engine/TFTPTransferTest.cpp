@@ -161,15 +161,52 @@ TEST_P(TransferTest, AbortAfterTheEndChangesNothing)
 TEST_P(TransferTest, ABindFailureIsReportedWithTheSocketCode)
 {
     LocalFile(fileName, "previous");
-    world.FailNextBind(EADDRINUSE);
+    world.FailNextBind(EMFILE);
     EXPECT_FALSE(transfer->StartTransfer(LocalFile(fileName), ServerIP, "", 0));
     EXPECT_EQ(transfer->GetStage(), TransferStage::Failed);
-    EXPECT_EQ(transfer->TerminationErrorCode(), EADDRINUSE);
+    EXPECT_EQ(transfer->TerminationErrorCode(), EMFILE);
     EXPECT_EQ(transfer->TerminationErrorString(), "Could not connect.");
     EXPECT_EQ(transfer->MyTimer(), nullptr);
     EXPECT_TRUE(Sent().empty());
     EXPECT_EQ(Contents(fileName), "previous");
     EXPECT_EQ(dir.Listing(), fileName);
+}
+
+TEST_P(TransferTest, ATakenLocalPortIsDrawnAgain)
+{
+    // The port is drawn when the object is made, and drawn again when taken.
+    world.QueueRandomValues({23456});
+    auto holder = GetParam().make();
+    ASSERT_TRUE(holder->StartTransfer(LocalFile("holder.bin", "x"), ServerIP, "", 0));
+    Sent();
+
+    world.QueueRandomValues({23456, 23456, 34567});
+    transfer = GetParam().make();
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(transfer->MyPort(), 34567);
+    EXPECT_EQ(OnlySent().fromPort, 34567);
+
+    // Only when every draw is taken does the start fail.
+    world.QueueRandomValues(std::vector<int>(TFTP_Base::BindAttempts, 23456));
+    transfer = GetParam().make();
+    EXPECT_FALSE(Start());
+    EXPECT_EQ(transfer->TerminationErrorCode(), EADDRINUSE);
+    EXPECT_EQ(transfer->TerminationErrorString(), "Could not connect.");
+    EXPECT_TRUE(Sent().empty());
+}
+
+TEST_P(TransferTest, AnErrorFromAnotherServerPortEndsTheTransferOnlyBeforeItsPortIsKnown)
+{
+    ASSERT_TRUE(Start());
+    FromServer(*transfer, ServerPort, GetParam().firstAnswer);
+    Sent();
+    FromServer(*transfer, ServerPort + 1, pk::Error(1, "stranger"));
+    EXPECT_TRUE(Sent().empty()) << "an ERROR is never answered";
+    EXPECT_EQ(transfer->GetStage(), TransferStage::Running);
+    FromServer(*transfer, ServerPort, pk::Error(2, "Denied"));
+    EXPECT_EQ(transfer->GetStage(), TransferStage::Failed);
+    EXPECT_EQ(transfer->TerminationErrorCode(), 2);
+    EXPECT_EQ(transfer->TerminationErrorString(), "Denied");
 }
 
 TEST_P(TransferTest, AnAddressThatDoesNotResolveTouchesNothing)
