@@ -2,7 +2,7 @@
 
 #include "app/About_Texts.h"
 #include "app/Version_Fld.h"
-#include "app/Window_Methods.h"
+#include "shell/Window_Methods.h"
 #include "controls/Colored_F_Editfield.h"
 #include "platform/gui/MenuBarModel.h"
 #include "platform/gui/MenuItem.h"

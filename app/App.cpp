@@ -2,21 +2,22 @@
 
 #include "app/About_Wnd.h"
 #include "app/ErrorReport.h"
-#include "app/FileTypes.h"
-#include "app/General_Methods.h"
+#include "shell/FileTypes.h"
+#include "shell/General_Methods.h"
 #include "app/InstanceChannel.h"
 #include "app/M_AppStore.h"
-#include "app/Menu.h"
-#include "app/Menu_Enabler.h"
+#include "shell/Menu.h"
+#include "shell/Menu_Enabler.h"
 #include "app/OstrelApplication.h"
 #include "app/TrayIcon.h"
-#include "app/Window_Methods.h"
+#include "shell/Window_Methods.h"
 #include "platform/ProcessSignals.h"
 #include "platform/gui/ApplicationQuit.h"
 #include "platform/gui/MenuBarModel.h"
 #include "platform/gui/MenuItem.h"
 #include "platform/gui/OptionKey.h"
 #include "platform/gui/WindowList.h"
+#include "platform/real/RealBackend.h"
 
 #include "window/TFTP_Wnd.h"
 
@@ -81,7 +82,7 @@ App::~App()
     General_Methods::gMenuEnabler.reset();
 }
 
-void App::SetTransferWindowMaker(TransferWindowMaker maker) { maker_ = std::move(maker); }
+void App::SetTransferWindowMakerForTests(TransferWindowMaker maker) { maker_ = std::move(maker); }
 
 App::TransferWindowMaker App::DefaultTransferWindowMaker()
 {
@@ -256,6 +257,7 @@ QIcon App::ApplicationIcon()
 int App::Main(int argc, char** argv)
 {
     ProcessSignals::IgnoreFatalWriteSignals();
+    RealBackend::Install();
     OstrelApplication application(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(ApplicationName));
     QApplication::setApplicationVersion(QString::fromLatin1(OSTREL_VERSION));

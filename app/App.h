@@ -58,8 +58,9 @@ public:
     // Runs Ostrel; returns the exit code. What main() calls.
     static int Main(int argc, char** argv);
 
-    // The real transfer window by default.
-    void SetTransferWindowMaker(TransferWindowMaker maker);
+    // A seam for tests, which make windows of their own: the real transfer
+    // window by default.
+    void SetTransferWindowMakerForTests(TransferWindowMaker maker);
     static TransferWindowMaker DefaultTransferWindowMaker();
 
     Menu* MenuBar() const { return menu_; }

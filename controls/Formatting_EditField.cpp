@@ -22,25 +22,15 @@ constexpr char16_t QuoteCode = 34;
 constexpr const char* LinkTagEnd = ">";
 const QColor LinkColour(0, 0, 255);
 
-Formatting_EditField::ShowURLFunction& ShowURLSeam() {
-    static Formatting_EditField::ShowURLFunction seam;
-    return seam;
-}
-
 }  // namespace
 
 Formatting_EditField::Formatting_EditField(QWidget* parent) : TextAreaTFTP(parent) {
     viewport()->setMouseTracking(true);
 }
 
-void Formatting_EditField::SetShowURL(ShowURLFunction showURL) {
-    ShowURLSeam() = std::move(showURL);
-}
-
-void Formatting_EditField::ShowURL(const QString& target) {
-    if (ShowURLSeam())
-        ShowURLSeam()(target);
-    else
+void Formatting_EditField::ActivateLink(const QString& target) {
+    emit LinkActivated(target);
+    if (openExternalLinks_)
         QDesktopServices::openUrl(QUrl(target));
 }
 
@@ -175,7 +165,7 @@ void Formatting_EditField::ProcessClick() {
         if (p < linkStartPos_[n])
             return;
         if (p < linkEndPos_[n]) {
-            ShowURL(link_[n]);
+            ActivateLink(link_[n]);
             return;
         }
     }

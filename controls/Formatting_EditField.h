@@ -29,9 +29,6 @@ namespace ostrel {
 class Formatting_EditField : public TextAreaTFTP {
     Q_OBJECT
 public:
-    // Opens a link target with the system's default application.
-    using ShowURLFunction = std::function<void(const QString& target)>;
-
     explicit Formatting_EditField(QWidget* parent = nullptr);
 
     // Replaces the text (an ordinary text change) and formats it.
@@ -44,12 +41,14 @@ public:
     // selection; the styles of the other characters stay.
     void DeleteText(int position, int length);
 
-    // The ShowURL seam: every field hands link targets to this function
-    // (QDesktopServices::openUrl until replaced; null restores that).
-    static void SetShowURL(ShowURLFunction showURL);
-    static void ShowURL(const QString& target);
+    // Whether a clicked link is also opened with the system's default
+    // application (QDesktopServices), as it is by default; LinkActivated is
+    // emitted either way.
+    void SetOpenExternalLinks(bool open) { openExternalLinks_ = open; }
+    bool OpenExternalLinks() const { return openExternalLinks_; }
 
 signals:
+    void LinkActivated(const QString& target);
     void MouseEnter();
     void MouseExit();
     void MouseMove(int x, int y);
@@ -100,9 +99,12 @@ private:
     // after the one-based position `from`, 0 when there is none.
     int Find(const QString& what, int from) const;
     void TakeAsClick();
+    // A click on a link: tells the owner, and opens it where that is on.
+    void ActivateLink(const QString& target);
 
     int selChangesOffered_ = 0;
     int formattingPasses_ = 0;
+    bool openExternalLinks_ = true;
 };
 
 }  // namespace ostrel

@@ -1,6 +1,8 @@
 #include "platform/Backend.h"
 
-#include "platform/real/RealBackend.h"
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
 
 namespace ostrel {
 
@@ -12,10 +14,13 @@ Backend* installed = nullptr;
 
 Backend& Backend::Current()
 {
-    if (installed != nullptr) {
-        return *installed;
+    if (installed == nullptr) {
+        // A program that makes timers or sockets installs its backend where
+        // it starts; reaching here is a fault of the program, not of input.
+        std::fputs("ostrel: no platform backend is installed\n", stderr);
+        std::abort();
     }
-    return RealBackend::Instance();
+    return *installed;
 }
 
 void Backend::LookupIPAddressLater(const std::string& host, std::function<void(std::string)> done)
@@ -23,9 +28,9 @@ void Backend::LookupIPAddressLater(const std::string& host, std::function<void(s
     done(LookupIPAddress(host));
 }
 
-void Backend::Install(Backend* backend)
+Backend* Backend::Install(Backend* backend)
 {
-    installed = backend;
+    return std::exchange(installed, backend);
 }
 
 }  // namespace ostrel

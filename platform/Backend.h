@@ -1,10 +1,10 @@
 #pragma once
 // The seam between Ostrel's platform classes (Timer, UDPSocket, name lookup,
-// random numbers) and what drives them. Production code runs on the real
-// backend (Qt's event loop, OS sockets, the host's resolver); tests install a
-// simulated one (virtual clock, in-memory network, name table) for as long as
-// a SimWorld lives. Objects keep the backend that was current when they were
-// made.
+// random numbers) and what drives them. Programs install the real backend
+// (Qt's event loop, OS sockets, the host's resolver) where they start; tests
+// install a simulated one (virtual clock, in-memory network, name table) for
+// as long as it lives. Objects keep the backend that was current when they
+// were made.
 
 #include "platform/Datagram.h"
 
@@ -65,11 +65,13 @@ public:
     // A uniformly drawn integer from low to high inclusive.
     virtual int RandomInRange(int low, int high) = 0;
 
-    // The backend new platform objects use: the real one unless a test has
-    // installed another.
+    // The backend new platform objects use: the one installed last. A
+    // program installs one where it starts (the application and the
+    // benchmark the real one, tests a simulated one) before it makes any
+    // timer or socket.
     static Backend& Current();
-    // Installs `backend` as current (nullptr: back to the real one).
-    static void Install(Backend* backend);
+    // Installs `backend` as current and returns the one it replaces.
+    static Backend* Install(Backend* backend);
 };
 
 }  // namespace ostrel

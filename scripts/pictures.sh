@@ -9,4 +9,4 @@ cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j"${OSTREL_JOBS:-2}" --target ostrel_pictures
-QT_QPA_PLATFORM=offscreen ./build/app/pictures/ostrel_pictures build/pictures
+QT_QPA_PLATFORM=offscreen ./build/tools/pictures/ostrel_pictures build/pictures

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# Builds Ostrel and runs every test twice: in a normal build and in a build
+# Checks that every include points down the layers, builds Ostrel with
+# warnings as errors and runs every test twice: in a normal build and in a build
 # under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
+./scripts/check-layers.sh
 
 jobs=${OSTREL_JOBS:-2}
 run_suite() {
   local dir=$1; shift
-  cmake -S . -B "$dir" -G Ninja -DOSTREL_BUILD_TESTS=ON "$@"
+  cmake -S . -B "$dir" -G Ninja -DOSTREL_BUILD_TESTS=ON -DOSTREL_WERROR=ON "$@"
   cmake --build "$dir" -j"$jobs"
   ctest --test-dir "$dir" -j"$jobs" --output-on-failure
 }

@@ -1,8 +1,8 @@
 #include "window/TFTP_Wnd.h"
 
-#include "app/FileTypes.h"
-#include "app/General_Methods.h"
-#include "app/Window_Methods.h"
+#include "shell/FileTypes.h"
+#include "shell/General_Methods.h"
+#include "shell/Window_Methods.h"
 #include "controls/FilenameField.h"
 #include "controls/IP_Field.h"
 #include "controls/PushButton_Glue.h"

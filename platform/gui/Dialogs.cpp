@@ -1,6 +1,6 @@
 #include "platform/gui/Dialogs.h"
 
-#include "platform/gui/DialogResponder.h"
+#include "platform/gui/DialogAnswerer.h"
 #include "platform/gui/WindowBase.h"
 #include "platform/gui/WindowList.h"
 
@@ -63,8 +63,8 @@ FolderItemPtr ItemFor(const QString& path)
 
 DialogButton Dialogs::ShowMessage(const MessageDialogRequest& request)
 {
-    if (DialogResponder* responder = DialogResponder::Current())
-        return responder->Respond(request);
+    if (DialogAnswerer* answerer = DialogAnswerer::Installed())
+        return answerer->Respond(request);
 
     QMessageBox box(DialogParent());
     box.setWindowTitle(request.title);
@@ -93,15 +93,15 @@ DialogButton Dialogs::ShowMessage(const MessageDialogRequest& request)
 
 FolderItemPtr Dialogs::GetOpenFolderItem(const QString& filter)
 {
-    if (DialogResponder* responder = DialogResponder::Current())
-        return responder->Respond(FileDialogRequest{FileDialogKind::Open, filter, QString()});
+    if (DialogAnswerer* answerer = DialogAnswerer::Installed())
+        return answerer->Respond(FileDialogRequest{FileDialogKind::Open, filter, QString()});
     return ItemFor(QFileDialog::getOpenFileName(DialogParent(), QString(), QString(), filter));
 }
 
 FolderItemPtr Dialogs::GetSaveFolderItem(const QString& filter, const QString& defaultName)
 {
-    if (DialogResponder* responder = DialogResponder::Current())
-        return responder->Respond(FileDialogRequest{FileDialogKind::Save, filter, defaultName});
+    if (DialogAnswerer* answerer = DialogAnswerer::Installed())
+        return answerer->Respond(FileDialogRequest{FileDialogKind::Save, filter, defaultName});
     return ItemFor(QFileDialog::getSaveFileName(DialogParent(), QString(), defaultName, filter));
 }
 

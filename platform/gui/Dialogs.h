@@ -1,7 +1,7 @@
 #pragma once
 // The modal dialogs: message and confirmation dialogs described by a
 // MessageDialogRequest, and the open-file and save-file dialogs. Shown with
-// QMessageBox and QFileDialog, texts as plain text; while a DialogResponder
+// QMessageBox and QFileDialog, texts as plain text; while a DialogAnswerer
 // exists it answers instead.
 
 #include "platform/FolderItem.h"

@@ -76,7 +76,7 @@ bool MenuShortcuts::OnShortcutOverride(QObject* watched, QKeyEvent& event)
         window && WindowList::Contains(window) && window->isVisible())
         WindowList::Activated(window);
     {
-        OptionKey::FromKeyEvent option((event.modifiers() & Qt::AltModifier) != 0);
+        OptionKey::Pinned option((event.modifiers() & Qt::AltModifier) != 0);
         model_->RunEnablingPass();
     }
     MenuItem* item = model_->ItemWithShortcut(sequence);
@@ -97,7 +97,7 @@ bool MenuShortcuts::OnKeyPress(QKeyEvent& event)
     claimedItem_ = nullptr;
     // A disabled item swallows its key: the command does not apply here.
     if (item && item->Visible() && item->Enabled()) {
-        OptionKey::FromKeyEvent option((event.modifiers() & Qt::AltModifier) != 0);
+        OptionKey::Pinned option((event.modifiers() & Qt::AltModifier) != 0);
         model_->Trigger(item);
     }
     return true;

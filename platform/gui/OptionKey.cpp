@@ -4,24 +4,16 @@
 
 namespace ostrel {
 
-std::optional<bool> OptionKey::testState_;
-std::optional<bool> OptionKey::eventState_;
+std::optional<bool> OptionKey::pinned_;
 
 bool OptionKey::IsDown()
 {
-    if (eventState_)
-        return *eventState_;
-    if (testState_)
-        return *testState_;
+    if (pinned_)
+        return *pinned_;
     return (QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier) != 0;
 }
 
-void OptionKey::SetTestState(std::optional<bool> down) { testState_ = down; }
-
-OptionKey::Scoped::Scoped(bool down) : previous_(testState_) { testState_ = down; }
-OptionKey::Scoped::~Scoped() { testState_ = previous_; }
-
-OptionKey::FromKeyEvent::FromKeyEvent(bool down) : previous_(eventState_) { eventState_ = down; }
-OptionKey::FromKeyEvent::~FromKeyEvent() { eventState_ = previous_; }
+OptionKey::Pinned::Pinned(bool down) : previous_(pinned_) { pinned_ = down; }
+OptionKey::Pinned::~Pinned() { pinned_ = previous_; }
 
 }  // namespace ostrel

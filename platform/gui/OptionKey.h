@@ -1,7 +1,9 @@
 #pragma once
 // The state of the Option key (Alt on Linux), read at the moment it is
-// needed. While a key event is being matched against the menu shortcuts the
-// event's own modifiers are the truth; tests may pin the state instead.
+// needed: the keyboard's, unless a Pinned state is in force. While a key
+// event is matched against the menu shortcuts, the event's own modifiers are
+// pinned, because the keyboard may already have moved on; tests pin the
+// state the same way.
 
 #include <optional>
 
@@ -11,37 +13,20 @@ class OptionKey {
 public:
     static bool IsDown();
 
-    // Pins the state for tests (nullopt: back to the real keyboard).
-    static void SetTestState(std::optional<bool> down);
-
-    // Holds a test state for the lifetime of the object.
-    class Scoped {
+    // Pins the state for as long as the object lives.
+    class Pinned {
     public:
-        explicit Scoped(bool down);
-        ~Scoped();
-        Scoped(const Scoped&) = delete;
-        Scoped& operator=(const Scoped&) = delete;
-
-    private:
-        std::optional<bool> previous_;
-    };
-
-    // The state taken from the key event being handled, for as long as the
-    // object lives.
-    class FromKeyEvent {
-    public:
-        explicit FromKeyEvent(bool down);
-        ~FromKeyEvent();
-        FromKeyEvent(const FromKeyEvent&) = delete;
-        FromKeyEvent& operator=(const FromKeyEvent&) = delete;
+        explicit Pinned(bool down);
+        ~Pinned();
+        Pinned(const Pinned&) = delete;
+        Pinned& operator=(const Pinned&) = delete;
 
     private:
         std::optional<bool> previous_;
     };
 
 private:
-    static std::optional<bool> testState_;
-    static std::optional<bool> eventState_;
+    static std::optional<bool> pinned_;
 };
 
 }  // namespace ostrel

@@ -64,6 +64,11 @@ RealBackend& RealBackend::Instance()
     return instance;
 }
 
+void RealBackend::Install()
+{
+    Backend::Install(&Instance());
+}
+
 RealBackend::RealBackend()
     : generator_(EntropySeed())
 {

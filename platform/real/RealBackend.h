@@ -12,6 +12,8 @@ namespace ostrel {
 class RealBackend final : public Backend {
 public:
     static RealBackend& Instance();
+    // Makes the real backend the current one; what a program does first.
+    static void Install();
 
     std::unique_ptr<TimerDriver> MakeTimer(std::function<void()> onExpiry) override;
     std::unique_ptr<SocketDriver> MakeSocket(SocketEvents events) override;

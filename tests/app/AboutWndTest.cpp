@@ -6,7 +6,7 @@
 #include "AppFixture.h"
 
 #include "app/About_Wnd.h"
-#include "app/Menu.h"
+#include "shell/Menu.h"
 #include "app/Version_Fld.h"
 #include "controls/Colored_F_Editfield.h"
 #include "platform/gui/OptionKey.h"
@@ -194,7 +194,7 @@ void AboutWndTest::optionCloseClosesTheOthersUnlessQuitting()
     fixture_->app->NewDocument();
     About_Wnd* window = about();
     {
-        OptionKey::Scoped option(true);
+        OptionKey::Pinned option(true);
         window->close();
     }
     QCOMPARE(WindowList::WindowCount(), 0);
@@ -202,7 +202,7 @@ void AboutWndTest::optionCloseClosesTheOthersUnlessQuitting()
     fixture_->app->NewDocument();
     window = about();
     {
-        OptionKey::Scoped option(true);
+        OptionKey::Pinned option(true);
         QVERIFY(!window->Event_CancelClose(true));  // quitting: no close-all of its own
     }
     QCOMPARE(WindowList::WindowCount(), 2);

@@ -7,14 +7,14 @@
 
 #include "app/App.h"
 #include "app/M_AppStore.h"
-#include "app/Window_Methods.h"
+#include "shell/Window_Methods.h"
 #include "platform/gui/ApplicationQuit.h"
-#include "platform/gui/DialogResponder.h"
+#include "support/gui/DialogResponder.h"
 #include "platform/gui/MenuBarModel.h"
 #include "platform/gui/MenuItem.h"
 #include "platform/gui/WindowBase.h"
 #include "platform/gui/WindowList.h"
-#include "platform/sim/SimWorld.h"
+#include "support/sim/SimWorld.h"
 
 #include <QCoreApplication>
 
@@ -57,7 +57,7 @@ public:
         previousQuery_ = M_AppStore::SetVersionQuery([this] { return hostVersion; });
         previousExit_ = ApplicationQuit::SetExitHandler([this](int code) { exitCodes.push_back(code); });
         app = std::make_unique<App>();
-        app->SetTransferWindowMaker({
+        app->SetTransferWindowMakerForTests({
             [] { return new StandInTransferWindow(); },
             [](WindowBase* window, const FolderItemPtr& item) {
                 static_cast<StandInTransferWindow*>(window)->sendFile = item;

@@ -7,7 +7,7 @@
 
 #include "app/ErrorReport.h"
 #include "app/InstanceChannel.h"
-#include "app/General_Methods.h"
+#include "shell/General_Methods.h"
 #include "app/M_AppStore.h"
 #include "app/OstrelApplication.h"
 #include "app/RuntimeException.h"
@@ -198,7 +198,7 @@ void AppTest::documentsOpenRealTransferWindowsSetToSend()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("firmware");
     file.close();
-    app().SetTransferWindowMaker(App::DefaultTransferWindowMaker());
+    app().SetTransferWindowMakerForTests(App::DefaultTransferWindowMaker());
 
     app().OpenDocuments({document});
     auto* window = dynamic_cast<TFTP_Wnd*>(WindowList::FrontWindow());
@@ -291,7 +291,7 @@ void AppTest::optionKeySwapsCloseForCloseAll()
     MenuItem* close = AppFixture::Item("FileClose");
     MenuItem* closeAll = AppFixture::Item("FileCloseAll");
     {
-        OptionKey::Scoped option(true);
+        OptionKey::Pinned option(true);
         menu->RunEnablingPass();
         QVERIFY(!close->Visible());
         QVERIFY(closeAll->Visible());

@@ -63,13 +63,13 @@ QString Describe(const QTextDocument& document) {
     return out;
 }
 
-// Installs a ShowURL that records the targets instead of opening them.
+// Records the links a field activates, and keeps it from opening them.
 class ShowURLRecorder {
 public:
-    ShowURLRecorder() {
-        Formatting_EditField::SetShowURL([this](const QString& target) { opened << target; });
+    void Watch(Formatting_EditField* field) {
+        field->SetOpenExternalLinks(false);
+        QObject::connect(field, &Formatting_EditField::LinkActivated, [this](const QString& target) { opened << target; });
     }
-    ~ShowURLRecorder() { Formatting_EditField::SetShowURL(nullptr); }
     QStringList opened;
 };
 
@@ -160,6 +160,7 @@ void FormattingEditFieldTest::insertionPointsThatOpenALink() {
     ShowURLRecorder showURL;
     HostWindow host;
     auto* field = host.Add(new Formatting_EditField);
+    showURL.Watch(field);
     field->setReadOnly(true);
     QVERIFY(host.Show());
     field->SetText(source);
@@ -180,6 +181,7 @@ void FormattingEditFieldTest::keyPressBeforeClickAndSelectionsOpenNothing() {
     ShowURLRecorder showURL;
     HostWindow host;
     auto* field = host.Add(new Formatting_EditField);
+    showURL.Watch(field);
     field->setReadOnly(true);
     QVERIFY(host.Show());
     field->SetText(LinkText);
@@ -206,6 +208,7 @@ void FormattingEditFieldTest::realClicksOpenTheLinkEachTime() {
     ShowURLRecorder showURL;
     HostWindow host;
     auto* field = host.Add(new Colored_F_Editfield);
+    showURL.Watch(field);
     field->setReadOnly(true);
     QVERIFY(host.Show());
     field->SetText(LinkText);
@@ -225,6 +228,7 @@ void FormattingEditFieldTest::setTextReplacesTheLinkTable() {
     ShowURLRecorder showURL;
     HostWindow host;
     auto* field = host.Add(new Probe);
+    showURL.Watch(field);
     QVERIFY(host.Show());
     field->SetText(QStringLiteral("<A HREF=\"old\">abcdef</A>"));
     field->SetText(QStringLiteral("<A HREF=\"new\">xy</A>z abcdef"));

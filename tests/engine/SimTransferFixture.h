@@ -5,7 +5,7 @@
 
 #include "engine/TFTP_Reader.h"
 #include "engine/TFTP_Writer.h"
-#include "platform/sim/SimWorld.h"
+#include "support/sim/SimWorld.h"
 #include "support/TempDir.h"
 #include "support/TftpPackets.h"
 

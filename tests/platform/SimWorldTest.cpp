@@ -4,7 +4,7 @@
 #include "platform/Network.h"
 #include "platform/Timer.h"
 #include "platform/UDPSocket.h"
-#include "platform/sim/SimWorld.h"
+#include "support/sim/SimWorld.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 // modulo 65536 on the wire, as common servers do. It builds its packets
 // itself, independently of the engine under test.
 
-#include "platform/sim/SimWorld.h"
+#include "support/sim/SimWorld.h"
 
 #include <cstdint>
 #include <map>

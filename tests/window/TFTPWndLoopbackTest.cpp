@@ -2,13 +2,13 @@
 // it sends a file to the server and then, in a second window, receives it
 // back, both compared byte for byte. Traffic never leaves 127.0.0.1.
 
-#include "app/Menu.h"
+#include "shell/Menu.h"
 #include "controls/FilenameField.h"
 #include "controls/IP_Field.h"
 #include "controls/PushButton_Glue.h"
 #include "controls/TFTP_BBtn.h"
 #include "controls/TFTP_Button.h"
-#include "platform/gui/DialogResponder.h"
+#include "support/gui/DialogResponder.h"
 #include "support/TempDir.h"
 #include "support/TftpPackets.h"
 #include "support/TftpdServer.h"

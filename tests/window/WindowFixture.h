@@ -6,8 +6,8 @@
 // windows opened the way the application opens them. ProbeWnd lets a test
 // look at the window's transfer object and mode.
 
-#include "app/Menu.h"
-#include "app/Window_Methods.h"
+#include "shell/Menu.h"
+#include "shell/Window_Methods.h"
 #include "controls/FilenameField.h"
 #include "controls/IP_Field.h"
 #include "controls/PushButton_Glue.h"
@@ -15,10 +15,10 @@
 #include "controls/TFTP_Button.h"
 #include "controls/TFTP_Dropper.h"
 #include "controls/TextFieldTFTP.h"
-#include "platform/gui/DialogResponder.h"
+#include "support/gui/DialogResponder.h"
 #include "platform/gui/MenuItem.h"
 #include "platform/gui/WindowList.h"
-#include "platform/sim/SimWorld.h"
+#include "support/sim/SimWorld.h"
 #include "support/ScriptedTftpServer.h"
 #include "support/TempDir.h"
 #include "window/ElidedLabel.h"

@@ -3,7 +3,7 @@
 // order, quitting, and the dialog seam.
 
 #include "platform/gui/ApplicationQuit.h"
-#include "platform/gui/DialogResponder.h"
+#include "support/gui/DialogResponder.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/WindowBase.h"
 #include "platform/gui/WindowList.h"

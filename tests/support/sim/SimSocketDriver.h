@@ -3,7 +3,7 @@
 // simulated host, hands written datagrams to the world, and raises the
 // socket's notifications when the world's events reach it.
 
-#include "platform/sim/SimWorldImpl.h"
+#include "support/sim/SimWorldImpl.h"
 
 #include <cstdint>
 #include <deque>

@@ -1,7 +1,7 @@
-#include "app/Window_Methods.h"
+#include "shell/Window_Methods.h"
 
-#include "app/MNU_WindowItem.h"
-#include "app/Menu.h"
+#include "shell/MNU_WindowItem.h"
+#include "shell/Menu.h"
 #include "platform/gui/MenuBarModel.h"
 #include "platform/gui/MenuItem.h"
 #include "platform/gui/OptionKey.h"

@@ -1,4 +1,4 @@
-#include "app/Menu_Enabler.h"
+#include "shell/Menu_Enabler.h"
 
 #include "platform/gui/MenuBarModel.h"
 #include "platform/gui/WindowList.h"

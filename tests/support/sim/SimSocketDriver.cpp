@@ -1,4 +1,4 @@
-#include "platform/sim/SimSocketDriver.h"
+#include "support/sim/SimSocketDriver.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "app/FileTypes.h"
+#include "shell/FileTypes.h"
 
 #include <QStringList>
 

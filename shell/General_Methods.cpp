@@ -1,4 +1,4 @@
-#include "app/General_Methods.h"
+#include "shell/General_Methods.h"
 
 #include "platform/gui/Dialogs.h"
 

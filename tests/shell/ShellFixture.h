@@ -3,7 +3,7 @@
 // handlers and enabling, and a small window that takes part in the window
 // list the way every Ostrel window does.
 
-#include "app/Window_Methods.h"
+#include "shell/Window_Methods.h"
 #include "platform/gui/MenuBarModel.h"
 #include "platform/gui/MenuCommandTarget.h"
 #include "platform/gui/MenuItem.h"

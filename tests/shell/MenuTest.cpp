@@ -4,7 +4,7 @@
 
 #include "ShellFixture.h"
 
-#include "app/Menu.h"
+#include "shell/Menu.h"
 
 #include <QAction>
 #include <QMenu>
@@ -113,7 +113,7 @@ void MenuTest::enablingWithNoWindowOpen()
     QVERIFY(!entries[0]->Enabled());
 
     // Option held, still no window: Close All takes Close's place, disabled.
-    OptionKey::Scoped option(true);
+    OptionKey::Pinned option(true);
     MenuBarModel::EnableMenuItems();
     QVERIFY(!menu_->Item("FileClose")->Visible());
     QVERIFY(menu_->Item("FileCloseAll")->Visible());
@@ -128,7 +128,7 @@ void MenuTest::enablingWithAWindowInFront()
     QCOMPARE(enabledItems(),
              QStringList({"FileNew", "FileClose", "FileQuit", "WindowWindowSelection", "AppleAbout"}));
 
-    OptionKey::Scoped option(true);
+    OptionKey::Pinned option(true);
     MenuBarModel::EnableMenuItems();
     QVERIFY(!menu_->Item("FileClose")->Visible());
     QVERIFY(menu_->Item("FileCloseAll")->Visible());

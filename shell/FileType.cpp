@@ -1,4 +1,4 @@
-#include "app/FileType.h"
+#include "shell/FileType.h"
 
 #include <QFile>
 

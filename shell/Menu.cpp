@@ -1,6 +1,6 @@
-#include "app/Menu.h"
+#include "shell/Menu.h"
 
-#include "app/MNU_WindowItem.h"
+#include "shell/MNU_WindowItem.h"
 #include "platform/gui/MenuItem.h"
 
 #include <QAction>

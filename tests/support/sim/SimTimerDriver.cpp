@@ -1,4 +1,4 @@
-#include "platform/sim/SimTimerDriver.h"
+#include "support/sim/SimTimerDriver.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "app/MNU_WindowItem.h"
+#include "shell/MNU_WindowItem.h"
 
 #include "platform/gui/SystemBeep.h"
 

@@ -39,7 +39,7 @@ public:
     static constexpr const char* LocalAddressV6 = "fd00::1";
 
     SimWorld();   // becomes the current backend
-    ~SimWorld() override;  // restores the real backend
+    ~SimWorld() override;  // puts back the one it replaced
     SimWorld(const SimWorld&) = delete;
     SimWorld& operator=(const SimWorld&) = delete;
 
@@ -103,6 +103,7 @@ public:
 
 private:
     std::unique_ptr<Impl> impl_;
+    Backend* previous_ = nullptr;
     std::int64_t now_ = 0;
     std::int64_t latencyMs_ = 0;
     std::int64_t lookupDelayMs_ = 0;

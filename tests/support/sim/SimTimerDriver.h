@@ -2,7 +2,7 @@
 // A Timer's driver in the simulated world: each start schedules an expiry
 // on the virtual clock; a stop or restart makes earlier expiries stale.
 
-#include "platform/sim/SimWorldImpl.h"
+#include "support/sim/SimWorldImpl.h"
 
 #include <cstdint>
 #include <functional>

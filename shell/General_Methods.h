@@ -3,7 +3,7 @@
 // modal dialogs, titled with the application's name, and the one
 // menu-enabling timer.
 
-#include "app/Menu_Enabler.h"
+#include "shell/Menu_Enabler.h"
 
 #include <QString>
 

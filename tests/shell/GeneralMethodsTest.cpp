@@ -1,9 +1,9 @@
 // The quick dialogs, as the dialog seam sees them, and the named file types
 // as file dialog filters and drop tests.
 
-#include "app/FileTypes.h"
-#include "app/General_Methods.h"
-#include "platform/gui/DialogResponder.h"
+#include "shell/FileTypes.h"
+#include "shell/General_Methods.h"
+#include "support/gui/DialogResponder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "platform/sim/SimWorld.h"
+#include "support/sim/SimWorld.h"
 
 #include "platform/AddressText.h"
-#include "platform/sim/SimSocketDriver.h"
-#include "platform/sim/SimTimerDriver.h"
-#include "platform/sim/SimWorldImpl.h"
+#include "support/sim/SimSocketDriver.h"
+#include "support/sim/SimTimerDriver.h"
+#include "support/sim/SimWorldImpl.h"
 
 #include <algorithm>
 #include <cctype>
@@ -212,12 +212,12 @@ SimWorld::SimWorld()
 {
     impl_->dropGenerator.seed(DefaultDropSeed);
     impl_->randomGenerator.seed(DefaultRandomSeed);
-    Backend::Install(this);
+    previous_ = Backend::Install(this);
 }
 
 SimWorld::~SimWorld()
 {
-    Backend::Install(nullptr);
+    Backend::Install(previous_);
     // Objects made in this world may outlive it; they go quiet.
     impl_->DetachAll();
 }

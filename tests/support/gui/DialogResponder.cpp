@@ -1,15 +1,12 @@
-#include "platform/gui/DialogResponder.h"
+#include "support/gui/DialogResponder.h"
 
 namespace ostrel {
 
-DialogResponder* DialogResponder::current_ = nullptr;
-
-DialogResponder::DialogResponder() : previous_(current_) { current_ = this; }
+DialogResponder::DialogResponder() : previous_(DialogAnswerer::Install(this)) {}
 
 DialogResponder::~DialogResponder()
 {
-    if (current_ == this)
-        current_ = previous_;
+    DialogAnswerer::Install(previous_);
 }
 
 DialogButton DialogResponder::Respond(const MessageDialogRequest& request)

@@ -5,7 +5,7 @@
 // that has gone, or for a binding that was closed, finds nothing and does
 // nothing.
 
-#include "platform/sim/SimWorld.h"
+#include "support/sim/SimWorld.h"
 
 #include <cstdint>
 #include <deque>

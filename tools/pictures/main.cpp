@@ -6,13 +6,14 @@
 // off-screen window has no frame of its own.
 
 #include "app/About_Wnd.h"
-#include "app/Menu.h"
+#include "shell/Menu.h"
 #include "controls/IP_Field.h"
 #include "controls/PushButton_Glue.h"
 #include "controls/TFTP_BBtn.h"
 #include "controls/TFTP_Button.h"
-#include "platform/gui/DialogResponder.h"
-#include "platform/sim/SimWorld.h"
+#include "support/gui/DialogResponder.h"
+#include "platform/real/RealBackend.h"
+#include "support/sim/SimWorld.h"
 #include "window/TFTP_Wnd.h"
 
 #include <QApplication>
@@ -133,6 +134,7 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    RealBackend::Install();  // the menus' timers; the transfers run in the simulation
     QApplication application(argc, argv);
     if (argc != 2) {
         std::fprintf(stderr, "usage: ostrel_pictures OUTPUT_FOLDER\n");

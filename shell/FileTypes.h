@@ -2,7 +2,7 @@
 // The application's named file types: "AllFiles", which matches any file,
 // and "text/plain" (.asc, .ascii, .text, .txt). Made once, on first use.
 
-#include "app/FileType.h"
+#include "shell/FileType.h"
 
 #include <QString>
 

@@ -4,13 +4,13 @@
 
 #include "ShellFixture.h"
 
-#include "app/General_Methods.h"
-#include "app/MNU_WindowItem.h"
-#include "app/Menu.h"
-#include "app/Menu_Enabler.h"
-#include "platform/gui/DialogResponder.h"
+#include "shell/General_Methods.h"
+#include "shell/MNU_WindowItem.h"
+#include "shell/Menu.h"
+#include "shell/Menu_Enabler.h"
+#include "support/gui/DialogResponder.h"
 #include "platform/gui/SystemBeep.h"
-#include "platform/sim/SimWorld.h"
+#include "support/sim/SimWorld.h"
 
 #include <QAction>
 #include <QMenu>
@@ -128,7 +128,7 @@ void WindowMethodsTest::closeAllLeavesTheRefusingWindowOpen()
     hidden->hide();
     open("C");
 
-    OptionKey::Scoped option(true);  // Close All shows only with Option held
+    OptionKey::Pinned option(true);  // Close All shows only with Option held
     QVERIFY(menu_->Choose("FileCloseAll"));
 
     // Back-most first; the refusal stops nothing else; the hidden window
@@ -148,7 +148,7 @@ void WindowMethodsTest::optionCloseClosesTheWindowsBehindFirst()
     ShellWindow* front = open("Front");
     QCOMPARE(menu_->Item("FileClose")->Caption(), QString("Close Window"));
 
-    OptionKey::Scoped option(true);
+    OptionKey::Pinned option(true);
     QVERIFY(front->close());
 
     QCOMPARE(journal_, QStringList({"Front:query", "Back:query", "Back:close", "Middle:query",
@@ -166,7 +166,7 @@ void WindowMethodsTest::optionCloseOfABackWindowClosesEachWindowOnce()
 
     // The back window's close box, Option held: the others behind the front
     // close with it, the front stays, and nobody is asked or closed twice.
-    OptionKey::Scoped option(true);
+    OptionKey::Pinned option(true);
     QVERIFY(back->close());
 
     QCOMPARE(journal_, QStringList({"Back:query", "Middle:query", "Middle:close", "Back:close"}));
