@@ -1,0 +1,111 @@
+#include "fuzz/FuzzInput.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace ostrel::fuzz {
+
+namespace {
+
+constexpr std::uint8_t ReceiveFlag = 1;
+constexpr std::uint8_t TextModeFlag = 2;
+constexpr std::uint8_t ExistingTargetFlag = 4;
+constexpr int KindCount = 4;
+constexpr int ByteSpan = 256;
+constexpr int LargestTwoByteValue = 65535;
+
+// Reads the input front to back; a missing byte reads as 0.
+class ByteReader {
+public:
+    ByteReader(const std::uint8_t* bytes, std::size_t size) : bytes_(bytes), size_(size) {}
+
+    bool AtEnd() const { return offset_ >= size_; }
+    int Byte() { return AtEnd() ? 0 : bytes_[offset_++]; }
+    int TwoBytes()
+    {
+        const int high = Byte();
+        return high * ByteSpan + Byte();
+    }
+    std::string Bytes(std::size_t count)
+    {
+        count = std::min(count, size_ - std::min(offset_, size_));
+        std::string taken(reinterpret_cast<const char*>(bytes_) + offset_, count);
+        offset_ += count;
+        return taken;
+    }
+
+private:
+    const std::uint8_t* bytes_;
+    std::size_t size_;
+    std::size_t offset_ = 0;
+};
+
+void PutTwoBytes(std::string& out, int value)
+{
+    if (value < 0 || value > LargestTwoByteValue) {
+        throw std::invalid_argument("value does not fit two bytes");
+    }
+    out.push_back(static_cast<char>(value / ByteSpan));
+    out.push_back(static_cast<char>(value % ByteSpan));
+}
+
+}  // namespace
+
+FuzzInput FuzzInput::Parse(const std::uint8_t* bytes, std::size_t size)
+{
+    ByteReader in(bytes, size);
+    FuzzInput input;
+    const int flags = in.Byte();
+    input.receive = (flags & ReceiveFlag) != 0;
+    input.textMode = (flags & TextModeFlag) != 0;
+    input.existingTarget = (flags & ExistingTargetFlag) != 0;
+    const int blocks = in.Byte() % BlockChoices;
+    const int offset = static_cast<std::int8_t>(static_cast<std::uint8_t>(in.Byte()));
+    input.fileSize = static_cast<std::size_t>(std::max(0, blocks * static_cast<int>(BlockSize) + offset));
+
+    while (!in.AtEnd()) {
+        Record record;
+        record.kind = static_cast<Kind>(in.Byte() % KindCount);
+        if (record.kind == Kind::Advance) {
+            record.ms = in.TwoBytes();
+        } else {
+            record.which = in.Byte();
+            const auto length = static_cast<std::size_t>(in.TwoBytes());
+            record.data = in.Bytes(length);
+        }
+        input.records.push_back(std::move(record));
+    }
+    return input;
+}
+
+std::string FuzzInput::Encode() const
+{
+    const int blocks = static_cast<int>(fileSize / BlockSize);
+    const int offset = static_cast<int>(fileSize % BlockSize);
+    // Prefer a small positive offset; sizes just under a block use a negative one.
+    const bool under = offset > INT8_MAX;
+    const int wholeBlocks = under ? blocks + 1 : blocks;
+    const int signedOffset = under ? offset - static_cast<int>(BlockSize) : offset;
+    if (wholeBlocks >= BlockChoices || signedOffset < INT8_MIN) {
+        throw std::invalid_argument("file size the header cannot express");
+    }
+
+    std::string out;
+    out.push_back(static_cast<char>((receive ? ReceiveFlag : 0) | (textMode ? TextModeFlag : 0) |
+                                    (existingTarget ? ExistingTargetFlag : 0)));
+    out.push_back(static_cast<char>(wholeBlocks));
+    out.push_back(static_cast<char>(static_cast<std::int8_t>(signedOffset)));
+    for (const Record& record : records) {
+        out.push_back(static_cast<char>(record.kind));
+        if (record.kind == Kind::Advance) {
+            PutTwoBytes(out, record.ms);
+        } else {
+            out.push_back(static_cast<char>(record.which));
+            PutTwoBytes(out, static_cast<int>(record.data.size()));
+            out += record.data;
+        }
+    }
+    return out;
+}
+
+}  // namespace ostrel::fuzz

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Fuzzes the transfer engine's packet handling for a while (default 300 s):
+# builds ostrel_engine_fuzzer with clang (libFuzzer, ASan, UBSan) in
+# build-fuzz and runs it on a scratch copy of fuzz/corpus, so that the tree's
+# seeds change only when one is added by hand. Prints libFuzzer's progress
+# (cov:/ft: lines) and its final statistics; a broken rule or a sanitizer
+# report stops it and leaves the input as build-fuzz/crash-*.
+#   ./scripts/fuzz.sh [SECONDS]     fuzz
+#   ./scripts/fuzz.sh seeds         rewrite fuzz/corpus from fuzz/WriteSeeds.cpp
+# Extra libFuzzer flags may come in OSTREL_FUZZ_FLAGS. Not part of test.sh.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+# clang and its libFuzzer runtime.
+missing=()
+for p in clang libclang-rt-14-dev; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq || true
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+./scripts/install-deps.sh
+
+build=build-fuzz
+build_target() {
+  CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+    -DOSTREL_BUILD_FUZZ=ON -DOSTREL_BUILD_TESTS=OFF -DOSTREL_BUILD_BENCH=OFF -DOSTREL_BUILD_TOOLS=OFF >&2
+  nice -n 10 cmake --build "$build" --target "$1" -j"${OSTREL_JOBS:-2}" >&2
+}
+
+if [ "${1:-}" = seeds ]; then
+  build_target ostrel_fuzz_seeds
+  "$build/fuzz/ostrel_fuzz_seeds" fuzz/corpus
+  exit 0
+fi
+
+seconds=${1:-300}
+build_target ostrel_engine_fuzzer
+
+work=$build/corpus
+rm -rf "$work"
+mkdir -p "$work"
+cp fuzz/corpus/* "$work/"
+echo "Fuzzing the engine for $seconds s, working corpus $work ($(ls "$work" | wc -l) seeds)"
+cd "$build"
+# Each input writes and renames a few small files: keep them in memory.
+if [ -z "${TMPDIR:-}" ] && [ -w /dev/shm ]; then
+  export TMPDIR=/dev/shm
+fi
+status=0
+# shellcheck disable=SC2086
+nice -n 10 ./fuzz/ostrel_engine_fuzzer corpus -dict=../fuzz/tftp.dict -max_len=8192 -max_total_time="$seconds" \
+  -print_final_stats=1 ${OSTREL_FUZZ_FLAGS:-} || status=$?
+echo "Working corpus: $(ls corpus | wc -l) inputs"
+exit "$status"
