@@ -195,25 +195,15 @@ bool TFTP_Base::StartTransfer(FolderItemPtr file, std::string address, std::stri
 
     // A name may take the resolver a while: the window must not freeze
     // meanwhile, so the transfer stays in Stage New until the answer comes.
-    // Address literals are answered at once, inside the call.
-    struct Answer {
-        bool withinCall = true;
-        std::optional<std::string> resolved;
-    };
-    auto answer = std::make_shared<Answer>();
+    // Address literals are answered at hand.
     std::weak_ptr<TFTP_Base> self = weak_from_this();
-    Network::LookupIPAddressLater(parsed->Host(), [answer, self](std::string resolved) {
-        if (answer->withinCall) {
-            answer->resolved = std::move(resolved);
-        } else if (const auto transfer = self.lock()) {
-            transfer->ContinueStart(resolved);
-        }
-    });
-    answer->withinCall = false;
-    if (answer->resolved) {
-        return ContinueStart(*answer->resolved);
-    }
-    return true;
+    const std::optional<std::string> atHand =
+        Network::LookupIPAddressLater(parsed->Host(), [self](std::string resolved) {
+            if (const auto transfer = self.lock()) {
+                transfer->ContinueStart(resolved);
+            }
+        });
+    return atHand ? ContinueStart(*atHand) : true;
 }
 
 bool TFTP_Base::ContinueStart(const std::string& resolved)

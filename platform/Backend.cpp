@@ -23,9 +23,10 @@ Backend& Backend::Current()
     return *installed;
 }
 
-void Backend::LookupIPAddressLater(const std::string& host, std::function<void(std::string)> done)
+std::optional<std::string> Backend::LookupIPAddressLater(const std::string& host,
+                                                        std::function<void(std::string)> /*done*/)
 {
-    done(LookupIPAddress(host));
+    return LookupIPAddress(host);
 }
 
 Backend* Backend::Install(Backend* backend)

@@ -35,17 +35,17 @@ std::string LookupIPAddress(const std::string& host)
     }
 }
 
-void LookupIPAddressLater(const std::string& host, std::function<void(std::string)> done)
+std::optional<std::string> LookupIPAddressLater(const std::string& host,
+                                                std::function<void(std::string)> done)
 {
     const std::string_view name = Trimmed(host);
     if (name.empty()) {
-        done({});
-        return;
+        return std::string();
     }
     try {
-        Backend::Current().LookupIPAddressLater(std::string(name), std::move(done));
+        return Backend::Current().LookupIPAddressLater(std::string(name), std::move(done));
     } catch (...) {
-        done({});  // a lookup that could not even begin is an unresolved name
+        return std::string();  // a lookup that could not even begin is an unresolved name
     }
 }
 

@@ -2,6 +2,7 @@
 // Name lookup and random numbers, through the current backend.
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace ostrel::Network {
@@ -10,10 +11,12 @@ namespace ostrel::Network {
 // when it cannot be resolved. IPv4-mapped IPv6 results read as dotted IPv4.
 std::string LookupIPAddress(const std::string& host);
 
-// The same result, without blocking on a slow resolver: `done` runs inside
-// this call when the answer is at hand (address literals), otherwise later on
-// the event loop, and exactly once either way.
-void LookupIPAddressLater(const std::string& host, std::function<void(std::string)> done);
+// The same result, without blocking on a slow resolver. When the answer is at
+// hand (address literals, blank text) it is returned and `done` never runs;
+// otherwise the result is std::nullopt and `done` runs once, later, on the
+// event loop.
+std::optional<std::string> LookupIPAddressLater(const std::string& host,
+                                                std::function<void(std::string)> done);
 
 }  // namespace ostrel::Network
 

@@ -97,12 +97,12 @@ std::string RealBackend::LookupIPAddress(const std::string& host)
     return ResolveName(host);
 }
 
-void RealBackend::LookupIPAddressLater(const std::string& host, std::function<void(std::string)> done)
+std::optional<std::string> RealBackend::LookupIPAddressLater(const std::string& host,
+                                                            std::function<void(std::string)> done)
 {
     QCoreApplication* application = QCoreApplication::instance();
     if (!AddressText::Canonical(host).empty() || application == nullptr) {
-        done(LookupIPAddress(host));  // at hand, or no event loop to answer on
-        return;
+        return LookupIPAddress(host);  // at hand, or no event loop to answer on
     }
     QThreadPool::globalInstance()->start([this, host, done = std::move(done), application]() mutable {
         std::string resolved = LookupIPAddress(host);
@@ -110,6 +110,7 @@ void RealBackend::LookupIPAddressLater(const std::string& host, std::function<vo
             application, [done = std::move(done), resolved = std::move(resolved)] { done(resolved); },
             Qt::QueuedConnection);
     });
+    return std::nullopt;
 }
 
 int RealBackend::RandomInRange(int low, int high)

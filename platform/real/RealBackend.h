@@ -20,7 +20,8 @@ public:
     std::string LookupIPAddress(const std::string& host) override;
     // Names go to the resolver on a worker thread; the answer comes back as
     // an event of the application's event loop.
-    void LookupIPAddressLater(const std::string& host, std::function<void(std::string)> done) override;
+    std::optional<std::string> LookupIPAddressLater(const std::string& host,
+                                                    std::function<void(std::string)> done) override;
     int RandomInRange(int low, int high) override;
 
 private:

@@ -237,7 +237,13 @@ TEST_P(TransferTest, ASlowNameLookupKeepsTheTransferWaitingWithoutBlocking)
     world.SetLookupDelay(LookupMs);
     world.AddName("router.example", ServerIP);
 
+    // A literal needs no resolver: it starts within the call all the same.
+    EXPECT_TRUE(Start(ServerIP));
+    EXPECT_EQ(transfer->GetStage(), TransferStage::Running);
+    EXPECT_EQ(OnlySent().data, Request());
+
     // Answered later: the call returns at once and nothing is bound or sent.
+    transfer = GetParam().make();
     EXPECT_TRUE(Start("router.example"));
     EXPECT_EQ(transfer->GetStage(), TransferStage::New);
     EXPECT_TRUE(world.BoundPorts().empty());

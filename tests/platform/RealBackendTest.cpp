@@ -2,7 +2,6 @@
 // address text, notification rules, bind failures, Qt-driven timers and the
 // host's name lookup. Traffic never leaves 127.0.0.1 / ::1.
 
-#include "platform/AddressText.h"
 #include "platform/Network.h"
 #include "platform/Timer.h"
 #include "platform/UDPSocket.h"
@@ -301,35 +300,42 @@ TEST(RealTimer, RepeatingTimerMayBeStoppedOrDestroyedInsideItsAction)
 
 TEST(RealNetwork, LookupIPAddressTable)
 {
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {"127.0.0.1", "127.0.0.1"},
-        {"::1", "::1"},
-        {"[::1]", "::1"},
-        {"0:0:0:0:0:0:0:1", "::1"},
-        {"::ffff:127.0.0.1", "127.0.0.1"},
-        {"localhost", "127.0.0.1"},  // IPv4 preferred when a name has both
-        {" 127.0.0.1 ", "127.0.0.1"},
-        {"", ""},
-        {"no.such.host.invalid", ""},
-        {"127.0.0.1:69", ""},
-        {std::string("127.0.0.1\0x", 11), ""},
+    struct Case {
+        std::string host;
+        std::string expected;
+        bool atHand;  // without the resolver, by the non-blocking lookup
     };
-    for (const auto& [host, expected] : cases) {
+    const std::vector<Case> cases = {
+        {"127.0.0.1", "127.0.0.1", true},
+        {"::1", "::1", true},
+        {"[::1]", "::1", true},
+        {"0:0:0:0:0:0:0:1", "::1", true},
+        {"::ffff:127.0.0.1", "127.0.0.1", true},
+        {"localhost", "127.0.0.1", false},  // IPv4 preferred when a name has both
+        {" 127.0.0.1 ", "127.0.0.1", true},
+        {"", "", true},
+        {"no.such.host.invalid", "", false},
+        {"127.0.0.1:69", "", false},
+        {std::string("127.0.0.1\0x", 11), "", false},
+    };
+    for (const auto& [host, expected, expectAtHand] : cases) {
         EXPECT_EQ(Network::LookupIPAddress(host), expected) << host;
 
-        // The non-blocking lookup gives the same answer, once: at once for
-        // literals, later on the event loop for names.
-        int answers = 0;
-        std::string answer;
-        Network::LookupIPAddressLater(host, [&](std::string resolved) {
-            ++answers;
-            answer = std::move(resolved);
-        });
-        if (!AddressText::Canonical(host).empty()) {
-            EXPECT_EQ(answers, 1) << host;
+        // The non-blocking lookup gives the same answer: at hand for
+        // literals and blank text, once, later on the event loop for names.
+        auto answers = std::make_shared<std::vector<std::string>>();
+        const auto atHand = Network::LookupIPAddressLater(
+            host, [answers](std::string resolved) { answers->push_back(std::move(resolved)); });
+        ASSERT_EQ(atHand.has_value(), expectAtHand) << host;
+        if (atHand) {
+            EXPECT_EQ(*atHand, expected) << host;
+            Drain();
+            EXPECT_TRUE(answers->empty()) << host;
+        } else {
+            ASSERT_TRUE(PumpUntil([&] { return !answers->empty(); })) << host;
+            Drain();
+            EXPECT_EQ(*answers, std::vector<std::string>{expected}) << host;
         }
-        ASSERT_TRUE(PumpUntil([&] { return answers == 1; })) << host;
-        EXPECT_EQ(answer, expected) << host;
     }
 }
 

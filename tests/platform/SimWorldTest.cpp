@@ -379,6 +379,44 @@ TEST(SimWorldServices, LookupResolvesLiteralsAndTableNamesOnly)
     }
 }
 
+TEST(SimWorldServices, LookupWithoutBlockingAnswersLiteralsAtHandAndNamesAfterTheDelay)
+{
+    constexpr std::int64_t DelayMs = 300;
+    SimWorld world;
+    world.AddName("router.lan", "192.168.1.1");
+    struct Case {
+        const char* host;
+        bool atHand;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"10.0.0.2", true, "10.0.0.2"}, {"[::1]", true, "::1"},       {" ", true, ""},
+        {"router.lan", false, "192.168.1.1"}, {"unknown.lan", false, ""},
+    };
+    for (const std::int64_t delay : {std::int64_t{0}, DelayMs}) {
+        world.SetLookupDelay(delay);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(::testing::Message() << c.host << " after " << delay << " ms");
+            std::vector<std::string> answers;
+            const auto atHand = Network::LookupIPAddressLater(c.host, [&](std::string resolved) {
+                answers.push_back(std::move(resolved));
+            });
+            // Without a delay the name table is at hand too.
+            const bool expectAtHand = c.atHand || delay == 0;
+            ASSERT_EQ(atHand.has_value(), expectAtHand);
+            if (expectAtHand) {
+                EXPECT_EQ(*atHand, c.expected);
+            }
+            world.Advance(delay - 1);
+            EXPECT_TRUE(answers.empty());
+            world.Advance(1 + DelayMs);
+            const std::vector<std::string> later =
+                expectAtHand ? std::vector<std::string>{} : std::vector<std::string>{c.expected};
+            EXPECT_EQ(answers, later);
+        }
+    }
+}
+
 TEST(SimWorldServices, RandomGivesQueuedValuesThenSeededInRange)
 {
     std::vector<int> draws[2];

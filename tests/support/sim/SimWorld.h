@@ -57,7 +57,7 @@ public:
     // text); names resolve only through this table.
     void AddName(const std::string& host, const std::string& address);
     // Names (not literals) looked up without blocking are answered this much
-    // virtual time later (default 0: at once, inside the call).
+    // virtual time later (default 0: at hand, returned from the call).
     void SetLookupDelay(std::int64_t ms) { lookupDelayMs_ = ms; }
 
     // --- network, as seen by the test ---
@@ -95,8 +95,10 @@ public:
     std::unique_ptr<TimerDriver> MakeTimer(std::function<void()> onExpiry) override;
     std::unique_ptr<SocketDriver> MakeSocket(SocketEvents events) override;
     std::string LookupIPAddress(const std::string& host) override;
-    void LookupIPAddressLater(const std::string& host, std::function<void(std::string)> done) override;
+    std::optional<std::string> LookupIPAddressLater(const std::string& host,
+                                                    std::function<void(std::string)> done) override;
     int RandomInRange(int low, int high) override;
+    std::int64_t NowMs() const override { return now_; }
 
     // Used by the simulated drivers.
     struct Impl;
