@@ -10,22 +10,24 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
 namespace ostrel {
 namespace {
 
-constexpr int PumpTimeoutMs = 5000;
+// Generous: only a failing test waits this long.
+constexpr int PumpTimeoutMs = 60000;
 
 using testsupport::QtEventLoopEnvironment;
 
@@ -234,29 +236,84 @@ TEST(RealSocket, SendFailuresArriveLaterAsErrorAndNothingFollowsClose)
 
 // ---------------------------------------------------------------- timers
 
+// Timer tests say when a timer must not have fired yet and what must not
+// fire at all; how late the event loop gets round to an expiry is never
+// asserted.
+using Clock = std::chrono::steady_clock;
+constexpr std::chrono::milliseconds TimerPeriod{40};
+// The driver counts a firing within a millisecond of its deadline as on
+// time, because Qt's timers count whole milliseconds.
+constexpr std::chrono::milliseconds TimerGrain{1};
+
+// Lets `span` pass without running the event loop, so no timer fires meanwhile.
+void LetTimePassWithoutEvents(Clock::duration span)
+{
+    const Clock::time_point until = Clock::now() + span;
+    while (Clock::now() < until) {
+        std::this_thread::sleep_until(until);
+    }
+}
+
+// Runs the event loop until a single-shot timer started now with `span` has
+// fired: by then every expiry due before it has had its turn.
+bool PumpPast(std::chrono::milliseconds span)
+{
+    Timer sentinel;
+    bool fired = false;
+    sentinel.Action = [&] { fired = true; };
+    sentinel.SetPeriod(static_cast<int>(span.count()));
+    sentinel.SetMode(Timer::ModeSingle);
+    return PumpUntil([&] { return fired; });
+}
+
+// Starts `timer` in `mode` and returns a moment at or before the start.
+Clock::time_point StartTimer(Timer& timer, int mode)
+{
+    const Clock::time_point before = Clock::now();
+    timer.SetMode(mode);
+    return before;
+}
+
 TEST(RealTimer, SingleShotFiresOnceNotBeforeItsPeriodSinceLastStart)
 {
-    constexpr int periodMs = 40;
     Timer timer;
-    QElapsedTimer sinceStart;
-    std::vector<qint64> fired;
-    timer.Action = [&] { fired.push_back(sinceStart.elapsed()); };
-    timer.SetPeriod(periodMs);
-    timer.SetMode(Timer::ModeSingle);
-    sinceStart.start();
+    std::vector<Clock::time_point> fired;
+    timer.Action = [&] { fired.push_back(Clock::now()); };
+    timer.SetPeriod(static_cast<int>(TimerPeriod.count()));
 
-    // A restart halfway pushes the expiry a full period on.
-    ASSERT_TRUE(PumpUntil([&] { return sinceStart.elapsed() >= periodMs / 2; }));
-    timer.SetMode(Timer::ModeSingle);
-    sinceStart.restart();
+    const Clock::time_point started = StartTimer(timer, Timer::ModeSingle);
     ASSERT_TRUE(PumpUntil([&] { return !fired.empty(); }));
-    EXPECT_GE(fired[0], periodMs);
+    EXPECT_GE(fired[0] - started, TimerPeriod - TimerGrain);
     EXPECT_EQ(timer.Mode(), Timer::ModeOff);
 
-    QElapsedTimer after;
-    after.start();
-    PumpUntil([&] { return after.elapsed() >= 3 * periodMs; });
+    // The expiry is overdue, and unseen, when the restart comes: the event
+    // loop has not run since the start. The restart pushes it a full period on.
+    fired.clear();
+    StartTimer(timer, Timer::ModeSingle);
+    LetTimePassWithoutEvents(TimerPeriod);
+    const Clock::time_point restarted = StartTimer(timer, Timer::ModeSingle);
+    ASSERT_TRUE(PumpUntil([&] { return !fired.empty(); }));
+    EXPECT_GE(fired[0] - restarted, TimerPeriod - TimerGrain);
+    EXPECT_EQ(timer.Mode(), Timer::ModeOff);
+
+    ASSERT_TRUE(PumpPast(3 * TimerPeriod));
     EXPECT_EQ(fired.size(), 1u);
+}
+
+TEST(RealTimer, StopSilencesATimerEvenWhenItsExpiryIsOverdue)
+{
+    for (const int mode : {Timer::ModeSingle, Timer::ModeMultiple}) {
+        SCOPED_TRACE(mode);
+        Timer timer;
+        int fired = 0;
+        timer.Action = [&] { ++fired; };
+        timer.SetPeriod(static_cast<int>(TimerPeriod.count()));
+        timer.SetMode(mode);
+        LetTimePassWithoutEvents(TimerPeriod);
+        timer.SetMode(Timer::ModeOff);
+        ASSERT_TRUE(PumpPast(3 * TimerPeriod));
+        EXPECT_EQ(fired, 0);
+    }
 }
 
 TEST(RealTimer, RepeatingTimerMayBeStoppedOrDestroyedInsideItsAction)
@@ -288,9 +345,7 @@ TEST(RealTimer, RepeatingTimerMayBeStoppedOrDestroyedInsideItsAction)
     neverRuns.reset();
 
     ASSERT_TRUE(PumpUntil([&] { return stoppedFired == 3 && destroyedFired == 1; }));
-    QElapsedTimer after;
-    after.start();
-    PumpUntil([&] { return after.elapsed() >= 50; });
+    ASSERT_TRUE(PumpPast(std::chrono::milliseconds(50)));
     EXPECT_EQ(stoppedFired, 3);
     EXPECT_EQ(destroyedFired, 1);
     EXPECT_TRUE(neverRan);
