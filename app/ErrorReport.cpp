@@ -5,6 +5,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QScopedValueRollback>
 
 #include <cstdio>
 
@@ -13,18 +14,6 @@ namespace ostrel {
 bool ErrorReport::showing_ = false;
 
 namespace {
-
-// Clears the showing flag however the dialog ends.
-class ShowingScope {
-public:
-    explicit ShowingScope(bool& flag) : flag_(flag) { flag_ = true; }
-    ~ShowingScope() { flag_ = false; }
-    ShowingScope(const ShowingScope&) = delete;
-    ShowingScope& operator=(const ShowingScope&) = delete;
-
-private:
-    bool& flag_;
-};
 
 void CopyToClipboard(const std::string& report)
 {
@@ -59,7 +48,8 @@ void ErrorReport::Show(const std::string& report)
                      report.c_str());
         return;
     }
-    ShowingScope scope(showing_);
+    // Cleared however the dialog ends.
+    const QScopedValueRollback showing(showing_, true);
 
     MessageDialogRequest request;
     request.message = QString::fromLatin1(Message);

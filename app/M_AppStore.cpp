@@ -77,7 +77,7 @@ std::int32_t MacOSVersion()
     return zMacOSVersion;
 }
 
-VersionQuery SetVersionQuery(VersionQuery query)
+VersionQuery SetVersionQueryForTests(VersionQuery query)
 {
     zInited = false;
     zMacOSVersion = UnknownVersion;

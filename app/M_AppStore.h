@@ -29,9 +29,9 @@ std::int32_t MacOSVersion();
 
 // The version query: a value when the host answered, nullopt when it failed.
 using VersionQuery = std::function<std::optional<std::int32_t>()>;
-// Replaces the query and forgets the cached answer (an empty function: back
+// For tests, playing a host: replaces the query and forgets the cached answer (an empty function: back
 // to the host's query). Returns the one it replaces.
-VersionQuery SetVersionQuery(VersionQuery query);
+VersionQuery SetVersionQueryForTests(VersionQuery query);
 // The host's own answer.
 std::optional<std::int32_t> QueryHostVersion();
 

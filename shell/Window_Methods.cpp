@@ -8,6 +8,7 @@
 #include "platform/gui/WindowList.h"
 
 #include <QMenu>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 
@@ -36,15 +37,6 @@ void DropDestroyedEntries()
                       WindowArray.end());
 }
 
-// Clears gCloseAllInProgress when the close-all ends, also by an exception.
-class CloseAllScope {
-public:
-    CloseAllScope() { gCloseAllInProgress = true; }
-    ~CloseAllScope() { gCloseAllInProgress = false; }
-    CloseAllScope(const CloseAllScope&) = delete;
-    CloseAllScope& operator=(const CloseAllScope&) = delete;
-};
-
 // Visible windows from the back-most up to, but not including, position
 // `frontLimit` of the platform's front-to-back list.
 std::vector<QPointer<WindowBase>> VisibleWindowsBackToFront(int frontLimit)
@@ -63,7 +55,8 @@ void CloseVisibleWindows(int frontLimit)
 {
     if (gCloseAllInProgress)
         return;
-    CloseAllScope scope;
+    // Cleared when the close-all ends, also by an exception.
+    const QScopedValueRollback inProgress(gCloseAllInProgress, true);
     for (const QPointer<WindowBase>& window : VisibleWindowsBackToFront(frontLimit)) {
         // An earlier close may have taken this one with it.
         if (window && !window->IsClosed())

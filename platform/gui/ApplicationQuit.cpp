@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QPointer>
+#include <QScopedValueRollback>
 
 #include <utility>
 #include <vector>
@@ -19,17 +20,12 @@ bool ApplicationQuit::Request(int exitCode)
 {
     if (inProgress_)
         return false;
-    inProgress_ = true;
-    bool allClosed = false;
-    try {
-        allClosed = CloseEveryWindow();
-    } catch (...) {
-        inProgress_ = false;
-        throw;
+    {
+        // Cleared once the windows are asked, also when a close query throws.
+        const QScopedValueRollback closing(inProgress_, true);
+        if (!CloseEveryWindow())
+            return false;
     }
-    inProgress_ = false;
-    if (!allClosed)
-        return false;
     if (exitHandler_) {
         exitHandler_(exitCode);
     } else if (QCoreApplication* app = QCoreApplication::instance()) {
@@ -54,7 +50,7 @@ bool ApplicationQuit::CloseEveryWindow()
     return true;
 }
 
-std::function<void(int)> ApplicationQuit::SetExitHandler(std::function<void(int)> handler)
+std::function<void(int)> ApplicationQuit::SetExitHandlerForTests(std::function<void(int)> handler)
 {
     return std::exchange(exitHandler_, std::move(handler));
 }

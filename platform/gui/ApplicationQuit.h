@@ -16,9 +16,9 @@ public:
     // True while Request is closing windows.
     static bool InProgress() { return inProgress_; }
 
-    // Replaces what ends the event loop (tests must not end theirs); an
-    // empty function restores the default. Returns the one it replaces.
-    static std::function<void(int)> SetExitHandler(std::function<void(int)> handler);
+    // For tests, which must not end their event loop: replaces what ends it;
+    // an empty function restores the default. Returns the one it replaces.
+    static std::function<void(int)> SetExitHandlerForTests(std::function<void(int)> handler);
 
 private:
     static bool CloseEveryWindow();

@@ -12,28 +12,13 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 
 namespace ostrel {
 
 MenuBarModel* MenuBarModel::instance_ = nullptr;
-
-namespace {
-
-// Clears a flag when the scope ends, also when a handler throws.
-class FlagScope {
-public:
-    explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
-    ~FlagScope() { flag_ = false; }
-    FlagScope(const FlagScope&) = delete;
-    FlagScope& operator=(const FlagScope&) = delete;
-
-private:
-    bool& flag_;
-};
-
-}  // namespace
 
 MenuBarModel* MenuBarModel::Instance() { return instance_; }
 
@@ -218,7 +203,8 @@ void MenuBarModel::RunEnablingPass()
     // A handler that asks for a pass while one runs gets the running one.
     if (passRunning_)
         return;
-    FlagScope running(passRunning_);
+    // Cleared when the pass ends, also when a handler throws.
+    const QScopedValueRollback running(passRunning_, true);
     for (MenuItem* item : items_)
         item->SetEnabled(item->AutoEnable());
     StandardEditing::EnableItems(*this, FocusedControl());

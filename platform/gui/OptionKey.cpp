@@ -13,7 +13,4 @@ bool OptionKey::IsDown()
     return (QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier) != 0;
 }
 
-OptionKey::Pinned::Pinned(bool down) : previous_(pinned_) { pinned_ = down; }
-OptionKey::Pinned::~Pinned() { pinned_ = previous_; }
-
 }  // namespace ostrel

@@ -5,6 +5,8 @@
 // pinned, because the keyboard may already have moved on; tests pin the
 // state the same way.
 
+#include <QScopedValueRollback>
+
 #include <optional>
 
 namespace ostrel {
@@ -16,13 +18,10 @@ public:
     // Pins the state for as long as the object lives.
     class Pinned {
     public:
-        explicit Pinned(bool down);
-        ~Pinned();
-        Pinned(const Pinned&) = delete;
-        Pinned& operator=(const Pinned&) = delete;
+        explicit Pinned(bool down) : rollback_(pinned_, down) {}
 
     private:
-        std::optional<bool> previous_;
+        QScopedValueRollback<std::optional<bool>> rollback_;
     };
 
 private:

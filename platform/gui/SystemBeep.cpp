@@ -16,7 +16,7 @@ void SystemBeep::Beep()
         QApplication::beep();
 }
 
-std::function<void()> SystemBeep::SetHandler(std::function<void()> handler)
+std::function<void()> SystemBeep::SetHandlerForTests(std::function<void()> handler)
 {
     return std::exchange(handler_, std::move(handler));
 }

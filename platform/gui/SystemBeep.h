@@ -10,9 +10,9 @@ class SystemBeep {
 public:
     static void Beep();
 
-    // Replaces the beep (an empty function: back to QApplication::beep);
+    // For tests: replaces the beep (an empty function: back to QApplication::beep);
     // returns the one it replaces.
-    static std::function<void()> SetHandler(std::function<void()> handler);
+    static std::function<void()> SetHandlerForTests(std::function<void()> handler);
 
 private:
     static std::function<void()> handler_;

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMenuBar>
+#include <QScopedValueRollback>
 
 namespace ostrel {
 
@@ -107,20 +108,16 @@ void WindowBase::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    closeQueryRunning_ = true;
-    bool refused = false;
-    try {
+    // Refused until the query answers: one that throws leaves the close
+    // refused and the flag cleared.
+    event->ignore();
+    bool refused = true;
+    {
+        const QScopedValueRollback queryRunning(closeQueryRunning_, true);
         refused = Event_CancelClose(ApplicationQuit::InProgress() || QCoreApplication::closingDown());
-    } catch (...) {
-        closeQueryRunning_ = false;
-        event->ignore();
-        throw;
     }
-    closeQueryRunning_ = false;
-    if (refused) {
-        event->ignore();
+    if (refused)
         return;
-    }
     closed_ = true;
     WindowList::Removed(this);
     event->accept();

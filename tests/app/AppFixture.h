@@ -54,8 +54,8 @@ class AppFixture {
 public:
     AppFixture()
     {
-        previousQuery_ = M_AppStore::SetVersionQuery([this] { return hostVersion; });
-        previousExit_ = ApplicationQuit::SetExitHandler([this](int code) { exitCodes.push_back(code); });
+        previousQuery_ = M_AppStore::SetVersionQueryForTests([this] { return hostVersion; });
+        previousExit_ = ApplicationQuit::SetExitHandlerForTests([this](int code) { exitCodes.push_back(code); });
         app = std::make_unique<App>();
         app->SetTransferWindowMakerForTests({
             [] { return new StandInTransferWindow(); },
@@ -71,8 +71,8 @@ public:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         Window_Methods::WindowArray.clear();
         app.reset();
-        ApplicationQuit::SetExitHandler(previousExit_);
-        M_AppStore::SetVersionQuery(previousQuery_);
+        ApplicationQuit::SetExitHandlerForTests(previousExit_);
+        M_AppStore::SetVersionQueryForTests(previousQuery_);
     }
     AppFixture(const AppFixture&) = delete;
     AppFixture& operator=(const AppFixture&) = delete;

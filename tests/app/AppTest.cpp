@@ -136,7 +136,7 @@ void AppTest::startupChecksTheHost()
 void AppTest::versionQueryRunsOnce()
 {
     int queries = 0;
-    M_AppStore::SetVersionQuery([&queries]() -> std::optional<std::int32_t> {
+    M_AppStore::SetVersionQueryForTests([&queries]() -> std::optional<std::int32_t> {
         ++queries;
         return std::nullopt;
     });

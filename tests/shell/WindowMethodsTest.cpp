@@ -94,7 +94,7 @@ void WindowMethodsTest::windowMenuListsElevenWindowsInOpeningOrder()
 void WindowMethodsTest::windowEntryBringsItsWindowForwardOrBeeps()
 {
     int beeps = 0;
-    SystemBeep::SetHandler([&] { ++beeps; });
+    SystemBeep::SetHandlerForTests([&] { ++beeps; });
     ShellWindow* first = open("First");
     QPointer<ShellWindow> second = open("Second");
     open("Third");
@@ -111,7 +111,7 @@ void WindowMethodsTest::windowEntryBringsItsWindowForwardOrBeeps()
     stale->Action()->trigger();
     QCOMPARE(beeps, 1);
     QCOMPARE(WindowList::FrontWindow(), first);
-    SystemBeep::SetHandler(nullptr);
+    SystemBeep::SetHandlerForTests(nullptr);
 }
 
 void WindowMethodsTest::closeAllLeavesTheRefusingWindowOpen()

@@ -342,7 +342,7 @@ void TFTPWndControllerTest::closeDuringATransferAsksFirst()
     world_->Tick();
     world_->AnswerQuestions(yes);
     int exits = 0;
-    const auto previousExit = ApplicationQuit::SetExitHandler([&exits](int) { ++exits; });
+    const auto previousExit = ApplicationQuit::SetExitHandlerForTests([&exits](int) { ++exits; });
 
     if (how == "close box")
         w->close();
@@ -350,7 +350,7 @@ void TFTPWndControllerTest::closeDuringATransferAsksFirst()
         QVERIFY(MenuBarModel::Instance()->Choose("FileClose"));
     else
         ApplicationQuit::Request();
-    ApplicationQuit::SetExitHandler(previousExit);
+    ApplicationQuit::SetExitHandlerForTests(previousExit);
     QCOMPARE(world_->Messages(), QStringList{AbortQuestion});
     QCOMPARE(exits, how == "Quit" && yes ? 1 : 0);
 

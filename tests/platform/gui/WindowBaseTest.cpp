@@ -228,7 +228,7 @@ void WindowBaseTest::quitClosesEveryWindowUnlessOneRefuses()
     a->show();
     b->show();
     std::vector<int> exits;
-    ApplicationQuit::SetExitHandler([&](int code) { exits.push_back(code); });
+    ApplicationQuit::SetExitHandlerForTests([&](int code) { exits.push_back(code); });
 
     a->refuse = true;
     journal.clear();
@@ -243,7 +243,7 @@ void WindowBaseTest::quitClosesEveryWindowUnlessOneRefuses()
     QVERIFY(hidden->IsClosed());
     QCOMPARE(a->quitting, std::vector<bool>({true, true}));
     QCOMPARE(exits, std::vector<int>({0}));
-    ApplicationQuit::SetExitHandler(nullptr);
+    ApplicationQuit::SetExitHandlerForTests(nullptr);
 }
 
 void WindowBaseTest::responderRecordsAndAnswersDialogs()
