@@ -126,9 +126,9 @@ void About_Wnd::BuildControls()
     instructionFld_ = MakeTextPane("InstructionFld", TabInstructions, FullPaneBounds);
     instructionFld_->setPlainText(About_Texts::Instructions());
     fldAbout_ = MakeTextPane("fldAbout", TabAbout, AboutPaneBounds);
-    connect(fldAbout_, &Colored_F_Editfield::Opened, this, [this] { fldAbout_Open(); });
+    connect(fldAbout_->Events(), &TextEvents::Opened, this, [this] { fldAbout_Open(); });
     fldLegal_ = MakeTextPane("fldLegal", TabLegal, FullPaneBounds);
-    connect(fldLegal_, &Colored_F_Editfield::Opened, this, [this] { fldLegal_Open(); });
+    connect(fldLegal_->Events(), &TextEvents::Opened, this, [this] { fldLegal_Open(); });
 
     separator1_ = Place("Separator1", new QFrame, TabAbout, SeparatorBounds);
     separator1_->setFrameShape(QFrame::HLine);

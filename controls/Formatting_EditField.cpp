@@ -53,9 +53,7 @@ void Formatting_EditField::FormatMe() {
     link_.clear();
     unformattedText_ = Text();
 
-    SetDisableSelChange(true);
-    SetDisableTextChange(true);
-    SetDisableLastValue(true);
+    const Muted muted(*this);
 
     const QStringList opening = QString::fromLatin1(OpeningTags).split(QLatin1Char(','));
     const QStringList closing = QString::fromLatin1(ClosingTags).split(QLatin1Char(','));
@@ -66,10 +64,6 @@ void Formatting_EditField::FormatMe() {
     SetSelection(0, 0);
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(0);
-
-    SetDisableSelChange(false);
-    SetDisableTextChange(false);
-    SetDisableLastValue(false);
 }
 
 Formatting_EditField::Style Formatting_EditField::StyleNamed(const QString& name) {

@@ -4,12 +4,8 @@ namespace ostrel {
 
 TFTP_BBtn::TFTP_BBtn(QWidget* parent) : TFTP_BBtn(QString(), parent) {}
 
-TFTP_BBtn::TFTP_BBtn(const QString& caption, QWidget* parent) : QPushButton(caption, parent) {
+TFTP_BBtn::TFTP_BBtn(const QString& caption, QWidget* parent) : TFTP_Button(caption, parent) {
     setCheckable(true);
-}
-
-void TFTP_BBtn::DimMe(bool dim) {
-    setEnabled(!dim);
 }
 
 }  // namespace ostrel

@@ -1,5 +1,6 @@
 #pragma once
 // A push button that takes part in group dimming: dimmed means disabled.
+// TFTP_BBtn derives from it.
 
 #include "controls/TFTP_Dimmer.h"
 

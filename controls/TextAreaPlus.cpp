@@ -1,9 +1,5 @@
 #include "controls/TextAreaPlus.h"
 
-#include "controls/EditKeys.h"
-
-#include <QFocusEvent>
-#include <QKeyEvent>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -11,11 +7,8 @@
 
 namespace ostrel {
 
-TextAreaPlus::TextAreaPlus(QWidget* parent) : QTextEdit(parent) {
+TextAreaPlus::TextAreaPlus(QWidget* parent) : EditAware(parent) {
     setAcceptRichText(false);
-    connect(this, &QTextEdit::textChanged, this, [this] { RelayContentsChanged(); });
-    connect(this, &QTextEdit::cursorPositionChanged, this, [this] { RelaySelectionMoved(); });
-    connect(this, &QTextEdit::selectionChanged, this, [this] { RelaySelectionMoved(); });
 }
 
 QString TextAreaPlus::RawText() const {
@@ -51,39 +44,6 @@ void TextAreaPlus::SetSelection(int start, int length) {
     cursor.setPosition(start);
     cursor.setPosition(start + length, QTextCursor::KeepAnchor);
     setTextCursor(cursor);
-}
-
-// Key presses are offered here rather than in keyPressEvent so that Tab,
-// which a read-only area turns into a focus move, is offered too.
-bool TextAreaPlus::event(QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (EditKeys::IsReportedKey(*key) && RelayKeyDown(EditKeys::KeyString(*key))) {
-            key->accept();
-            return true;
-        }
-    }
-    return QTextEdit::event(event);
-}
-
-void TextAreaPlus::showEvent(QShowEvent* event) {
-    QTextEdit::showEvent(event);
-    Open();
-}
-
-void TextAreaPlus::focusInEvent(QFocusEvent* event) {
-    QTextEdit::focusInEvent(event);
-    RelayFocusIn(event->reason());
-}
-
-void TextAreaPlus::focusOutEvent(QFocusEvent* event) {
-    QTextEdit::focusOutEvent(event);
-    RelayFocusOut(event->reason());
-}
-
-void TextAreaPlus::mousePressEvent(QMouseEvent* event) {
-    QTextEdit::mousePressEvent(event);
-    RelayMousePressed();
 }
 
 }  // namespace ostrel

@@ -25,7 +25,9 @@ void TextRelay::EnableMenuItems() {
 }
 
 bool TextRelay::Event_KeyDown(const QString& key) {
-    return keyDownHandler_ ? keyDownHandler_(key) : false;
+    bool consumed = false;
+    emit events_.KeyDown(key, &consumed);
+    return consumed;
 }
 
 void TextRelay::RelayFocusIn(Qt::FocusReason reason) {

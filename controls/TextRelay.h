@@ -7,26 +7,21 @@
 // enabled items when the focused field's text or selection changes.
 //
 // Each notification is handled here first and then offered through an
-// Event_ hook. The Qt classes implement the hooks by emitting their signals;
-// subclasses override a hook to do their own work before or after offering
-// the event further (by calling the base hook). KeyDown needs an answer, so
-// its hook ends at an owner-settable handler instead of a signal.
+// Event_ hook, which emits the matching signal of Events(); subclasses
+// override a hook to do their own work before or after offering the event
+// further (by calling the base hook), or to keep it from the owner.
 
+#include "controls/TextEvents.h"
 #include "platform/gui/MenuCommandTarget.h"
 
+#include <QScopedValueRollback>
 #include <QString>
 #include <Qt>
-
-#include <functional>
 
 namespace ostrel {
 
 class TextRelay : public MenuCommandTarget {
 public:
-    // Answers a key press: true when the key is consumed (nothing is
-    // inserted), false when the field processes it normally.
-    using KeyDownHandler = std::function<bool(const QString& key)>;
-
     TextRelay() = default;
     TextRelay(const TextRelay&) = delete;
     TextRelay& operator=(const TextRelay&) = delete;
@@ -44,9 +39,8 @@ public:
     bool DisableLastValue() const { return disableLastValue_; }
     void SetDisableLastValue(bool disable) { disableLastValue_ = disable; }
 
-    // The owner's answer to key presses; without one every key is processed
-    // normally.
-    void SetKeyDownHandler(KeyDownHandler handler) { keyDownHandler_ = std::move(handler); }
+    // The signals the owner connects to.
+    TextEvents* Events() { return &events_; }
 
     // The field's text, and its selection in QString characters: SelStart is
     // the zero-based insertion point, SelLength the number of selected
@@ -72,14 +66,32 @@ protected:
     // TextChange is being handled it still holds the text before the change.
     const QString& LastValue() const { return lastValue_; }
 
-    // --- the events as this layer offers them ---
-    virtual void Event_Open() = 0;
-    virtual void Event_GotFocus() = 0;
-    virtual void Event_LostFocus() = 0;
-    virtual bool Event_KeyDown(const QString& key);  // the owner's handler, else false
-    virtual void Event_SelChange() = 0;
-    virtual void Event_TextChange() = 0;
-    virtual void Event_EnableMenuItemsTwo() = 0;
+    // For code that edits the field step by step: while it lives, the field
+    // raises no SelChange or TextChange and LastValue stays as it is.
+    class Muted {
+    public:
+        explicit Muted(TextRelay& field)
+            : selChange_(field.disableSelChange_, true),
+              textChange_(field.disableTextChange_, true),
+              lastValue_(field.disableLastValue_, true)
+        {
+        }
+
+    private:
+        QScopedValueRollback<bool> selChange_;
+        QScopedValueRollback<bool> textChange_;
+        QScopedValueRollback<bool> lastValue_;
+    };
+
+    // --- the events as this layer offers them: to the owner ---
+    virtual void Event_Open() { emit events_.Opened(); }
+    virtual void Event_GotFocus() { emit events_.GotFocus(); }
+    virtual void Event_LostFocus() { emit events_.LostFocus(); }
+    // True when the owner took the key.
+    virtual bool Event_KeyDown(const QString& key);
+    virtual void Event_SelChange() { emit events_.SelChange(); }
+    virtual void Event_TextChange() { emit events_.TextChange(); }
+    virtual void Event_EnableMenuItemsTwo() { emit events_.EnableMenuItemsTwo(); }
 
     // --- called by the Qt classes as the notifications arrive ---
     // A menu or other popup taking the keyboard for a moment is not a focus
@@ -109,7 +121,7 @@ private:
 
     bool opened_ = false;
     bool focusAwaitsPress_ = false;
-    KeyDownHandler keyDownHandler_;
+    TextEvents events_;
     QString trackedText_;
     int trackedSelStart_ = 0;
     int trackedSelLength_ = 0;

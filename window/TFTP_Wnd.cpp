@@ -134,92 +134,93 @@ ControlType* TFTP_Wnd::Place(const QString& name, ControlType* control, const QR
 
 void TFTP_Wnd::_CreateControls0()
 {
-    auto* dropper = Place(QStringLiteral("FileDropper"), new TFTP_Dropper, {5, 108, 310, 35});
-    dropper->setToolTip(Text(DropperHelp));
-    dropper->setFocusPolicy(Qt::NoFocus);
-    connect(dropper, &TFTP_Dropper::Opened, this, [this] { FileDropper_Open(); });
+    fileDropper_ = Place(QStringLiteral("FileDropper"), new TFTP_Dropper, {5, 108, 310, 35});
+    fileDropper_->setToolTip(Text(DropperHelp));
+    fileDropper_->setFocusPolicy(Qt::NoFocus);
+    connect(fileDropper_, &TFTP_Dropper::Opened, this, [this] { FileDropper_Open(); });
     // The drop is handled once the drag has ended: a message shown from
     // inside the drop would hold the file manager that the drag came from.
-    connect(dropper, &TFTP_Dropper::DropObject, this, [this](const std::vector<FolderItemPtr>& items) {
+    connect(fileDropper_, &TFTP_Dropper::DropObject, this, [this](const std::vector<FolderItemPtr>& items) {
         QMetaObject::invokeMethod(this, [this, items] { FileDropper_DropObject(items); },
                                   Qt::QueuedConnection);
     });
 
-    auto* fileBtn = Place(QStringLiteral("FileBtn"), new TFTP_Button(QStringLiteral("File..."), dropper),
-                          {13, 115, 60, 20});
-    fileBtn->setFont(WindowFonts::SmallSystem());
-    fileBtn->setToolTip(Text(FileBtnHelp));
-    connect(fileBtn, &QPushButton::clicked, this, [this] { FileBtn_Action(); });
+    fileBtn_ = Place(QStringLiteral("FileBtn"), new TFTP_Button(QStringLiteral("File..."), fileDropper_),
+                     {13, 115, 60, 20});
+    fileBtn_->setFont(WindowFonts::SmallSystem());
+    fileBtn_->setToolTip(Text(FileBtnHelp));
+    connect(fileBtn_, &QPushButton::clicked, this, [this] { FileBtn_Action(); });
 
-    auto* fileFld = Place(QStringLiteral("FileFld"), new FilenameField(Text(NoFileText), dropper),
-                          {90, 115, 215, 20});
-    fileFld->setFont(WindowFonts::SmallSystem());
-    fileFld->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    fileFld->setTextInteractionFlags(Qt::NoTextInteraction);
+    fileFld_ = Place(QStringLiteral("FileFld"), new FilenameField(Text(NoFileText), fileDropper_),
+                     {90, 115, 215, 20});
+    fileFld_->setFont(WindowFonts::SmallSystem());
+    fileFld_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    fileFld_->setTextInteractionFlags(Qt::NoTextInteraction);
 
-    auto* placard = Place(QStringLiteral("Placard1"), new QFrame, {10, 4, 300, 40});
-    placard->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
+    placard1_ = Place(QStringLiteral("Placard1"), new QFrame, {10, 4, 300, 40});
+    placard1_->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
 
     const QString typeCaptions[] = {QStringLiteral("Send"), QStringLiteral("Receive")};
     const QRect typePlaces[] = {{25, 11, 100, 25}, {195, 11, 100, 25}};
     for (int index : {DirectionSend, DirectionReceive}) {
         auto* button = Place(QStringLiteral("TypeBBtn"),
-                             new ostrel::TypeBBtn(index, typeCaptions[index], placard),
+                             new ostrel::TypeBBtn(index, typeCaptions[index], placard1_),
                              typePlaces[index], index);
         button->setFont(WindowFonts::System());
         button->setToolTip(Text(TypeHelp));
         button->SetValue(index == DirectionSend);
         connect(button, &QPushButton::clicked, this, [this, button] { TypeBBtn_Action(button); });
+        typeBBtns_.at(static_cast<std::size_t>(index)) = button;
     }
 
-    auto* address = Place(QStringLiteral("StaticText1"), new QLabel(QStringLiteral("Address:")),
-                          {15, 54, 55, 22});
-    auto* password = Place(QStringLiteral("StaticText2"), new QLabel(QStringLiteral("Password:")),
-                           {15, 83, 65, 22});
-    for (QLabel* label : {address, password})
+    staticText1_ = Place(QStringLiteral("StaticText1"), new QLabel(QStringLiteral("Address:")),
+                         {15, 54, 55, 22});
+    staticText2_ = Place(QStringLiteral("StaticText2"), new QLabel(QStringLiteral("Password:")),
+                         {15, 83, 65, 22});
+    for (QLabel* label : {staticText1_, staticText2_})
         label->setFont(WindowFonts::SmallSystem());
 
-    auto* start = Place(QStringLiteral("StartBtn"), new PushButton_Glue(Text(StartCaption)),
-                        {230, 159, 80, 20});
-    start->setFont(WindowFonts::System());
-    start->setDefault(true);
-    connect(start, &QPushButton::clicked, this, [this] { StartBtn_Action(); });
+    startBtn_ = Place(QStringLiteral("StartBtn"), new PushButton_Glue(Text(StartCaption)),
+                      {230, 159, 80, 20});
+    startBtn_->setFont(WindowFonts::System());
+    startBtn_->setDefault(true);
+    connect(startBtn_, &QPushButton::clicked, this, [this] { StartBtn_Action(); });
 
     progressUpdater_ = std::make_unique<ostrel::ProgressUpdater>(*this);
 
-    auto* bar = Place(QStringLiteral("TransferPBar"), new QProgressBar, {13, 163, 210, 12});
-    bar->setRange(0, InitialBarMaximum);
-    bar->setValue(0);
-    bar->setTextVisible(false);
-    bar->hide();
+    transferPBar_ = Place(QStringLiteral("TransferPBar"), new QProgressBar, {13, 163, 210, 12});
+    transferPBar_->setRange(0, InitialBarMaximum);
+    transferPBar_->setValue(0);
+    transferPBar_->setTextVisible(false);
+    transferPBar_->hide();
 
-    auto* output = Place(QStringLiteral("OutputFld"), new QLabel, {13, 178, 210, 35});
-    output->setFont(WindowFonts::Named(Text(OutputFontFamily), OutputFontPoints));
-    output->setTextFormat(Qt::PlainText);
-    output->setWordWrap(true);
-    output->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    output->hide();
+    outputFld_ = Place(QStringLiteral("OutputFld"), new QLabel, {13, 178, 210, 35});
+    outputFld_->setFont(WindowFonts::Named(Text(OutputFontFamily), OutputFontPoints));
+    outputFld_->setTextFormat(Qt::PlainText);
+    outputFld_->setWordWrap(true);
+    outputFld_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    outputFld_->hide();
 
-    auto* separator = Place(QStringLiteral("Separator1"), new QFrame, {5, 151, 310, 4});
-    separator->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+    separator1_ = Place(QStringLiteral("Separator1"), new QFrame, {5, 151, 310, 4});
+    separator1_->setFrameStyle(QFrame::HLine | QFrame::Sunken);
 
-    auto* addressFld = Place(QStringLiteral("AddressFld"), new IP_Field, {90, 54, 215, 22});
-    addressFld->setFont(WindowFonts::SmallSystem());
-    addressFld->setText(Text(InitialAddress));
-    addressFld->setToolTip(Text(AddressHelp));
-    connect(addressFld, &IP_Field::GotFocus, this, [this] { AddressFld_GotFocus(); });
-    connect(addressFld, &IP_Field::TextChange, this, [this] { AddressFld_TextChange(); });
+    addressFld_ = Place(QStringLiteral("AddressFld"), new IP_Field, {90, 54, 215, 22});
+    addressFld_->setFont(WindowFonts::SmallSystem());
+    addressFld_->setText(Text(InitialAddress));
+    addressFld_->setToolTip(Text(AddressHelp));
+    connect(addressFld_->Events(), &TextEvents::GotFocus, this, [this] { AddressFld_GotFocus(); });
+    connect(addressFld_->Events(), &TextEvents::TextChange, this, [this] { AddressFld_TextChange(); });
 
-    auto* passwordFld = Place(QStringLiteral("PasswordFld"), new TextFieldTFTP, {90, 83, 215, 22});
-    passwordFld->setFont(WindowFonts::SmallSystem());
-    passwordFld->setEchoMode(QLineEdit::Password);
-    passwordFld->setToolTip(Text(PasswordHelp));
-    connect(passwordFld, &TextFieldTFTP::GotFocus, this, [this] { PasswordFld_GotFocus(); });
+    passwordFld_ = Place(QStringLiteral("PasswordFld"), new TextFieldTFTP, {90, 83, 215, 22});
+    passwordFld_->setFont(WindowFonts::SmallSystem());
+    passwordFld_->setEchoMode(QLineEdit::Password);
+    passwordFld_->setToolTip(Text(PasswordHelp));
+    connect(passwordFld_->Events(), &TextEvents::GotFocus, this, [this] { PasswordFld_GotFocus(); });
 
-    auto* errorFld = Place(QStringLiteral("ErrorFld"), new ElidedLabel, {5, 185, 305, 18});
-    errorFld->setFont(WindowFonts::SmallSystem());
-    errorFld->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    errorFld->hide();
+    errorFld_ = Place(QStringLiteral("ErrorFld"), new ElidedLabel, {5, 185, 305, 18});
+    errorFld_->setFont(WindowFonts::SmallSystem());
+    errorFld_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    errorFld_->hide();
 }
 
 void TFTP_Wnd::AddMenuHandlers()
@@ -228,81 +229,11 @@ void TFTP_Wnd::AddMenuHandlers()
     AddMenuHandler(Text(TransferTypeItem), [this](int index) { return _OptionsTransferType_Action(index); });
 }
 
-// --- controls, by name ---
-
-TFTP_Dropper* TFTP_Wnd::FileDropper() const
-{
-    return static_cast<TFTP_Dropper*>(Control(QStringLiteral("FileDropper")));
-}
-
-TFTP_Button* TFTP_Wnd::FileBtn() const
-{
-    return static_cast<TFTP_Button*>(Control(QStringLiteral("FileBtn")));
-}
-
-FilenameField* TFTP_Wnd::FileFld() const
-{
-    return static_cast<FilenameField*>(Control(QStringLiteral("FileFld")));
-}
-
-QFrame* TFTP_Wnd::Placard1() const
-{
-    return static_cast<QFrame*>(Control(QStringLiteral("Placard1")));
-}
-
-TFTP_BBtn* TFTP_Wnd::TypeBBtn(int index) const
-{
-    return static_cast<TFTP_BBtn*>(Control(QStringLiteral("TypeBBtn"), index));
-}
-
-QLabel* TFTP_Wnd::StaticText1() const
-{
-    return static_cast<QLabel*>(Control(QStringLiteral("StaticText1")));
-}
-
-QLabel* TFTP_Wnd::StaticText2() const
-{
-    return static_cast<QLabel*>(Control(QStringLiteral("StaticText2")));
-}
-
-PushButton_Glue* TFTP_Wnd::StartBtn() const
-{
-    return static_cast<PushButton_Glue*>(Control(QStringLiteral("StartBtn")));
-}
+// --- controls ---
 
 Timer* TFTP_Wnd::ProgressUpdater() const
 {
     return progressUpdater_.get();
-}
-
-QProgressBar* TFTP_Wnd::TransferPBar() const
-{
-    return static_cast<QProgressBar*>(Control(QStringLiteral("TransferPBar")));
-}
-
-QLabel* TFTP_Wnd::OutputFld() const
-{
-    return static_cast<QLabel*>(Control(QStringLiteral("OutputFld")));
-}
-
-QFrame* TFTP_Wnd::Separator1() const
-{
-    return static_cast<QFrame*>(Control(QStringLiteral("Separator1")));
-}
-
-IP_Field* TFTP_Wnd::AddressFld() const
-{
-    return static_cast<IP_Field*>(Control(QStringLiteral("AddressFld")));
-}
-
-TextFieldTFTP* TFTP_Wnd::PasswordFld() const
-{
-    return static_cast<TextFieldTFTP*>(Control(QStringLiteral("PasswordFld")));
-}
-
-ElidedLabel* TFTP_Wnd::ErrorFld() const
-{
-    return static_cast<ElidedLabel*>(Control(QStringLiteral("ErrorFld")));
 }
 
 // --- the Start button and the poll ---

@@ -19,6 +19,7 @@
 
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -72,22 +73,22 @@ public:
     int TransferStatus = StatusIdle;
     int TransferType = DirectionSend;
 
-    // --- controls, by name ---
-    TFTP_Dropper* FileDropper() const;
-    TFTP_Button* FileBtn() const;
-    FilenameField* FileFld() const;
-    QFrame* Placard1() const;
-    TFTP_BBtn* TypeBBtn(int index) const;
-    QLabel* StaticText1() const;
-    QLabel* StaticText2() const;
-    PushButton_Glue* StartBtn() const;
+    // --- controls ---
+    TFTP_Dropper* FileDropper() const { return fileDropper_; }
+    TFTP_Button* FileBtn() const { return fileBtn_; }
+    FilenameField* FileFld() const { return fileFld_; }
+    QFrame* Placard1() const { return placard1_; }
+    TFTP_BBtn* TypeBBtn(int index) const { return typeBBtns_.at(static_cast<std::size_t>(index)); }
+    QLabel* StaticText1() const { return staticText1_; }
+    QLabel* StaticText2() const { return staticText2_; }
+    PushButton_Glue* StartBtn() const { return startBtn_; }
     Timer* ProgressUpdater() const;
-    QProgressBar* TransferPBar() const;
-    QLabel* OutputFld() const;
-    QFrame* Separator1() const;
-    IP_Field* AddressFld() const;
-    TextFieldTFTP* PasswordFld() const;
-    ElidedLabel* ErrorFld() const;
+    QProgressBar* TransferPBar() const { return transferPBar_; }
+    QLabel* OutputFld() const { return outputFld_; }
+    QFrame* Separator1() const { return separator1_; }
+    IP_Field* AddressFld() const { return addressFld_; }
+    TextFieldTFTP* PasswordFld() const { return passwordFld_; }
+    ElidedLabel* ErrorFld() const { return errorFld_; }
 
     // --- control events ---
     void FileDropper_DropObject(const std::vector<FolderItemPtr>& items);
@@ -137,8 +138,8 @@ private:
     void _CreateControls0();
     void AddMenuHandlers();
 
-    // Registers a control and places it at its window coordinates, whatever
-    // its parent.
+    // Registers a control under its name (kept as its objectName) and places
+    // it at its window coordinates, whatever its parent.
     template <typename ControlType>
     ControlType* Place(const QString& name, ControlType* control, const QRect& inWindow, int index = -1);
 
@@ -147,6 +148,22 @@ private:
     void SetBarMaximum(std::int64_t blocks);
     void SetBarValue(std::int64_t block);
     static std::int64_t BlocksFor(std::uint64_t bytes);
+
+    // The controls, made in this order; each is owned by its Qt parent.
+    TFTP_Dropper* fileDropper_ = nullptr;
+    TFTP_Button* fileBtn_ = nullptr;
+    FilenameField* fileFld_ = nullptr;
+    QFrame* placard1_ = nullptr;
+    std::array<TFTP_BBtn*, 2> typeBBtns_{};  // by TransferType
+    QLabel* staticText1_ = nullptr;
+    QLabel* staticText2_ = nullptr;
+    PushButton_Glue* startBtn_ = nullptr;
+    QProgressBar* transferPBar_ = nullptr;
+    QLabel* outputFld_ = nullptr;
+    QFrame* separator1_ = nullptr;
+    IP_Field* addressFld_ = nullptr;
+    TextFieldTFTP* passwordFld_ = nullptr;
+    ElidedLabel* errorFld_ = nullptr;
 
     std::unique_ptr<ostrel::ProgressUpdater> progressUpdater_;
     // Blocks per step of the bar, for files with more blocks than it counts.

@@ -72,11 +72,12 @@ void AddressAndFileFieldsTest::ownerGetsNoKeyDownButTheOtherEvents() {
     HostWindow host;
     auto* field = host.Add(new IP_Field);
     bool keyDownReached = false;
-    field->SetKeyDownHandler([&](const QString&) { return keyDownReached = true; });
-    QSignalSpy enable(field, &IP_Field::EnableMenuItemsTwo);
-    QSignalSpy gotFocus(field, &IP_Field::GotFocus);
-    QSignalSpy textChange(field, &IP_Field::TextChange);
-    QSignalSpy selChange(field, &IP_Field::SelChange);
+    QObject::connect(field->Events(), &TextEvents::KeyDown,
+                     [&](const QString&, bool* consumed) { *consumed = keyDownReached = true; });
+    QSignalSpy enable(field->Events(), &TextEvents::EnableMenuItemsTwo);
+    QSignalSpy gotFocus(field->Events(), &TextEvents::GotFocus);
+    QSignalSpy textChange(field->Events(), &TextEvents::TextChange);
+    QSignalSpy selChange(field->Events(), &TextEvents::SelChange);
     QVERIFY(host.Show());
 
     field->setFocus();

@@ -245,9 +245,9 @@ void FormattingEditFieldTest::setTextReplacesTheLinkTable() {
 void FormattingEditFieldTest::openingOrder() {
     HostWindow host;
     auto* field = host.Add(new Colored_F_Editfield);
-    QSignalSpy textChange(field, &Colored_F_Editfield::TextChange);
+    QSignalSpy textChange(field->Events(), &TextEvents::TextChange);
     bool backgroundSetFirst = false;
-    connect(field, &Colored_F_Editfield::Opened, this, [&] {
+    connect(field->Events(), &TextEvents::Opened, this, [&] {
         const QPalette shown = field->viewport()->palette();
         backgroundSetFirst = shown.color(QPalette::Base) == shown.color(QPalette::Window);
         field->setPlainText(QStringLiteral("<I>About</I> <A HREF=\"https://ostrel.invalid\">site</A>"));
@@ -264,7 +264,7 @@ void FormattingEditFieldTest::openingOrder() {
 // links: the opening does not format the finished text a second time.
 void FormattingEditFieldTest::setTextWhileOpeningKeepsTheLinks() {
     Probe field;
-    connect(&field, &Probe::Opened, this,
+    connect(field.Events(), &TextEvents::Opened, this,
             [&field] { field.SetText(QStringLiteral("<A HREF=\"mailto:x@y.z\">mail</A>")); });
     field.Open();
     QCOMPARE(field.Links(), QStringList{QStringLiteral("1-4:mailto:x@y.z")});

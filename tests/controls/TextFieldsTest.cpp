@@ -48,19 +48,19 @@ QWidget* ClickTarget(F* field) {
 // at that moment.
 template <typename F>
 void LogEvents(F* field, QStringList& log) {
-    QObject::connect(field, &F::Opened, field,
+    QObject::connect(field->Events(), &TextEvents::Opened, field,
                      [=, &log] { log << QStringLiteral("Open last=") + field->LastValue(); });
-    QObject::connect(field, &F::GotFocus, field, [=, &log] {
+    QObject::connect(field->Events(), &TextEvents::GotFocus, field, [=, &log] {
         log << QStringLiteral("GotFocus has=%1").arg(field->HasFocus());
     });
-    QObject::connect(field, &F::LostFocus, field, [=, &log] {
+    QObject::connect(field->Events(), &TextEvents::LostFocus, field, [=, &log] {
         log << QStringLiteral("LostFocus has=%1").arg(field->HasFocus());
     });
-    QObject::connect(field, &F::SelChange, field, [&log] { log << QStringLiteral("SelChange"); });
-    QObject::connect(field, &F::TextChange, field, [=, &log] {
+    QObject::connect(field->Events(), &TextEvents::SelChange, field, [&log] { log << QStringLiteral("SelChange"); });
+    QObject::connect(field->Events(), &TextEvents::TextChange, field, [=, &log] {
         log << QStringLiteral("TextChange last=%1 now=%2").arg(field->LastValue(), field->Text());
     });
-    QObject::connect(field, &F::EnableMenuItemsTwo, field,
+    QObject::connect(field->Events(), &TextEvents::EnableMenuItemsTwo, field,
                      [&log] { log << QStringLiteral("EnableMenuItemsTwo"); });
 }
 
@@ -294,9 +294,9 @@ void TextFieldsTest::keyEventsReachKeyDownAsKeyStrings() {
     QVERIFY(host.Show());
     for (TextRelay* field : {static_cast<TextRelay*>(line), static_cast<TextRelay*>(area)}) {
         QStringList keys;
-        field->SetKeyDownHandler([&keys](const QString& key) {
+        QObject::connect(field->Events(), &TextEvents::KeyDown, [&keys](const QString& key, bool* consumed) {
             keys << key;
-            return true;  // consumed, so the key does nothing else
+            *consumed = true;  // so the key does nothing else
         });
         QWidget* widget = dynamic_cast<QWidget*>(field);
         widget->setFocus();
@@ -313,7 +313,8 @@ void TextFieldsTest::keyDownAnswerConsumesKey() {
     auto* area = host.Add(new TextAreaTFTP);
     QVERIFY(host.Show());
     for (TextRelay* field : {static_cast<TextRelay*>(line), static_cast<TextRelay*>(area)}) {
-        field->SetKeyDownHandler([](const QString& key) { return key == QStringLiteral("q"); });
+        QObject::connect(field->Events(), &TextEvents::KeyDown,
+                         [](const QString& key, bool* consumed) { *consumed = key == QStringLiteral("q"); });
         QWidget* widget = dynamic_cast<QWidget*>(field);
         widget->setFocus();
         QTest::keyClicks(widget, QStringLiteral("aqb"));
@@ -357,8 +358,8 @@ void TextFieldsTest::ClickFocusKeepsOwnersSelection() {
     auto* field = host.Add(new F);
     SetTextOf(field, QStringLiteral("Server Name or Address"));
     QVERIFY(host.Show());
-    QSignalSpy gotFocus(field, &F::GotFocus);
-    QObject::connect(field, &F::GotFocus, field, [field] { field->SetSelection(0, 22); });
+    QSignalSpy gotFocus(field->Events(), &TextEvents::GotFocus);
+    QObject::connect(field->Events(), &TextEvents::GotFocus, field, [field] { field->SetSelection(0, 22); });
 
     QWidget* target = ClickTarget(field);
     QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(target->width() / 2, target->height() / 2));
