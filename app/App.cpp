@@ -73,11 +73,6 @@ App::App(QObject* parent) : QObject(parent), menu_(new Menu(this))
 
 App::~App()
 {
-    if (application_) {
-        application_->SetExceptionHandler({});
-        application_->SetFileOpenHandler({});
-        application_->SetReopenHandler({});
-    }
     menu_->SetApplicationTarget(nullptr);
     General_Methods::gMenuEnabler.reset();
 }
@@ -195,13 +190,12 @@ void App::Reopen() { Event_HandleAppleEvent(CoreEventClass, ReopenEventID); }
 
 void App::ConnectApplication(OstrelApplication& application)
 {
-    application_ = &application;
-    application.SetExceptionHandler(
-        [this](const RuntimeException& error) { Event_UnhandledException(error); });
+    connect(&application, &OstrelApplication::UnhandledException, this,
+            [this](const RuntimeException& error) { Event_UnhandledException(error); });
     // The system's own hand-over (macOS): as there, a folder opens nothing.
-    application.SetFileOpenHandler(
-        [this](const QString& path) { Event_OpenDocument(ItemForPath(path)); });
-    application.SetReopenHandler([this] { Reopen(); });
+    connect(&application, &OstrelApplication::FileOpenRequested, this,
+            [this](const QString& path) { Event_OpenDocument(ItemForPath(path)); });
+    connect(&application, &OstrelApplication::ReopenRequested, this, &App::Reopen);
 }
 
 void App::ConnectChannel(InstanceChannel& channel)
@@ -213,11 +207,10 @@ void App::ConnectChannel(InstanceChannel& channel)
 void App::EnableTrayIcon()
 {
     if (!tray_) {
-        tray_ = std::make_unique<TrayIcon>(TrayIcon::Commands{
-            [this] { NewDocument(); },
-            [this] { _AppleAbout_Action(); },
-            [] { ApplicationQuit::Request(0); },
-        });
+        tray_ = std::make_unique<TrayIcon>();
+        connect(tray_.get(), &TrayIcon::NewWindowRequested, this, &App::NewDocument);
+        connect(tray_.get(), &TrayIcon::AboutRequested, this, &App::_AppleAbout_Action);
+        connect(tray_.get(), &TrayIcon::QuitRequested, this, [] { ApplicationQuit::Request(0); });
     }
     UpdateTrayIcon();
 }

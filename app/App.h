@@ -17,7 +17,6 @@
 
 #include <QIcon>
 #include <QObject>
-#include <QPointer>
 #include <QStringList>
 
 #include <functional>
@@ -92,7 +91,8 @@ public:
     void OpenDocuments(const QStringList& paths);
     void Reopen();
     // Takes the platform's events from the QApplication: exceptions that
-    // escape event handlers, files to open, re-activation.
+    // escape event handlers, files to open, re-activation. Let go of when
+    // the App goes.
     void ConnectApplication(OstrelApplication& application);
     // Opens the documents that later launches hand over.
     void ConnectChannel(InstanceChannel& channel);
@@ -109,8 +109,6 @@ private:
     void UpdateTrayIcon();
 
     Menu* menu_ = nullptr;
-    // The application whose events come here; let go of on destruction.
-    QPointer<OstrelApplication> application_;
     TransferWindowMaker maker_;
     std::unique_ptr<TrayIcon> tray_;
     bool startupRefused_ = false;

@@ -5,6 +5,7 @@
 #include "platform/gui/ApplicationQuit.h"
 
 #include <QFileOpenEvent>
+#include <QMetaMethod>
 
 #include <cstdio>
 #include <exception>
@@ -12,6 +13,12 @@
 namespace ostrel {
 
 OstrelApplication::OstrelApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+template <typename Signal>
+bool OstrelApplication::IsConnected(Signal signal) const
+{
+    return isSignalConnected(QMetaMethod::fromSignal(signal));
+}
 
 bool OstrelApplication::notify(QObject* receiver, QEvent* event)
 {
@@ -32,8 +39,8 @@ bool OstrelApplication::notify(QObject* receiver, QEvent* event)
 void OstrelApplication::HandleException(const RuntimeException& error)
 {
     try {
-        if (exceptionHandler_)
-            exceptionHandler_(error);
+        if (IsConnected(&OstrelApplication::UnhandledException))
+            emit UnhandledException(error);
         else
             ErrorReport::Show(ErrorReport::Compose(error));
     } catch (...) {
@@ -46,9 +53,9 @@ bool OstrelApplication::event(QEvent* event)
 {
     switch (event->type()) {
     case QEvent::FileOpen:
-        if (fileOpenHandler_) {
+        if (IsConnected(&OstrelApplication::FileOpenRequested)) {
             const auto* open = static_cast<QFileOpenEvent*>(event);
-            fileOpenHandler_(open->file());
+            emit FileOpenRequested(open->file());
             return true;
         }
         break;
@@ -59,8 +66,7 @@ bool OstrelApplication::event(QEvent* event)
         return true;
 #ifdef Q_OS_MACOS
     case QEvent::ApplicationActivate:
-        if (reopenHandler_)
-            reopenHandler_();
+        emit ReopenRequested();
         break;
 #endif
     default:

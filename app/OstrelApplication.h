@@ -5,42 +5,41 @@
 // platform's own application events into the application object's: files
 // the system asks Ostrel to open (QFileOpenEvent, macOS), re-activation
 // (macOS), and the system's quit request, which passes every window's
-// close query like File > Quit.
+// close query like File > Quit. The application object hears of them
+// through the signals below.
 
 #include "app/RuntimeException.h"
 
 #include <QApplication>
 #include <QString>
 
-#include <functional>
-
 namespace ostrel {
 
 class OstrelApplication : public QApplication {
     Q_OBJECT
 public:
-    using ExceptionHandler = std::function<void(const RuntimeException& error)>;
-    using FileOpenHandler = std::function<void(const QString& path)>;
-    using ReopenHandler = std::function<void()>;
-
     OstrelApplication(int& argc, char** argv);
-
-    void SetExceptionHandler(ExceptionHandler handler) { exceptionHandler_ = std::move(handler); }
-    void SetFileOpenHandler(FileOpenHandler handler) { fileOpenHandler_ = std::move(handler); }
-    void SetReopenHandler(ReopenHandler handler) { reopenHandler_ = std::move(handler); }
 
     bool notify(QObject* receiver, QEvent* event) override;
 
-    // Reports an exception that was caught where events are dispatched.
+    // Reports an exception that was caught where events are dispatched: to
+    // the receivers of UnhandledException, or, while there are none, as an
+    // error report of its own.
     void HandleException(const RuntimeException& error);
+
+signals:
+    void UnhandledException(const ostrel::RuntimeException& error);
+    // A file the system asks Ostrel to open; not taken while unconnected.
+    void FileOpenRequested(const QString& path);
+    // Ostrel activated again by the system (macOS).
+    void ReopenRequested();
 
 protected:
     bool event(QEvent* event) override;
 
 private:
-    ExceptionHandler exceptionHandler_;
-    FileOpenHandler fileOpenHandler_;
-    ReopenHandler reopenHandler_;
+    template <typename Signal>
+    bool IsConnected(Signal signal) const;
 };
 
 }  // namespace ostrel

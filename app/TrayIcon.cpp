@@ -1,26 +1,21 @@
 #include "app/TrayIcon.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QMenu>
 #include <QSystemTrayIcon>
 
 namespace ostrel {
 
-TrayIcon::TrayIcon(Commands commands, QObject* parent)
-    : QObject(parent), commands_(std::move(commands)), menu_(new QMenu)
+TrayIcon::TrayIcon(QObject* parent) : QObject(parent), menu_(new QMenu)
 {
-    // Queued: the commands open windows and may quit, which must not happen
-    // inside the tray menu's own handling of the click.
-    auto run = [this](const std::function<void()>& command) {
-        return [this, command] {
-            if (command)
-                QMetaObject::invokeMethod(this, command, Qt::QueuedConnection);
-        };
-    };
-    menu_->addAction(QStringLiteral("New"), this, run(commands_.newWindow));
-    menu_->addAction(QStringLiteral("About Ostrel"), this, run(commands_.about));
+    connect(menu_->addAction(QStringLiteral("New")), &QAction::triggered, this,
+            &TrayIcon::NewWindowRequested, Qt::QueuedConnection);
+    connect(menu_->addAction(QStringLiteral("About Ostrel")), &QAction::triggered, this,
+            &TrayIcon::AboutRequested, Qt::QueuedConnection);
     menu_->addSeparator();
-    menu_->addAction(QStringLiteral("Quit"), this, run(commands_.quit));
+    connect(menu_->addAction(QStringLiteral("Quit")), &QAction::triggered, this,
+            &TrayIcon::QuitRequested, Qt::QueuedConnection);
 }
 
 TrayIcon::~TrayIcon()
@@ -44,8 +39,8 @@ void TrayIcon::Update(int openWindows)
         icon_->setToolTip(QStringLiteral("Ostrel"));
         icon_->setContextMenu(menu_);
         connect(icon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-            if (reason == QSystemTrayIcon::Trigger && commands_.newWindow)
-                QMetaObject::invokeMethod(this, commands_.newWindow, Qt::QueuedConnection);
+            if (reason == QSystemTrayIcon::Trigger)
+                QMetaObject::invokeMethod(this, &TrayIcon::NewWindowRequested, Qt::QueuedConnection);
         });
     }
     icon_->show();

@@ -1,11 +1,10 @@
 #pragma once
 // Ostrel's icon in the desktop's system tray, shown while no window is open
 // so that a running Ostrel without windows can still be reached: its menu
-// offers New, About and Quit. On a desktop without a tray it never shows.
+// offers New, About and Quit, and a click on the icon is New. On a desktop
+// without a tray it never shows.
 
 #include <QObject>
-
-#include <functional>
 
 class QMenu;
 class QSystemTrayIcon;
@@ -15,13 +14,7 @@ namespace ostrel {
 class TrayIcon : public QObject {
     Q_OBJECT
 public:
-    struct Commands {
-        std::function<void()> newWindow;
-        std::function<void()> about;
-        std::function<void()> quit;
-    };
-
-    TrayIcon(Commands commands, QObject* parent = nullptr);
+    explicit TrayIcon(QObject* parent = nullptr);
     ~TrayIcon() override;
 
     static bool Available();
@@ -31,8 +24,15 @@ public:
 
     QMenu* Menu() const { return menu_; }
 
+signals:
+    // Emitted from the event loop, after the menu or the icon has finished
+    // handling the click: the commands open windows and may quit, which must
+    // not happen inside that handling.
+    void NewWindowRequested();
+    void AboutRequested();
+    void QuitRequested();
+
 private:
-    Commands commands_;
     QMenu* menu_ = nullptr;
     QSystemTrayIcon* icon_ = nullptr;
 };
