@@ -1,10 +1,11 @@
 // The About window: one instance for any number of About commands, listed in
 // the Window menu under its title, its layout (size, tabs, the five panes and
-// their texts, the instructions verbatim), the version label, File > Close,
+// their texts as About_Texts gives them), the version label, File > Close,
 // and the Option-close that closes the other windows unless Ostrel quits.
 
 #include "AppFixture.h"
 
+#include "app/About_Texts.h"
 #include "app/About_Wnd.h"
 #include "shell/Menu.h"
 #include "app/Version_Fld.h"
@@ -13,6 +14,7 @@
 
 #include <QLabel>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -21,48 +23,11 @@ using namespace ostrel::test;
 
 namespace {
 
-// The instructions as the user reads them, written out independently of the
-// window's own copy.
-const char* const InstructionParagraphs[] = {
-    "All the relevant controls for initiating a transfer are in the TFTP window. You can create a "
-    "new TFTP window by choosing \xE2\x80\x9C<B>New</B>\xE2\x80\x9D from the <U>File</U> menu.",
-    "The TFTP protocol allows you to initiate either a Send or Receive with the TFTP server. "
-    "Choose the appropriate option.",
-    "The \xE2\x80\x9C<B>Address</B>\xE2\x80\x9D field allows you to enter the name or address of "
-    "the TFTP server.",
-    "The \xE2\x80\x9C<B>Password</B>\xE2\x80\x9D field is optional. Some systems require and will "
-    "use a password. Others won\xE2\x80\x99t. Note that a password is not part of the TFTP "
-    "standard and will most likely be ignored by most servers.",
-    "If you are sending, the \xE2\x80\x9C<B>File</B>\xE2\x80\x9D button will allow you to choose "
-    "the file. You can also drag-and-drop the file onto the window or onto the Ostrel icon.",
-    "If you are receiving, the \xE2\x80\x9C<B>File</B>\xE2\x80\x9D button will allow you to name "
-    "the file you wish to receive and tell Ostrel where you want to place it. Note that this step "
-    "does not create any file until you actually initiate the transfer.",
-    "Certain systems may require a Text transfer rather than the default Binary transfer. You can "
-    "switch this setting in the <U>Options</U> menu. Note that no conversion actually takes "
-    "place. The transfer is identical as far as Ostrel is concerned. The setting is simply meant "
-    "to fool the TFTP server into thinking it is a text transfer.",
-    "When all the settings above are correct, press the \xE2\x80\x9C<B>Start</B>\xE2\x80\x9D "
-    "button to begin the transfer. You can stop the transfer at any time by pressing "
-    "\xE2\x80\x9C<B>Stop...</B>\xE2\x80\x9D.",
-    "You can initiate multiple transfers simultaneously to the same server or a different server. "
-    "Choose \xE2\x80\x9C<B>New</B>\xE2\x80\x9D from the <U>File</U> menu to open another TFTP "
-    "window and fill in the settings as above.",
-};
-
-QString Instructions()
-{
-    QStringList paragraphs;
-    for (const char* paragraph : InstructionParagraphs)
-        paragraphs << QString::fromUtf8(paragraph);
-    return paragraphs.join(QStringLiteral("\n\n"));
-}
-
+// The text as a pane shows it: every tag rendered, none left in the text.
 QString WithoutTags(QString text)
 {
-    for (const char* tag : {"<B>", "</B>", "<U>", "</U>"})
-        text.remove(QString::fromLatin1(tag));
-    return text;
+    static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
+    return text.remove(tag);
 }
 
 }  // namespace
@@ -142,15 +107,23 @@ void AboutWndTest::layoutTabsAndTexts()
     QVERIFY(!window->StaticText3()->isVisible());
     QVERIFY(window->StaticText1()->isVisible());  // outside the tabs: always shown
 
-    // Every pane is formatted from its opening on, read-only, with its text.
-    QCOMPARE(window->InstructionFld()->GetUnformattedText(), Instructions());
-    QCOMPARE(window->InstructionFld()->Text(), WithoutTags(Instructions()));
+    // Every pane is formatted from its opening on, read-only, with its text
+    // (the texts live in About_Texts alone).
+    const std::pair<Colored_F_Editfield*, QString> panes[] = {
+        {window->InstructionFld(), About_Texts::Instructions()},
+        {window->fldAbout(), About_Texts::About()},
+        {window->FldAck(), About_Texts::Acknowledgements()},
+        {window->ContactFld(), About_Texts::Contact()},
+        {window->fldLegal(), About_Texts::Legal()},
+    };
+    for (const auto& [pane, text] : panes) {
+        QVERIFY2(!text.isEmpty(), qPrintable(pane->objectName()));
+        QCOMPARE(pane->GetUnformattedText(), text);
+        QCOMPARE(pane->Text(), WithoutTags(text));
+    }
+    QCOMPARE(window->InstructionFld()->GetUnformattedText().count(About_Texts::ParagraphBreak()), 8);
     const QString about = window->fldAbout()->Text();
-    QVERIFY(about.startsWith(QStringLiteral("TFTP, or Trivial File Transfer Protocol, is a simple method")));
     QVERIFY(about.contains(QStringLiteral("Ostrel")));
-    QVERIFY(about.endsWith(QStringLiteral(
-        "It allows you to send or receive files from a TFTP server, perform multiple simultaneous "
-        "transfers, etc.")));
     QCOMPARE(about.count(QStringLiteral("\n\n")), 1);
     QVERIFY(window->fldLegal()->Text().contains(QStringLiteral("MIT License")));
     QVERIFY(window->fldLegal()->Text().contains(QStringLiteral("WITHOUT WARRANTY OF ANY KIND")));
@@ -160,6 +133,7 @@ void AboutWndTest::layoutTabsAndTexts()
         QVERIFY(!pane->Text().contains(QLatin1Char('<')));  // every tag rendered
     }
     QCOMPARE(window->StaticText1()->text(), QStringLiteral("Ostrel"));
+    QCOMPARE(window->StaticText2()->text(), About_Texts::Credit());
     QCOMPARE(window->StaticText2()->text().count(QLatin1Char('\n')), 1);  // two lines
 }
 

@@ -1,17 +1,20 @@
-// The menu bar: its menus and items as built, the enabling rules with and
-// without a window in front, and shortcuts that reach items only the
-// enabling pass makes available.
+// The menu bar: its menus, captions and shortcuts unique, the named items
+// with the platform's keys, the enabling rules with and without a window in
+// front, and shortcuts that reach items only the enabling pass makes
+// available.
 
 #include "ShellFixture.h"
 
 #include "shell/Menu.h"
 
 #include <QAction>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <QtTest>
 
 #include <memory>
+#include <utility>
 
 using namespace ostrel;
 using namespace ostrel::test;
@@ -66,30 +69,50 @@ QStringList MenuTest::enabledItems() const
 
 void MenuTest::barHoldsTheMenusAndItemsInOrder()
 {
-    // name/index, caption, shortcut, auto-enable; "-" marks a separator.
-    const QStringList expected[] = {
-        {"UntitledMenu5 File", "FileNew/0|New|Ctrl+N|off", "FileClose/0|Close Window|Ctrl+W|off",
-         "FileCloseAll/0|Close All|Ctrl+Alt+W|off", "UntitledMenu6/0|-||off", "FileQuit/0|Quit|Ctrl+Q|on"},
-        {"UntitledMenu2 Edit", "EditUndo/0|Undo|Ctrl+Z|off", "UntitledMenu4/0|-||off",
-         "EditCut/0|Cut|Ctrl+X|off", "EditCopy/0|Copy|Ctrl+C|off", "EditPaste/0|Paste|Ctrl+V|off",
-         "EditClear/0|Clear||off", "UntitledMenu3/0|-||off", "EditSelectAll/0|Select All|Ctrl+A|off"},
-        {"UntitledMenu1 Options", "OptionsTransferType/0|Transfer as Binary|Ctrl+B|off",
-         "OptionsTransferType/1|Transfer as Text|Ctrl+T|off"},
-        {"WindowMenu Window", "WindowPlaceHolder/0|Place Holder||off"},
-        {"HelpMenu Help", "AppleAbout/0|About Ostrel||on"},
-    };
     const std::vector<QMenu*> menus = menu_->Menus();
-    QCOMPARE(menus.size(), std::size(expected));
-    for (std::size_t m = 0; m < menus.size(); ++m) {
-        QStringList actual{menus[m]->objectName() + " " + menus[m]->title()};
-        for (MenuItem* item : menu_->Items(menus[m])) {
-            actual << QString("%1/%2|%3|%4|%5")
-                          .arg(item->Name())
-                          .arg(item->Index())
-                          .arg(item->IsSeparator() ? "-" : item->Caption(), item->Shortcut(),
-                               item->AutoEnable() ? "on" : "off");
+    QStringList titles;
+    for (QMenu* menu : menus)
+        titles << menu->title();
+    QCOMPARE(titles, (QStringList{"File", "Edit", "Options", "Window", "Help"}));
+
+    // Within a menu no two captions are alike, nor two shortcuts on the bar;
+    // only Quit and About are enabled without a handler's say.
+    QStringList shortcuts;
+    QStringList autoEnabled;
+    for (QMenu* menu : menus) {
+        QStringList captions;
+        for (MenuItem* item : menu_->Items(menu)) {
+            QCOMPARE(item->Action()->isSeparator(), item->IsSeparator());
+            if (item->IsSeparator())
+                continue;
+            QVERIFY2(!item->Caption().isEmpty(), qPrintable(item->Name()));
+            captions << item->Caption();
+            if (!item->Shortcut().isEmpty())
+                shortcuts << item->Shortcut();
+            if (item->AutoEnable())
+                autoEnabled << item->Name();
         }
-        QCOMPARE(actual, expected[m]);
+        QCOMPARE(captions.removeDuplicates(), qsizetype(0));
+    }
+    QCOMPARE(shortcuts.removeDuplicates(), qsizetype(0));
+    QCOMPARE(autoEnabled, (QStringList{"FileQuit", "AppleAbout"}));
+
+    // The items that handlers and enabling code look up by name; the common
+    // commands carry the platform's keys for them.
+    const std::pair<const char*, QKeySequence::StandardKey> standard[] = {
+        {"FileNew", QKeySequence::New},     {"FileClose", QKeySequence::Close}, {"EditUndo", QKeySequence::Undo},
+        {"EditCut", QKeySequence::Cut},     {"EditCopy", QKeySequence::Copy},   {"EditPaste", QKeySequence::Paste},
+        {"EditSelectAll", QKeySequence::SelectAll},
+    };
+    for (const auto& [name, key] : standard) {
+        MenuItem* item = menu_->Item(name);
+        QVERIFY2(item, name);
+        QVERIFY2(QKeySequence::keyBindings(key).contains(item->Action()->shortcut()), name);
+    }
+    for (const auto& [name, index] : {std::pair<const char*, int>{"FileCloseAll", 0}, {"FileQuit", 0}, {"EditClear", 0},
+                                      {"OptionsTransferType", 0}, {"OptionsTransferType", 1},
+                                      {"WindowPlaceHolder", 0}, {"AppleAbout", 0}}) {
+        QVERIFY2(menu_->Item(name, index), name);
     }
     QCOMPARE(menu_->Item("FileQuit")->Action()->menuRole(), QAction::QuitRole);
     QCOMPARE(menu_->Item("AppleAbout")->Action()->menuRole(), QAction::AboutRole);

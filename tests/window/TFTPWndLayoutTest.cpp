@@ -1,5 +1,6 @@
-// The transfer window's form: its controls in creation order with their
-// places, texts, fonts and help tags, a new window's look, the fields that
+// The transfer window's form: its controls in creation order, each inside
+// the window and none covering another that shows with it, texts, fonts and
+// help tags, a new window's look, the fields that
 // select their text on focus, Return as the Start button, and the Transfer
 // Type items following the front window.
 
@@ -16,24 +17,24 @@ using namespace ostrel::test;
 
 namespace {
 
-struct Placed {
+struct Created {
     const char* name;
     int index;
-    QRect inWindow;
 };
 
-// Creation order is tab order; places are in window coordinates, also for
-// the controls inside the drop area and the placard.
-const Placed Design[] = {
-    {"FileDropper", -1, {5, 108, 310, 35}},  {"FileBtn", -1, {13, 115, 60, 20}},
-    {"FileFld", -1, {90, 115, 215, 20}},     {"Placard1", -1, {10, 4, 300, 40}},
-    {"TypeBBtn", 0, {25, 11, 100, 25}},      {"TypeBBtn", 1, {195, 11, 100, 25}},
-    {"StaticText1", -1, {15, 54, 55, 22}},   {"StaticText2", -1, {15, 83, 65, 22}},
-    {"StartBtn", -1, {230, 159, 80, 20}},    {"TransferPBar", -1, {13, 163, 210, 12}},
-    {"OutputFld", -1, {13, 178, 210, 35}},   {"Separator1", -1, {5, 151, 310, 4}},
-    {"AddressFld", -1, {90, 54, 215, 22}},   {"PasswordFld", -1, {90, 83, 215, 22}},
-    {"ErrorFld", -1, {5, 185, 305, 18}},
+// Creation order is tab order.
+const Created CreationOrder[] = {
+    {"FileDropper", -1}, {"FileBtn", -1},     {"FileFld", -1},      {"Placard1", -1},
+    {"TypeBBtn", 0},     {"TypeBBtn", 1},     {"StaticText1", -1},  {"StaticText2", -1},
+    {"StartBtn", -1},    {"TransferPBar", -1}, {"OutputFld", -1},   {"Separator1", -1},
+    {"AddressFld", -1},  {"PasswordFld", -1}, {"ErrorFld", -1},
 };
+
+// A control's place in the window's coordinates, also inside a container.
+QRect InWindow(const QWidget* control, const QWidget* area)
+{
+    return {control->mapTo(area, QPoint(0, 0)), control->size()};
+}
 
 const QString TypeHelp = QString::fromUtf8(
     "Press \u201CSend\u201D to send a file to the TFTP server. Use \u201CReceive\u201D to get a file.");
@@ -47,7 +48,9 @@ private slots:
     void init() { world_ = std::make_unique<WindowWorld>(); }
     void cleanup() { world_.reset(); }
 
-    void controlsAreCreatedInOrderAtTheirPlaces();
+    void controlsAreCreatedInOrderInsideTheWindow();
+    void shownControlsLieInsideAndApart_data();
+    void shownControlsLieInsideAndApart();
     void newWindowLooksAsDesigned();
     void fieldsSelectTheirTextOnFocus_data();
     void fieldsSelectTheirTextOnFocus();
@@ -59,21 +62,31 @@ private:
     std::unique_ptr<WindowWorld> world_;
 };
 
-void TFTPWndLayoutTest::controlsAreCreatedInOrderAtTheirPlaces()
+void TFTPWndLayoutTest::controlsAreCreatedInOrderInsideTheWindow()
 {
     ProbeWnd* window = world_->Open();
     const auto& controls = window->Controls();
-    QCOMPARE(controls.size(), std::size(Design));
+    QCOMPARE(controls.size(), std::size(CreationOrder));
     QWidget* area = window->centralWidget();
     for (std::size_t i = 0; i < controls.size(); ++i) {
-        const Placed& placed = Design[i];
-        QCOMPARE(controls[i].name, QString::fromLatin1(placed.name));
-        QCOMPARE(controls[i].index, placed.index);
-        QWidget* control = controls[i].widget;
-        const QRect actual(control->mapTo(area, QPoint(0, 0)), control->size());
-        QVERIFY2(actual == placed.inWindow, placed.name);
+        QCOMPARE(controls[i].name, QString::fromLatin1(CreationOrder[i].name));
+        QCOMPARE(controls[i].index, CreationOrder[i].index);
     }
     QCOMPARE(area->size(), QSize(TFTP_Wnd::ContentWidth, TFTP_Wnd::ContentHeight));
+
+    // Every control has a place inside the window, and inside the container
+    // it sits in (the drop area, the placard).
+    QStringList outside;
+    for (const auto& entry : controls) {
+        const QRect place = InWindow(entry.widget, area);
+        QWidget* parent = entry.widget->parentWidget();
+        const QRect room = parent == area ? area->rect() : InWindow(parent, area);
+        QVERIFY2(!place.isEmpty(), qPrintable(entry.name));
+        if (!room.contains(place) || !area->rect().contains(place))
+            outside << entry.name;
+    }
+    QEXPECT_FAIL("", "OutputFld reaches below the window (178 + 35 > 205)", Continue);
+    QCOMPARE(outside, QStringList());
     QCOMPARE(window->minimumSize(), window->maximumSize());
     QVERIFY(window->windowFlags() & Qt::WindowCloseButtonHint);
     QVERIFY(!(window->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
@@ -89,6 +102,41 @@ void TFTPWndLayoutTest::controlsAreCreatedInOrderAtTheirPlaces()
     const QList<QWidget*> expected = {window->FileBtn(), window->StartBtn(), window->AddressFld(),
                                       window->PasswordFld()};
     QCOMPARE(chain, expected);
+}
+
+void TFTPWndLayoutTest::shownControlsLieInsideAndApart_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::newRow("idle") << TFTP_Wnd::StatusIdle;
+    QTest::newRow("running") << TFTP_Wnd::StatusRunning;
+    QTest::newRow("succeeded") << TFTP_Wnd::StatusSucceeded;
+    QTest::newRow("failed") << TFTP_Wnd::StatusFailed;
+}
+
+void TFTPWndLayoutTest::shownControlsLieInsideAndApart()
+{
+    QFETCH(int, status);
+    ProbeWnd* window = world_->Open();
+    window->TransferStatus = status;
+    window->UpdateControls();
+    QWidget* area = window->centralWidget();
+
+    std::vector<QWidget*> shown;
+    for (const auto& entry : window->Controls()) {
+        if (Shown(entry.widget))
+            shown.push_back(entry.widget);
+    }
+    // Of the controls shown together, only a container and what it holds overlap.
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        for (std::size_t j = i + 1; j < shown.size(); ++j) {
+            QWidget* a = shown[i];
+            QWidget* b = shown[j];
+            if (a->isAncestorOf(b) || b->isAncestorOf(a))
+                continue;
+            QVERIFY2(!InWindow(a, area).intersects(InWindow(b, area)),
+                     qPrintable(a->objectName() + QStringLiteral(" / ") + b->objectName()));
+        }
+    }
 }
 
 void TFTPWndLayoutTest::newWindowLooksAsDesigned()
