@@ -34,7 +34,13 @@ const QRect TitleBounds(13, 4, 459, 22);
 const QRect CreditBounds(13, 22, 459, 29);
 constexpr int OnEveryTab = -1;
 
-const char* const TabCaptions[] = {"About", "Instructions", "Acknowledgements", "Contact", "Legal"};
+const char* const TabCaptions[] = {
+    QT_TRANSLATE_NOOP("ostrel::About_Wnd", "About"),
+    QT_TRANSLATE_NOOP("ostrel::About_Wnd", "Instructions"),
+    QT_TRANSLATE_NOOP("ostrel::About_Wnd", "Acknowledgements"),
+    QT_TRANSLATE_NOOP("ostrel::About_Wnd", "Contact"),
+    QT_TRANSLATE_NOOP("ostrel::About_Wnd", "Legal"),
+};
 
 // Geneva is rarely found outside macOS; a sans-serif face stands in.
 QFont Named(const char* family, int pointSize)
@@ -48,7 +54,7 @@ QFont Named(const char* family, int pointSize)
 
 About_Wnd::About_Wnd()
 {
-    setWindowTitle(QString::fromLatin1(Title));
+    setWindowTitle(tr(Title));
     // A close box only: no zoom, no minimise, and the size is fixed below.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
@@ -114,7 +120,7 @@ void About_Wnd::BuildControls()
 {
     tabPanel1_ = Place("TabPanel1", new QTabWidget, OnEveryTab, TabPanelBounds);
     for (const char* caption : TabCaptions)
-        tabPanel1_->addTab(new QWidget, QString::fromLatin1(caption));
+        tabPanel1_->addTab(new QWidget, tr(caption));
     tabPanel1_->setCurrentIndex(TabAbout);
     tabPanel1_->setUsesScrollButtons(false);
     connect(tabPanel1_, &QTabWidget::currentChanged, this, [this] { TabPanel1_Change(); });

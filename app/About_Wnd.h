@@ -26,7 +26,7 @@ class About_Wnd : public WindowBase {
 public:
     static constexpr int ContentWidth = 485;
     static constexpr int ContentHeight = 400;
-    static constexpr const char* Title = "About Ostrel";
+    static constexpr const char* Title = QT_TRANSLATE_NOOP("ostrel::About_Wnd", "About Ostrel");
 
     // The tabs, in order.
     enum Tab { TabAbout, TabInstructions, TabAcknowledgements, TabContact, TabLegal };

@@ -101,8 +101,7 @@ void App::Event_Open()
         refusal = OldSystemMessage;
     if (refusal) {
         startupRefused_ = true;
-        General_Methods::QuickMessageDialog(QString::fromLatin1(refusal),
-                                            QString::fromLatin1(StartupQuitCaption));
+        General_Methods::QuickMessageDialog(tr(refusal), tr(StartupQuitCaption));
         ApplicationQuit::Request(StartupExitCode);
         return;
     }

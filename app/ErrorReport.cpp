@@ -52,11 +52,11 @@ void ErrorReport::Show(const std::string& report)
     const QScopedValueRollback showing(showing_, true);
 
     MessageDialogRequest request;
-    request.message = QString::fromLatin1(Message);
+    request.message = tr(Message);
     const std::string head = M_String::Head_Kov(report, ShownLines);
     request.explanation = QString::fromUtf8(head.data(), static_cast<qsizetype>(head.size()));
     request.icon = DialogIcon::Caution;
-    request.alternateCaption = QString::fromLatin1(CopyCaption);
+    request.alternateCaption = tr(CopyCaption);
     request.alternateVisible = true;
     if (Dialogs::ShowMessage(request) == DialogButton::Alternate)
         CopyToClipboard(report);

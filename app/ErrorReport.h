@@ -6,20 +6,26 @@
 
 #include "app/RuntimeException.h"
 
+#include <QCoreApplication>
+
 #include <string>
 #include <vector>
 
 namespace ostrel {
 
 class ErrorReport {
+    Q_DECLARE_TR_FUNCTIONS(ostrel::ErrorReport)
+
 public:
     // The lines of the report that the dialog itself shows.
     static constexpr int ShownLines = 15;
     static constexpr const char* LineEnding = "\n";
-    static constexpr const char* Message =
+    // Texts, marked for translation; tr() translates them where they show.
+    static constexpr const char* Message = QT_TRANSLATE_NOOP(
+        "ostrel::ErrorReport",
         "An unkown error has occured. Please report this to the author. You should probably "
-        "save any open documents and restart Ostrel to be on the safe side.";
-    static constexpr const char* CopyCaption = "&Copy To Clipboard";
+        "save any open documents and restart Ostrel to be on the safe side.");
+    static constexpr const char* CopyCaption = QT_TRANSLATE_NOOP("ostrel::ErrorReport", "&Copy To Clipboard");
 
     // The message, when there is one, and a blank line, then one stack
     // frame per line with no line ending after the last.

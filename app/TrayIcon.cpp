@@ -9,12 +9,12 @@ namespace ostrel {
 
 TrayIcon::TrayIcon(QObject* parent) : QObject(parent), menu_(new QMenu)
 {
-    connect(menu_->addAction(QStringLiteral("New")), &QAction::triggered, this,
+    connect(menu_->addAction(tr("New")), &QAction::triggered, this,
             &TrayIcon::NewWindowRequested, Qt::QueuedConnection);
-    connect(menu_->addAction(QStringLiteral("About Ostrel")), &QAction::triggered, this,
+    connect(menu_->addAction(tr("About Ostrel")), &QAction::triggered, this,
             &TrayIcon::AboutRequested, Qt::QueuedConnection);
     menu_->addSeparator();
-    connect(menu_->addAction(QStringLiteral("Quit")), &QAction::triggered, this,
+    connect(menu_->addAction(tr("Quit")), &QAction::triggered, this,
             &TrayIcon::QuitRequested, Qt::QueuedConnection);
 }
 

@@ -2,7 +2,7 @@
 
 namespace ostrel {
 
-Version_Fld::Version_Fld(QWidget* parent) : QLabel(QString::fromLatin1(InitialText), parent)
+Version_Fld::Version_Fld(QWidget* parent) : QLabel(tr(InitialText), parent)
 {
     setTextFormat(Qt::PlainText);
 }

@@ -9,7 +9,7 @@ namespace ostrel {
 class Version_Fld : public QLabel {
     Q_OBJECT
 public:
-    static constexpr const char* InitialText = "Version";
+    static constexpr const char* InitialText = QT_TRANSLATE_NOOP("ostrel::Version_Fld", "Version");
 
     explicit Version_Fld(QWidget* parent = nullptr);
 

@@ -1,5 +1,6 @@
 #include "shell/FileTypes.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 namespace ostrel::FileTypes {
@@ -8,7 +9,7 @@ const FileType& AllFiles()
 {
     static const FileType type(QStringLiteral("AllFiles"), QStringList(),
                                QString::fromLatin1(FileType::Wildcard),
-                               QString::fromLatin1(FileType::Wildcard), QStringLiteral("All Files"));
+                               QString::fromLatin1(FileType::Wildcard), QCoreApplication::translate("FileTypes", "All Files"));
     return type;
 }
 
@@ -18,7 +19,7 @@ const FileType& TextPlain()
                                {QStringLiteral(".asc"), QStringLiteral(".ascii"),
                                 QStringLiteral(".text"), QStringLiteral(".txt")},
                                QStringLiteral("TEXT"), QStringLiteral("ttxt"),
-                               QStringLiteral("Text Files"));
+                               QCoreApplication::translate("FileTypes", "Text Files"));
     return type;
 }
 

@@ -2,6 +2,8 @@
 
 #include "platform/gui/Dialogs.h"
 
+#include <QCoreApplication>
+
 namespace ostrel::General_Methods {
 
 std::unique_ptr<Menu_Enabler> gMenuEnabler;
@@ -9,13 +11,13 @@ std::unique_ptr<Menu_Enabler> gMenuEnabler;
 namespace {
 
 constexpr const char* DialogTitle = "Ostrel";
-constexpr const char* DefaultAffirmative = "Yes";
-constexpr const char* DefaultNegative = "No";
-constexpr const char* DefaultButton = "OK";
+constexpr const char* DefaultAffirmative = QT_TRANSLATE_NOOP("General_Methods", "Yes");
+constexpr const char* DefaultNegative = QT_TRANSLATE_NOOP("General_Methods", "No");
+constexpr const char* DefaultButton = QT_TRANSLATE_NOOP("General_Methods", "OK");
 
 QString OrDefault(const QString& caption, const char* fallback)
 {
-    return caption.isEmpty() ? QString::fromLatin1(fallback) : caption;
+    return caption.isEmpty() ? QCoreApplication::translate("General_Methods", fallback) : caption;
 }
 
 }  // namespace

@@ -24,40 +24,40 @@ Menu::Menu(QObject* parent) : MenuBarModel(parent)
 
 void Menu::Untitled1()
 {
-    QMenu* file = AddMenu("UntitledMenu5", "File");
-    AddItem(file, "FileNew", "New", "Cmd+N", AutoOff);
-    AddItem(file, "FileClose", "Close Window", "Cmd+W", AutoOff);
-    AddItem(file, "FileCloseAll", "Close All", "Cmd+Option+W", AutoOff);
+    QMenu* file = AddMenu("UntitledMenu5", tr("File"));
+    AddItem(file, "FileNew", tr("New"), "Cmd+N", AutoOff);
+    AddItem(file, "FileClose", tr("Close Window"), "Cmd+W", AutoOff);
+    AddItem(file, "FileCloseAll", tr("Close All"), "Cmd+Option+W", AutoOff);
     AddSeparator(file, "UntitledMenu6");
-    MenuItem* quit = AddItem(file, "FileQuit", "Quit", "Cmd+Q", AutoOn);
+    MenuItem* quit = AddItem(file, "FileQuit", tr("Quit"), "Cmd+Q", AutoOn);
     quit->Action()->setMenuRole(QAction::QuitRole);
 }
 
 void Menu::Untitled2()
 {
-    QMenu* edit = AddMenu("UntitledMenu2", "Edit");
-    AddItem(edit, "EditUndo", "Undo", "Cmd+Z", AutoOff);
+    QMenu* edit = AddMenu("UntitledMenu2", tr("Edit"));
+    AddItem(edit, "EditUndo", tr("Undo"), "Cmd+Z", AutoOff);
     AddSeparator(edit, "UntitledMenu4");
-    AddItem(edit, "EditCut", "Cut", "Cmd+X", AutoOff);
-    AddItem(edit, "EditCopy", "Copy", "Cmd+C", AutoOff);
-    AddItem(edit, "EditPaste", "Paste", "Cmd+V", AutoOff);
-    AddItem(edit, "EditClear", "Clear", "", AutoOff);
+    AddItem(edit, "EditCut", tr("Cut"), "Cmd+X", AutoOff);
+    AddItem(edit, "EditCopy", tr("Copy"), "Cmd+C", AutoOff);
+    AddItem(edit, "EditPaste", tr("Paste"), "Cmd+V", AutoOff);
+    AddItem(edit, "EditClear", tr("Clear"), "", AutoOff);
     AddSeparator(edit, "UntitledMenu3");
-    AddItem(edit, "EditSelectAll", "Select All", "Cmd+A", AutoOff);
+    AddItem(edit, "EditSelectAll", tr("Select All"), "Cmd+A", AutoOff);
 }
 
 void Menu::Untitled3()
 {
-    QMenu* options = AddMenu("UntitledMenu1", "Options");
-    AddItem(options, "OptionsTransferType", "Transfer as Binary", "Cmd+B", AutoOff, 0);
-    AddItem(options, "OptionsTransferType", "Transfer as Text", "Cmd+T", AutoOff, 1);
+    QMenu* options = AddMenu("UntitledMenu1", tr("Options"));
+    AddItem(options, "OptionsTransferType", tr("Transfer as Binary"), "Cmd+B", AutoOff, 0);
+    AddItem(options, "OptionsTransferType", tr("Transfer as Text"), "Cmd+T", AutoOff, 1);
 }
 
 void Menu::Untitled4()
 {
-    QMenu* window = AddMenu(WindowMenuName, "Window");
+    QMenu* window = AddMenu(WindowMenuName, tr("Window"));
     // Replaced by the window entries at the first menu update.
-    Adopt(window, new MNU_WindowItem("WindowPlaceHolder", 0, "Place Holder", nullptr));
+    Adopt(window, new MNU_WindowItem("WindowPlaceHolder", 0, tr("Place Holder"), nullptr));
 }
 
 void Menu::AddAboutItem()
@@ -66,9 +66,9 @@ void Menu::AddAboutItem()
     // The About role moves it to the application menu.
     QMenu* host = MenuBarModel::Menu(WindowMenuName);
 #else
-    QMenu* host = AddMenu("HelpMenu", "Help");
+    QMenu* host = AddMenu("HelpMenu", tr("Help"));
 #endif
-    MenuItem* about = AddItem(host, "AppleAbout", "About Ostrel", "", AutoOn);
+    MenuItem* about = AddItem(host, "AppleAbout", tr("About Ostrel"), "", AutoOn);
     about->Action()->setMenuRole(QAction::AboutRole);
 }
 

@@ -7,6 +7,7 @@
 #include "platform/gui/OptionKey.h"
 #include "platform/gui/WindowList.h"
 
+#include <QCoreApplication>
 #include <QMenu>
 #include <QScopedValueRollback>
 
@@ -22,9 +23,11 @@ namespace {
 constexpr int DigitShortcutCount = 10;  // Ctrl+1 ... Ctrl+9, then Ctrl+0
 constexpr const char* WindowEntryName = "WindowWindowSelection";
 constexpr const char* NoWindowsEntryName = "WindowNoWindows";
-constexpr const char* NoWindowsCaption = "No windows";
+constexpr const char* NoWindowsCaption = QT_TRANSLATE_NOOP("Window_Methods", "No windows");
 constexpr const char* CloseItemName = "FileClose";
-constexpr const char* ShortCloseCaption = "Close";
+constexpr const char* ShortCloseCaption = QT_TRANSLATE_NOOP("Window_Methods", "Close");
+
+QString Tr(const char* text) { return QCoreApplication::translate("Window_Methods", text); }
 
 // A window that has closed (or was destroyed) keeps no entry, even one left
 // by a second registration: the Window menu must not offer it.
@@ -100,7 +103,7 @@ void WindowCloseWithOption()
     CloseAllButFront();
     if (MenuBarModel* model = MenuBarModel::Instance()) {
         if (MenuItem* close = model->Item(CloseItemName))
-            close->SetCaption(ShortCloseCaption);
+            close->SetCaption(Tr(ShortCloseCaption));
     }
 }
 
@@ -119,7 +122,7 @@ void EnableWindowMenu()
     DropDestroyedEntries();
     if (WindowArray.empty()) {
         MenuItem* none = model->Adopt(menu, new MNU_WindowItem(NoWindowsEntryName, 0,
-                                                               NoWindowsCaption, nullptr));
+                                                               Tr(NoWindowsCaption), nullptr));
         none->SetEnabled(false);
         return;
     }

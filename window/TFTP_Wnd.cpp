@@ -34,42 +34,54 @@ namespace ostrel {
 
 namespace {
 
-// --- texts ---
-constexpr const char* CreationTitle = "TFTP Send";
-constexpr const char* SendTitle = "TFTP Send: ";
-constexpr const char* ReceiveTitle = "TFTP Receive: ";
-constexpr const char* NoFileText = "No file selected";
-constexpr const char* InitialAddress = "Server Name or Address";
-constexpr const char* StartCaption = "Start";
-constexpr const char* StopCaption = "Stop...";
-constexpr const char* CloseCaption = "Close";
-constexpr const char* StartHelp = "This will start the transfer.";
+// --- texts (tr() translates them where they are shown) ---
+constexpr const char* CreationTitle = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "TFTP Send");
+constexpr const char* SendTitle = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "TFTP Send: ");
+constexpr const char* ReceiveTitle = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "TFTP Receive: ");
+constexpr const char* NoFileText = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "No file selected");
+constexpr const char* InitialAddress =
+    QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Server Name or Address");
+constexpr const char* StartCaption = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Start");
+constexpr const char* StopCaption = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Stop...");
+constexpr const char* CloseCaption = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Close");
+constexpr const char* StartHelp =
+    QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "This will start the transfer.");
 // The break between the two sentences of the disabled help; a blank line.
 constexpr const char* HelpParagraphBreak = "\n\n";
 constexpr const char* StartDisabledReason =
-    "It is disabled because you have not chosen a file or set an address.";
-constexpr const char* StopHelp = "This will abort the transfer in progress.";
-constexpr const char* CloseHelp = "This will close the window.";
-constexpr const char* SentBlockText = "Sent block ";
-constexpr const char* OfText = " of ";
-constexpr const char* ReceivedBlockText = "Received block ";
-constexpr const char* SucceededText = "Transfer completed successfully";
-constexpr const char* ErrorPrefix = "Error: ";
-constexpr const char* AbortQuestion = "Really abort the transfer in progress?";
-constexpr const char* AbortYes = "Yes";
-constexpr const char* AbortNo = "No";
-constexpr const char* ReceiveNamePrompt = "Type the filename exactly";
-constexpr const char* DropInReceiveMode = "You can't drop a file in Receive mode.";
-constexpr const char* DropFolder = "You can only drop files, not folders or disks.";
+    QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "It is disabled because you have not chosen a file or set an address.");
+constexpr const char* StopHelp =
+    QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "This will abort the transfer in progress.");
+constexpr const char* CloseHelp =
+    QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "This will close the window.");
+constexpr const char* SentBlockText = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Sent block ");
+constexpr const char* OfText = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", " of ");
+constexpr const char* ReceivedBlockText = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Received block ");
+constexpr const char* SucceededText =
+    QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Transfer completed successfully");
+constexpr const char* ErrorPrefix = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Error: ");
+constexpr const char* AbortQuestion =
+    QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Really abort the transfer in progress?");
+constexpr const char* AbortYes = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Yes");
+constexpr const char* AbortNo = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "No");
+constexpr const char* ReceiveNamePrompt =
+    QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Type the filename exactly");
+constexpr const char* DropInReceiveMode =
+    QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "You can't drop a file in Receive mode.");
+constexpr const char* DropFolder =
+    QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "You can only drop files, not folders or disks.");
 
-constexpr const char* DropperHelp = "Drop a file to send here.";
-constexpr const char* FileBtnHelp = "Choose a file to send or name a file to receive.";
+constexpr const char* DropperHelp =
+    QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Drop a file to send here.");
+constexpr const char* FileBtnHelp =
+    QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Choose a file to send or name a file to receive.");
 constexpr const char* TypeHelp =
-    "Press \u201CSend\u201D to send a file to the TFTP server. Use \u201CReceive\u201D to get a file.";
-constexpr const char* AddressHelp = "Enter the name or address of the TFTP server.";
+    QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Press \u201CSend\u201D to send a file to the TFTP server. Use \u201CReceive\u201D to get a file.");
+constexpr const char* AddressHelp =
+    QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Enter the name or address of the TFTP server.");
 constexpr const char* PasswordHelp =
-    "(Optional) Enter a password to send to the TFTP server. Note that passwords are "
-    "non-standard and not all TFTP servers will recognize them.";
+    QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "(Optional) Enter a password to send to the TFTP server. Note that passwords are "
+    "non-standard and not all TFTP servers will recognize them.");
 
 // --- menu items ---
 constexpr const char* FileCloseItem = "FileClose";
@@ -108,7 +120,7 @@ TFTP_Wnd::~TFTP_Wnd()
 
 void TFTP_Wnd::Layout()
 {
-    setWindowTitle(Text(CreationTitle));
+    setWindowTitle(tr(CreationTitle));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     // The window takes the size of its content area and menu bar, and keeps it.
@@ -135,7 +147,7 @@ ControlType* TFTP_Wnd::Place(const QString& name, ControlType* control, const QR
 void TFTP_Wnd::_CreateControls0()
 {
     fileDropper_ = Place(QStringLiteral("FileDropper"), new TFTP_Dropper, {5, 108, 310, 35});
-    fileDropper_->setToolTip(Text(DropperHelp));
+    fileDropper_->setToolTip(tr(DropperHelp));
     fileDropper_->setFocusPolicy(Qt::NoFocus);
     connect(fileDropper_, &TFTP_Dropper::Opened, this, [this] { FileDropper_Open(); });
     // The drop is handled once the drag has ended: a message shown from
@@ -145,13 +157,13 @@ void TFTP_Wnd::_CreateControls0()
                                   Qt::QueuedConnection);
     });
 
-    fileBtn_ = Place(QStringLiteral("FileBtn"), new TFTP_Button(QStringLiteral("File..."), fileDropper_),
+    fileBtn_ = Place(QStringLiteral("FileBtn"), new TFTP_Button(tr("File..."), fileDropper_),
                      {13, 115, 60, 20});
     fileBtn_->setFont(WindowFonts::SmallSystem());
-    fileBtn_->setToolTip(Text(FileBtnHelp));
+    fileBtn_->setToolTip(tr(FileBtnHelp));
     connect(fileBtn_, &QPushButton::clicked, this, [this] { FileBtn_Action(); });
 
-    fileFld_ = Place(QStringLiteral("FileFld"), new FilenameField(Text(NoFileText), fileDropper_),
+    fileFld_ = Place(QStringLiteral("FileFld"), new FilenameField(tr(NoFileText), fileDropper_),
                      {90, 115, 215, 20});
     fileFld_->setFont(WindowFonts::SmallSystem());
     fileFld_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -160,27 +172,27 @@ void TFTP_Wnd::_CreateControls0()
     placard1_ = Place(QStringLiteral("Placard1"), new QFrame, {10, 4, 300, 40});
     placard1_->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
 
-    const QString typeCaptions[] = {QStringLiteral("Send"), QStringLiteral("Receive")};
+    const QString typeCaptions[] = {tr("Send"), tr("Receive")};
     const QRect typePlaces[] = {{25, 11, 100, 25}, {195, 11, 100, 25}};
     for (int index : {DirectionSend, DirectionReceive}) {
         auto* button = Place(QStringLiteral("TypeBBtn"),
                              new ostrel::TypeBBtn(index, typeCaptions[index], placard1_),
                              typePlaces[index], index);
         button->setFont(WindowFonts::System());
-        button->setToolTip(Text(TypeHelp));
+        button->setToolTip(tr(TypeHelp));
         button->SetValue(index == DirectionSend);
         connect(button, &QPushButton::clicked, this, [this, button] { TypeBBtn_Action(button); });
         typeBBtns_.at(static_cast<std::size_t>(index)) = button;
     }
 
-    staticText1_ = Place(QStringLiteral("StaticText1"), new QLabel(QStringLiteral("Address:")),
+    staticText1_ = Place(QStringLiteral("StaticText1"), new QLabel(tr("Address:")),
                          {15, 54, 55, 22});
-    staticText2_ = Place(QStringLiteral("StaticText2"), new QLabel(QStringLiteral("Password:")),
+    staticText2_ = Place(QStringLiteral("StaticText2"), new QLabel(tr("Password:")),
                          {15, 83, 65, 22});
     for (QLabel* label : {staticText1_, staticText2_})
         label->setFont(WindowFonts::SmallSystem());
 
-    startBtn_ = Place(QStringLiteral("StartBtn"), new PushButton_Glue(Text(StartCaption)),
+    startBtn_ = Place(QStringLiteral("StartBtn"), new PushButton_Glue(tr(StartCaption)),
                       {230, 159, 80, 20});
     startBtn_->setFont(WindowFonts::System());
     startBtn_->setDefault(true);
@@ -206,15 +218,15 @@ void TFTP_Wnd::_CreateControls0()
 
     addressFld_ = Place(QStringLiteral("AddressFld"), new IP_Field, {90, 54, 215, 22});
     addressFld_->setFont(WindowFonts::SmallSystem());
-    addressFld_->setText(Text(InitialAddress));
-    addressFld_->setToolTip(Text(AddressHelp));
+    addressFld_->setText(tr(InitialAddress));
+    addressFld_->setToolTip(tr(AddressHelp));
     connect(addressFld_->Events(), &TextEvents::GotFocus, this, [this] { AddressFld_GotFocus(); });
     connect(addressFld_->Events(), &TextEvents::TextChange, this, [this] { AddressFld_TextChange(); });
 
     passwordFld_ = Place(QStringLiteral("PasswordFld"), new TextFieldTFTP, {90, 83, 215, 22});
     passwordFld_->setFont(WindowFonts::SmallSystem());
     passwordFld_->setEchoMode(QLineEdit::Password);
-    passwordFld_->setToolTip(Text(PasswordHelp));
+    passwordFld_->setToolTip(tr(PasswordHelp));
     connect(passwordFld_->Events(), &TextEvents::GotFocus, this, [this] { PasswordFld_GotFocus(); });
 
     errorFld_ = Place(QStringLiteral("ErrorFld"), new ElidedLabel, {5, 185, 305, 18});
@@ -242,7 +254,7 @@ void TFTP_Wnd::StartBtn_Action()
 {
     // The caption is what the user saw when pressing.
     const QString caption = StartBtn()->text();
-    if (caption.compare(Text(StartCaption), Qt::CaseInsensitive) == 0) {
+    if (caption.compare(tr(StartCaption), Qt::CaseInsensitive) == 0) {
         DestroyTFTPObject();
         if (TransferType == DirectionSend)
             TFTPObject = TFTP_Writer::Create();
@@ -257,7 +269,7 @@ void TFTP_Wnd::StartBtn_Action()
         UpdateControls();
         return;
     }
-    if (caption.compare(Text(CloseCaption), Qt::CaseInsensitive) == 0) {
+    if (caption.compare(tr(CloseCaption), Qt::CaseInsensitive) == 0) {
         close();
         return;
     }
@@ -283,10 +295,10 @@ void TFTP_Wnd::ProgressUpdater_Action()
         UpdateProgressThermo();
         break;
     case TransferStage::Succeeded:
-        ShowOutcome(Text(SucceededText), StatusSucceeded);
+        ShowOutcome(tr(SucceededText), StatusSucceeded);
         break;
     case TransferStage::Failed:
-        ShowOutcome(Text(ErrorPrefix) + ServerText::ForDisplay(TFTPObject->TerminationErrorString()),
+        ShowOutcome(tr(ErrorPrefix) + ServerText::ForDisplay(TFTPObject->TerminationErrorString()),
                     StatusFailed);
         break;
     default:
@@ -309,10 +321,10 @@ void TFTP_Wnd::UpdateProgressThermo()
     const QLocale locale;
     const QString n = locale.toString(static_cast<qlonglong>(block));
     if (TransferType != DirectionSend) {
-        OutputFld()->setText(Text(ReceivedBlockText) + n);
+        OutputFld()->setText(tr(ReceivedBlockText) + n);
         return;
     }
-    OutputFld()->setText(Text(SentBlockText) + n + Text(OfText) +
+    OutputFld()->setText(tr(SentBlockText) + n + tr(OfText) +
                          locale.toString(static_cast<qlonglong>(FileBlocks)));
     SetBarValue(block);
 }
@@ -331,13 +343,13 @@ void TFTP_Wnd::UpdateControls()
     case StatusIdle:
     case StatusFailed: {
         DimControls(false);
-        start->setText(Text(StartCaption));
-        start->SetBalloonHelp(Text(StartHelp));
-        start->SetDisabledBalloonHelp(Text(StartHelp) + Text(HelpParagraphBreak) + Text(StartDisabledReason));
+        start->setText(tr(StartCaption));
+        start->SetBalloonHelp(tr(StartHelp));
+        start->SetDisabledBalloonHelp(tr(StartHelp) + Text(HelpParagraphBreak) + tr(StartDisabledReason));
         const bool enabled = StartCanBeEnabled();
         start->setEnabled(enabled);
         start->setToolTip(enabled ? start->BalloonHelp() : start->DisabledBalloonHelp());
-        setWindowTitle(Text(TransferType == DirectionSend ? SendTitle : ReceiveTitle) + FileFld()->text());
+        setWindowTitle(tr(TransferType == DirectionSend ? SendTitle : ReceiveTitle) + FileFld()->text());
         TransferPBar()->hide();
         OutputFld()->hide();
         ErrorFld()->setVisible(TransferStatus == StatusFailed);
@@ -345,16 +357,16 @@ void TFTP_Wnd::UpdateControls()
     }
     case StatusRunning:
         DimControls(true);
-        start->setText(Text(StopCaption));
-        start->setToolTip(Text(StopHelp));
+        start->setText(tr(StopCaption));
+        start->setToolTip(tr(StopHelp));
         TransferPBar()->show();
         ErrorFld()->hide();
         OutputFld()->show();
         break;
     default:
         DimControls(true);
-        start->setText(Text(CloseCaption));
-        start->setToolTip(Text(CloseHelp));
+        start->setText(tr(CloseCaption));
+        start->setToolTip(tr(CloseHelp));
         start->setEnabled(true);
         TransferPBar()->hide();
         OutputFld()->hide();
@@ -373,7 +385,7 @@ void TFTP_Wnd::DimControls(bool dim)
 
 bool TFTP_Wnd::ConfirmAbort()
 {
-    return General_Methods::QuickConfirmDialog(Text(AbortQuestion), Text(AbortYes), Text(AbortNo));
+    return General_Methods::QuickConfirmDialog(tr(AbortQuestion), tr(AbortYes), tr(AbortNo));
 }
 
 void TFTP_Wnd::DestroyTFTPObject()
@@ -433,7 +445,7 @@ void TFTP_Wnd::FileBtn_Action()
     }
     const FolderItemPtr held = FileFld()->GetFile();
     const QString defaultName = held ? QFile::decodeName(QByteArray::fromStdString(held->Name()))
-                                     : Text(ReceiveNamePrompt);
+                                     : tr(ReceiveNamePrompt);
     if (FolderItemPtr chosen = Dialogs::GetSaveFolderItem(FileTypes::TextPlain().NameFilter(), defaultName)) {
         FileFld()->SetFile(std::move(chosen));
         SetBarMaximum(0);
@@ -464,7 +476,7 @@ void TFTP_Wnd::FileDropper_DropObject(const std::vector<FolderItemPtr>& items)
     if (TransferStatus == StatusRunning)
         return;
     if (TransferType == DirectionReceive) {
-        General_Methods::QuickMessageDialog(Text(DropInReceiveMode));
+        General_Methods::QuickMessageDialog(tr(DropInReceiveMode));
         return;
     }
     for (const FolderItemPtr& item : items) {
@@ -474,7 +486,7 @@ void TFTP_Wnd::FileDropper_DropObject(const std::vector<FolderItemPtr>& items)
             SetSendFile(item);
             return;
         }
-        General_Methods::QuickMessageDialog(Text(DropFolder));
+        General_Methods::QuickMessageDialog(tr(DropFolder));
     }
 }
 

@@ -3,6 +3,7 @@
 // dialog seam (Dialogs) receives them and a test's DialogResponder records
 // them.
 
+#include <QCoreApplication>
 #include <QString>
 
 namespace ostrel {
@@ -18,10 +19,10 @@ struct MessageDialogRequest {
     QString title;
     QString message;
     QString explanation;  // empty: none
-    QString actionCaption = QStringLiteral("OK");
-    QString cancelCaption = QStringLiteral("Cancel");
+    QString actionCaption = QCoreApplication::translate("MessageDialogRequest", "OK");
+    QString cancelCaption = QCoreApplication::translate("MessageDialogRequest", "Cancel");
     bool cancelVisible = false;
-    QString alternateCaption = QStringLiteral("Don't Save");
+    QString alternateCaption = QCoreApplication::translate("MessageDialogRequest", "Don't Save");
     bool alternateVisible = false;
     DialogIcon icon = DialogIcon::Note;
 };
