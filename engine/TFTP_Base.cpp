@@ -1,6 +1,8 @@
 #include "engine/TFTP_Base.h"
 
 #include "engine/ServerAddress.h"
+#include "platform/AddressText.h"
+#include "platform/Backend.h"
 #include "platform/Network.h"
 
 #include <algorithm>
@@ -90,7 +92,12 @@ std::string TFTP_Base::MakeRequestString(int opcode, std::string_view fileName, 
 
 std::string TFTP_Base::MakeRequestString(int opcode) const
 {
-    return MakeRequestString(opcode, myFile_ ? myFile_->Name() : std::string(), modeString_, password_);
+    std::string request =
+        MakeRequestString(opcode, myFile_ ? myFile_->Name() : std::string(), modeString_, password_);
+    if (askingOptions_) {
+        request += askedOptions_->RequestFields();
+    }
+    return request;
 }
 
 std::string TFTP_Base::ErrorText(int code)
@@ -141,22 +148,23 @@ std::string TFTP_Base::GetErrorMessage(std::string_view packet)
     return message.empty() ? std::string(NoErrorMessage) : std::string(message);
 }
 
-TFTP_Base::PacketKind TFTP_Base::KindOf(std::string_view packet)
+TFTP_Base::PacketKind TFTP_Base::KindOf(std::string_view packet, int blockSize)
 {
     switch (GetOPCode(packet)) {
     case OpData:
         if (packet.size() < static_cast<std::size_t>(HeaderSize)) {
             return PacketKind::Malformed;
         }
-        return packet.size() > static_cast<std::size_t>(TFTPTotalBlockSize) ? PacketKind::OversizedData
-                                                                            : PacketKind::Data;
+        return packet.size() > static_cast<std::size_t>(HeaderSize + blockSize) ? PacketKind::OversizedData
+                                                                                : PacketKind::Data;
     case OpAck:
         return packet.size() == static_cast<std::size_t>(HeaderSize) ? PacketKind::Ack : PacketKind::Malformed;
     case OpError:
         return packet.size() >= static_cast<std::size_t>(HeaderSize) ? PacketKind::Error : PacketKind::Malformed;
+    case OpOptionAck:
+        return PacketKind::OptionAck;  // its fields are checked when it is answered
     case OpReadRequest:
     case OpWriteRequest:
-    case OpOptionAck:
         return packet.size() > OpcodeSize ? PacketKind::Other : PacketKind::Malformed;
     default:
         // Too short for an opcode, an opcode whose high byte is set, or one
@@ -273,6 +281,84 @@ bool TFTP_Base::IsFromServerAddress(const Datagram& datagram) const
     return EqualIgnoringCase(datagram.Address, targetAddress_);
 }
 
+void TFTP_Base::SendRequest(int opcode)
+{
+    requestOpcode_ = opcode;
+    requestSentAtMs_ = NowMs();
+    SendToServer(MakeRequestString(opcode));
+}
+
+void TFTP_Base::RepeatUnacknowledged()
+{
+    Write(lastData_);
+}
+
+std::int64_t TFTP_Base::NowMs() const
+{
+    return Backend::Current().NowMs();
+}
+
+// --- options ---
+
+void TFTP_Base::PrepareOptions(std::int64_t transferSize)
+{
+    if (!optionsWanted_ || !password_.empty()) {
+        return;
+    }
+    askedOptions_ = TFTP_Options::ToAsk(AddressText::IsIPv6Literal(targetAddress_), transferSize);
+    askingOptions_ = true;
+}
+
+bool TFTP_Base::AcceptOptionAck(const Datagram& datagram)
+{
+    AdoptTransferPort(datagram.Port);
+    const bool firstRequestAnswered = askingOptions_ && retryCount_ == 0;
+    askingOptions_ = false;
+    std::string why;
+    const auto granted = askedOptions_->Accept(std::string_view(datagram.Data).substr(OpcodeSize), why);
+    if (!granted) {
+        FailAndTellServer(ErrorOptionsRefused, "The server's answer to the options was refused: " + why);
+        return false;
+    }
+    blockSize_ = granted->blockSize;
+    windowSize_ = granted->windowSize;
+    transferSize_ = granted->transferSize;
+    optionsInEffect_ = true;
+    if (firstRequestAnswered) {
+        NoteRoundTrip(requestSentAtMs_);
+    }
+    return true;
+}
+
+void TFTP_Base::NoteRoundTrip(std::int64_t sentAtMs)
+{
+    roundTrip_.AddSample(NowMs() - sentAtMs);
+}
+
+bool TFTP_Base::RoundTripPassedSince(std::int64_t sentAtMs) const
+{
+    return NowMs() - sentAtMs > roundTrip_.SmoothedMs();
+}
+
+bool TFTP_Base::FallBackOnError()
+{
+    if (!OptionsAsked() || transferPortKnown_ || erroredOnOptions_) {
+        return false;
+    }
+    // Some servers refuse any request with options they do not know,
+    // instead of ignoring them: the plain request gets its own chance.
+    erroredOnOptions_ = true;
+    SendPlainRequest();
+    RestartTimer();
+    return true;
+}
+
+void TFTP_Base::SendPlainRequest()
+{
+    askingOptions_ = false;
+    SendRequest(requestOpcode_);
+}
+
 void TFTP_Base::AdoptTransferPort(int port)
 {
     targetPort_ = port;
@@ -290,11 +376,17 @@ bool TFTP_Base::IsPreviousBlock(int wireBlock) const
     return wireBlock == (lastBlock_ + BlockNumberSpan - 1) % BlockNumberSpan;
 }
 
-void TFTP_Base::RestartTimer()
+void TFTP_Base::RestartTimer(std::optional<int> periodMs)
 {
     retryCount_ = 0;
+    stalledMs_ = 0;
+    if (optionsInEffect_) {
+        roundTrip_.ResetBackOff();
+    }
     if (myTimer_) {
         myTimer_->SetMode(Timer::ModeOff);
+        myTimer_->SetPeriod(periodMs.value_or(optionsInEffect_ ? roundTrip_.PeriodMs()
+                                                               : TFTP_Timeout::RetransmitPeriodMs));
         myTimer_->SetMode(Timer::ModeSingle);
     }
 }
@@ -316,7 +408,7 @@ void TFTP_Base::HandleDatagram(const Datagram& datagram)
     if (!IsFromServerAddress(datagram)) {
         return;  // not the server: not ours to answer
     }
-    const PacketKind kind = KindOf(datagram.Data);
+    const PacketKind kind = KindOf(datagram.Data, blockSize_);
     if (kind == PacketKind::Malformed) {
         return;  // as if it had not arrived
     }
@@ -327,7 +419,9 @@ void TFTP_Base::HandleDatagram(const Datagram& datagram)
     if (kind == PacketKind::Error) {
         // Before the transfer port is known, servers refuse a request from
         // a port of their own, so any port of theirs may end it here.
-        HandleFatalError(GetErrorNumber(datagram.Data), GetErrorMessage(datagram.Data));
+        if (!FallBackOnError()) {
+            HandleFatalError(GetErrorNumber(datagram.Data), GetErrorMessage(datagram.Data));
+        }
         return;
     }
     Event_HandlePacket(datagram, kind);
@@ -362,17 +456,46 @@ void TFTP_Base::Retry()
     if (TransferStage::HasEnded(stage_)) {
         return;
     }
+    if (optionsInEffect_) {
+        RetryAdaptively();
+        return;
+    }
     if (retryCount_ < MaxRetries) {
         if (myTimer_) {
             myTimer_->SetMode(Timer::ModeOff);
         }
-        Write(lastData_);
+        if (askingOptions_ && retryCount_ > 0) {
+            // The request with options went unanswered twice: some servers
+            // drop what they do not understand, so the plain one goes now.
+            SendPlainRequest();
+        } else {
+            RepeatUnacknowledged();
+        }
         ++retryCount_;
         if (myTimer_) {
             myTimer_->SetMode(Timer::ModeSingle);
         }
     } else {
         HandleFatalError(0, "No response from server.");
+    }
+}
+
+void TFTP_Base::RetryAdaptively()
+{
+    stalledMs_ += myTimer_ ? myTimer_->Period() : TFTP_Timeout::RetransmitPeriodMs;
+    if (stalledMs_ >= NoProgressLimitMs) {
+        HandleFatalError(0, "No response from server.");
+        return;
+    }
+    roundTrip_.BackOff();
+    if (myTimer_) {
+        myTimer_->SetMode(Timer::ModeOff);
+        myTimer_->SetPeriod(roundTrip_.PeriodMs());
+    }
+    RepeatUnacknowledged();
+    ++retryCount_;
+    if (myTimer_) {
+        myTimer_->SetMode(Timer::ModeSingle);
     }
 }
 
@@ -383,9 +506,10 @@ void TFTP_Base::SendErrorPacket(int code, const std::string& address, int port)
 
 void TFTP_Base::FailAndTellServer(int code, std::string text)
 {
-    // Code 0 means "see the message", so it carries ours; the other codes
-    // carry their standard text.
-    const std::string packet = code == ErrorNotDefined ? MakeErrorPacketString(code, text) : MakeErrorPacketString(code);
+    // Code 0 means "see the message", so it carries ours, as does a code
+    // without a standard text; the others carry their standard text.
+    const bool ownText = code == ErrorNotDefined || ErrorText(code).empty();
+    const std::string packet = ownText ? MakeErrorPacketString(code, text) : MakeErrorPacketString(code);
     Write(Datagram{targetAddress_, targetPort_, packet});
     HandleFatalError(code, std::move(text));
 }

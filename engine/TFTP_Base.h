@@ -12,6 +12,8 @@
 // timer refers back to its transfer weakly. Failures are never thrown: the
 // transfer records a code and a text and enters TransferStage::Failed.
 
+#include "engine/TFTP_Options.h"
+#include "engine/TFTP_RoundTrip.h"
 #include "engine/TFTP_Timeout.h"
 #include "engine/TransferStage.h"
 #include "platform/BinaryStream.h"
@@ -54,6 +56,7 @@ public:
     static constexpr int ErrorDiskFull = 3;
     static constexpr int ErrorIllegalOperation = 4;
     static constexpr int ErrorUnknownTransferID = 5;
+    static constexpr int ErrorOptionsRefused = 8;
 
     // Attempts at binding a local port before a taken port is a failure.
     static constexpr int BindAttempts = 8;
@@ -63,7 +66,11 @@ public:
     // longer than a full block is told apart, because from the server it
     // ends the transfer. Other covers the well-formed kinds a client never
     // acts on (requests, option acknowledgements).
-    enum class PacketKind { Malformed, Data, OversizedData, Ack, Error, Other };
+    enum class PacketKind { Malformed, Data, OversizedData, Ack, Error, OptionAck, Other };
+
+    // With negotiated options, how long a transfer goes without progress
+    // before it gives up: as long as the plain protocol's 5 repeats allow.
+    static constexpr int NoProgressLimitMs = 18000;
 
     TFTP_Base();
     ~TFTP_Base() override;
@@ -89,6 +96,21 @@ public:
     // Unbinds and drops the timer and closes the socket; the last call
     // before the object is released.
     void Teardown();
+
+    // --- faster transfers ---
+    // Asks the server for a larger block, a window of blocks in flight and
+    // the transfer size (RFC 2347 options); set before StartTransfer. A
+    // request with a password never carries options: the password sits
+    // where they would go. A server that ignores them, refuses them or drops
+    // such requests gets the plain protocol.
+    void SetNegotiateOptions(bool negotiate) { optionsWanted_ = negotiate; }
+    // What the transfer runs with: plain 512 and 1 until the server grants
+    // more.
+    int BlockSize() const { return blockSize_; }
+    int WindowSize() const { return windowSize_; }
+    bool OptionsInEffect() const { return optionsInEffect_; }
+    // The file's size as the server told it (tsize), when it did.
+    std::optional<std::int64_t> TransferSize() const { return transferSize_; }
 
     // --- state, readable by anyone ---
     const std::string& TargetAddress() const { return targetAddress_; }
@@ -131,7 +153,9 @@ public:
     // The text runs to its zero byte or to the end of the packet, whichever
     // comes first; "No error message." when it is empty.
     static std::string GetErrorMessage(std::string_view packet);
-    static PacketKind KindOf(std::string_view packet);
+    // `blockSize` is the block size in effect: a DATA packet longer than it
+    // and its header is oversized.
+    static PacketKind KindOf(std::string_view packet, int blockSize = DataBlockSize);
 
 protected:
     // The direction's start: open the local file, bind, send the request,
@@ -152,6 +176,34 @@ protected:
     bool BindSocket();
     // Sends a packet to the server and keeps it for Retry.
     void SendToServer(std::string data);
+    // Sends the request (with the options, while they are asked).
+    void SendRequest(int opcode);
+    // Sends again what the server has not acknowledged, on an expiry: the
+    // last packet sent, unless a direction knows better.
+    virtual void RepeatUnacknowledged();
+
+    // --- options ---
+    // Decides whether the request asks for options; `transferSize` is the
+    // file's size when sending, 0 when receiving.
+    void PrepareOptions(std::int64_t transferSize);
+    // Whether the transfer ever asked for options (an OACK is then an
+    // answer, even after falling back to a plain request).
+    bool OptionsAsked() const { return askedOptions_.has_value(); }
+    // Takes the server's OACK: adopts its port and the sizes it grants.
+    // False when the grant is refused: the transfer has then ended, with
+    // ERROR 8 to the server.
+    bool AcceptOptionAck(const Datagram& datagram);
+    // The server answered plainly (ACK 0 or DATA 1): no options.
+    void StopAskingOptions() { askingOptions_ = false; }
+    // A full DATA packet under the block size in effect.
+    int FullPacketSize() const { return HeaderSize + blockSize_; }
+    std::int64_t NowMs() const;
+    // A round trip measured from a packet sent once (at `sentAtMs`) to the
+    // answer that made progress.
+    void NoteRoundTrip(std::int64_t sentAtMs);
+    // Whether a packet sent at `sentAtMs` has had a round trip's time to be
+    // answered (at least a millisecond, on a clock of milliseconds).
+    bool RoundTripPassedSince(std::int64_t sentAtMs) const;
     bool IsFromServerAddress(const Datagram& datagram) const;
     // The server's port for this transfer, learned from its first answer.
     bool TransferPortKnown() const { return transferPortKnown_; }
@@ -160,8 +212,9 @@ protected:
     // just before it.
     bool IsAwaitedBlock(int wireBlock) const;
     bool IsPreviousBlock(int wireBlock) const;
-    // Progress: a full period again and a fresh retry allowance.
-    void RestartTimer();
+    // Progress: a full period again (the given one, or the one in effect)
+    // and a fresh retry allowance.
+    void RestartTimer(std::optional<int> periodMs = std::nullopt);
     // Ends a running transfer with `code` and `text` and tells the server,
     // with an ERROR of that code, so that it does not wait in vain.
     void FailAndTellServer(int code, std::string text);
@@ -179,6 +232,11 @@ protected:
     std::string targetAddress_;
     int targetPort_ = 0;
     bool transferPortKnown_ = false;
+    int blockSize_ = DataBlockSize;
+    int windowSize_ = 1;
+    std::optional<std::int64_t> transferSize_;
+    bool optionsWanted_ = false;
+    bool optionsInEffect_ = false;
     int terminationErrorCode_ = 0;
     std::string terminationErrorString_;
 
@@ -198,8 +256,23 @@ private:
     bool IsFromStrangerPort(const Datagram& datagram) const;
     void TurnAwayStranger(const Datagram& datagram, PacketKind kind);
     static bool IsPortTaken(int errorCode);
+    // The server refused the request with options: the plain one follows,
+    // once. True when it was sent.
+    bool FallBackOnError();
+    void SendPlainRequest();
+    // An expiry with options in effect: repeat with a doubled period, or
+    // give up once NoProgressLimitMs has passed without progress.
+    void RetryAdaptively();
 
     std::optional<PendingStart> pendingStart_;
+
+    std::optional<TFTP_Options> askedOptions_;
+    bool askingOptions_ = false;      // the request on the wire carries them
+    bool erroredOnOptions_ = false;   // the one fallback on an ERROR is used
+    int requestOpcode_ = 0;
+    std::int64_t requestSentAtMs_ = 0;
+    TFTP_RoundTrip roundTrip_;
+    std::int64_t stalledMs_ = 0;      // waited without progress, in expiries
 };
 
 }  // namespace ostrel

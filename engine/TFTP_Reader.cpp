@@ -9,7 +9,6 @@ constexpr const char* TemporaryPrefix = ".";
 constexpr const char* TemporarySuffix = ".part";
 constexpr const char* FallbackTemporaryBase = "ostrel-receive";
 constexpr const char* SaveFailedText = "Couldn't save the received file";
-constexpr const char* OversizedBlockText = "The server sent a block larger than 512 bytes";
 }  // namespace
 
 TFTP_Reader::~TFTP_Reader()
@@ -36,8 +35,9 @@ bool TFTP_Reader::Event_Start()
     if (!BindSocket()) {
         return false;  // the failure shutdown removes the temporary file
     }
+    PrepareOptions(0);  // a transfer size of 0 asks the server for the file's
     stage_ = TransferStage::Running;
-    SendToServer(MakeRequestString(OpReadRequest));
+    SendRequest(OpReadRequest);
     lastBlock_ = 1;
     return true;
 }
@@ -76,20 +76,49 @@ void TFTP_Reader::Event_HandlePacket(const Datagram& datagram, PacketKind kind)
 {
     if (kind == PacketKind::OversizedData) {
         RefuseOversizedBlock(datagram);
-        return;
+    } else if (kind == PacketKind::OptionAck) {
+        HandleOptionAck(datagram);
+    } else if (kind == PacketKind::Data) {
+        HandleData(datagram);
     }
-    if (kind != PacketKind::Data) {
-        return;  // ACKs and requests mean nothing to a receiver
+    // ACKs and requests mean nothing to a receiver.
+}
+
+void TFTP_Reader::HandleOptionAck(const Datagram& datagram)
+{
+    if (!TransferPortKnown() && OptionsAsked()) {
+        // ACK 0 answers the OACK; block 1 is awaited next.
+        if (AcceptOptionAck(datagram)) {
+            AcknowledgeInOrder();
+            RestartTimer();
+        }
+    } else if (OptionsInEffect() && lastBlock_ == 1) {
+        AcknowledgeAgain();  // the server repeats its OACK: our ACK 0 was lost
     }
+}
+
+void TFTP_Reader::HandleData(const Datagram& datagram)
+{
     const int block = GetBlockNumber(datagram.Data);
     if (IsAwaitedBlock(block)) {
         AcceptBlock(datagram);
-    } else if (TransferPortKnown() && IsPreviousBlock(block)) {
-        // The server repeats the block it has no ACK for: ours was lost or
-        // is late. One ACK per repeat, and the timer runs on undisturbed.
-        AcknowledgeAgain();
+    } else if (!TransferPortKnown()) {
+        return;  // only block 1 answers the request
+    } else if (WindowSize() == 1) {
+        // In lock-step the server repeats the block it has no ACK for: ours
+        // was lost or is late. One ACK per repeat, and the timer runs on
+        // undisturbed; a block ahead, or one long acknowledged, is ignored.
+        if (IsPreviousBlock(block)) {
+            AcknowledgeAgain();
+        }
+    } else if (!gapAcknowledged_) {
+        // With a window, a block out of order means one was lost (or the
+        // server sends a window again that we hold): the last block held in
+        // order is acknowledged, once until the transfer moves on, so that
+        // the server goes on from the block after it.
+        gapAcknowledged_ = true;
+        AcknowledgeInOrder();
     }
-    // A block ahead of the awaited one, or one long acknowledged, is ignored.
 }
 
 void TFTP_Reader::AcceptBlock(const Datagram& datagram)
@@ -98,27 +127,66 @@ void TFTP_Reader::AcceptBlock(const Datagram& datagram)
         // Block 1 comes from the server's transfer port; ACKs and repeats go
         // there from now on.
         AdoptTransferPort(datagram.Port);
+        StopAskingOptions();  // a plain answer: the server ignores options
     }
     if (stage_ == TransferStage::FinalBlock) {
         ShutDown(false);  // the server has moved past the end: done
         return;
     }
-    lastData_.Data = MakeACKString();
-    Write(lastData_);
+    if (OptionsInEffect() && blocksSinceAck_ == 0 && !repeatedSinceAck_) {
+        NoteRoundTrip(ackSentAtMs_);  // the first block after our ACK
+    }
+    const bool last = static_cast<int>(datagram.Data.size()) < FullPacketSize();
+    ++blocksSinceAck_;
+    // Each block in lock-step; with a window, its last block and the file's.
+    if (last || blocksSinceAck_ >= WindowSize()) {
+        AcknowledgeInOrderOf(lastBlock_);
+    }
     ++lastBlock_;
+    gapAcknowledged_ = false;
     if (!StoreBlock(datagram.Data)) {
         FailAndTellServer(ErrorDiskFull, ErrorText(ErrorDiskFull));
         return;
     }
-    if (static_cast<int>(datagram.Data.size()) < TFTPTotalBlockSize) {
+    if (last) {
         stage_ = TransferStage::FinalBlock;
+        RestartTimer(TFTP_Timeout::RetransmitPeriodMs);  // the final wait: a full plain period
+        return;
     }
     RestartTimer();
 }
 
+void TFTP_Reader::AcknowledgeInOrder()
+{
+    AcknowledgeInOrderOf(lastBlock_ - 1);
+}
+
+void TFTP_Reader::AcknowledgeInOrderOf(std::int64_t block)
+{
+    lastData_.Data = MakeACKString(block);
+    Write(lastData_);
+    blocksSinceAck_ = 0;
+    repeatedSinceAck_ = false;
+    ackSentAtMs_ = NowMs();
+}
+
 void TFTP_Reader::AcknowledgeAgain()
 {
+    repeatedSinceAck_ = true;
     Write(lastData_);
+}
+
+void TFTP_Reader::RepeatUnacknowledged()
+{
+    // With a window, blocks may have arrived since the last ACK: the repeat
+    // names the last one held, so the server goes on from there.
+    if (TransferPortKnown() && WindowSize() > 1 && stage_ != TransferStage::FinalBlock) {
+        AcknowledgeInOrder();
+        repeatedSinceAck_ = true;
+        return;
+    }
+    repeatedSinceAck_ = true;
+    TFTP_Base::RepeatUnacknowledged();
 }
 
 void TFTP_Reader::RefuseOversizedBlock(const Datagram& datagram)
@@ -128,7 +196,8 @@ void TFTP_Reader::RefuseOversizedBlock(const Datagram& datagram)
     if (!TransferPortKnown()) {
         AdoptTransferPort(datagram.Port);  // its first answer: tell that port
     }
-    FailAndTellServer(ErrorIllegalOperation, OversizedBlockText);
+    FailAndTellServer(ErrorIllegalOperation,
+                      "The server sent a block larger than " + std::to_string(BlockSize()) + " bytes");
 }
 
 bool TFTP_Reader::StoreBlock(const std::string& packet)

@@ -50,13 +50,24 @@ private:
 
     bool CreateTemporaryFile();
     std::string TemporaryName(int attempt) const;
+    void HandleOptionAck(const Datagram& datagram);
+    void HandleData(const Datagram& datagram);
     void AcceptBlock(const Datagram& datagram);
+    // Acknowledges the last block held in order (`block`, for the one just
+    // accepted), and notes when, for the round trip.
+    void AcknowledgeInOrder();
+    void AcknowledgeInOrderOf(std::int64_t block);
     void AcknowledgeAgain();
+    void RepeatUnacknowledged() override;
     void RefuseOversizedBlock(const Datagram& datagram);
     bool StoreBlock(const std::string& packet);
     bool MoveIntoPlace();
     void DiscardTemporaryFile();
 
+    int blocksSinceAck_ = 0;
+    bool gapAcknowledged_ = false;
+    bool repeatedSinceAck_ = false;
+    std::int64_t ackSentAtMs_ = 0;
     FolderItemPtr temporaryFile_;
 };
 

@@ -1,5 +1,6 @@
 #include "platform/Backend.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -27,6 +28,12 @@ std::optional<std::string> Backend::LookupIPAddressLater(const std::string& host
                                                         std::function<void(std::string)> /*done*/)
 {
     return LookupIPAddress(host);
+}
+
+std::int64_t Backend::NowMs() const
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 Backend* Backend::Install(Backend* backend)

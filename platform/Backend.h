@@ -8,6 +8,7 @@
 
 #include "platform/Datagram.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -66,6 +67,9 @@ public:
                                                             std::function<void(std::string)> done);
     // A uniformly drawn integer from low to high inclusive.
     virtual int RandomInRange(int low, int high) = 0;
+    // Milliseconds on a clock that only moves forward: the machine's
+    // monotonic clock, or the simulation's virtual one.
+    virtual std::int64_t NowMs() const;
 
     // The backend new platform objects use: the one installed last. A
     // program installs one where it starts (the application and the

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +44,22 @@ protected:
         world.Inject(ServerIP, port, transfer.MyPort(), data);
     }
     std::vector<sim::SentDatagram> Sent() { return world.TakeSent(); }
+
+    // Advances virtual time in steps until the transfer ends (a virtual
+    // day at most), handing each datagram sent on the way to `seen`.
+    void RunToTheEnd(const TFTP_Base& transfer, std::int64_t stepMs,
+                     const std::function<void(const sim::SentDatagram&)>& seen = {})
+    {
+        constexpr std::int64_t VirtualDeadlineMs = 24 * 3600 * 1000;
+        while (!TransferStage::HasEnded(transfer.GetStage()) && world.Now() < VirtualDeadlineMs) {
+            world.Advance(stepMs);
+            for (const auto& d : Sent()) {
+                if (seen) {
+                    seen(d);
+                }
+            }
+        }
+    }
 
     // A packet that must not move a running transfer on: a duplicate, a
     // stray or a malformed packet, and what the transfer sends back to its

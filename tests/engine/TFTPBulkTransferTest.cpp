@@ -12,7 +12,6 @@ namespace pk = testsupport::packets;
 // 70 000 blocks: well past block 65535.
 constexpr std::size_t RolloverFileSize = 70000 * 512 + 100;
 constexpr std::int64_t StepMs = 1000;
-constexpr std::int64_t VirtualDeadlineMs = 24 * 3600 * 1000;
 
 class BulkTransferTest : public SimTransferFixture {
 protected:
@@ -20,20 +19,16 @@ protected:
     bool sawWireBlockZero = false;
     std::size_t datagramsSent = 0;
 
-    // Advances virtual time until the transfer ends, discarding the log of
-    // datagrams on the way (noting whether wire block 0 went by).
+    // Runs the transfer to its end, noting whether wire block 0 went by.
     void RunToTheEnd(const TFTP_Base& transfer)
     {
-        while (!TransferStage::HasEnded(transfer.GetStage()) && world.Now() < VirtualDeadlineMs) {
-            world.Advance(StepMs);
-            for (const auto& d : Sent()) {
-                ++datagramsSent;
-                // Only a block counter past 65535 puts DATA 0 or ACK 0 on
-                // the wire from this side.
-                const bool dataOrAck = d.data.size() >= 4 && (d.data[1] == 3 || d.data[1] == 4);
-                sawWireBlockZero = sawWireBlockZero || (dataOrAck && d.data[2] == 0 && d.data[3] == 0);
-            }
-        }
+        SimTransferFixture::RunToTheEnd(transfer, StepMs, [this](const sim::SentDatagram& d) {
+            ++datagramsSent;
+            // Only a block counter past 65535 puts DATA 0 or ACK 0 on the
+            // wire from this side.
+            const bool dataOrAck = d.data.size() >= 4 && (d.data[1] == 3 || d.data[1] == 4);
+            sawWireBlockZero = sawWireBlockZero || (dataOrAck && d.data[2] == 0 && d.data[3] == 0);
+        });
     }
 };
 

@@ -1,5 +1,8 @@
 #include "support/ScriptedTftpServer.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <utility>
 
 namespace ostrel::testsupport {
@@ -12,7 +15,7 @@ constexpr int OpData = 3;
 constexpr int OpAck = 4;
 constexpr int OpError = 5;
 constexpr std::size_t Header = 4;
-constexpr std::size_t BlockBytes = 512;
+constexpr int OpOptionAck = 6;
 constexpr std::int64_t WireSpan = 65536;
 
 int Byte(const std::string& packet, std::size_t offset)
@@ -71,6 +74,12 @@ ScriptedTftpServer::~ScriptedTftpServer()
     }
 }
 
+void ScriptedTftpServer::GrantOptions(int largestBlockSize, int largestWindowSize)
+{
+    largestBlockSize_ = largestBlockSize;
+    largestWindowSize_ = largestWindowSize;
+}
+
 void ScriptedTftpServer::SetFile(const std::string& name, std::string content)
 {
     files_[name] = std::move(content);
@@ -111,7 +120,16 @@ void ScriptedTftpServer::OnRequest(const sim::SentDatagram& datagram)
     request.opcode = opcode;
     request.fileName = fields.size() > 0 ? fields[0] : std::string();
     request.mode = fields.size() > 1 ? fields[1] : std::string();
-    request.password = fields.size() > 2 ? fields[2] : std::string();
+    if (fields.size() == 3) {
+        request.password = fields[2];
+    }
+    for (std::size_t i = 2; fields.size() > 3 && i + 1 < fields.size(); i += 2) {
+        std::string name = fields[i];
+        for (auto& c : name) {
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+        request.options[name] = fields[i + 1];
+    }
     request.clientPort = datagram.fromPort;
     requests_.push_back(request);
     StartSession(request);
@@ -128,21 +146,49 @@ void ScriptedTftpServer::StartSession(const Request& request)
     world_.AddPeer(address_, transferPort,
                    [this, transferPort](const sim::SentDatagram& d) { OnTransferPacket(transferPort, d); });
 
-    if (session.upload) {
-        session.block = 0;
-        Send(session, Packet(OpAck, 0));
-        return;
-    }
     const auto file = files_.find(request.fileName);
-    if (file == files_.end()) {
+    if (!session.upload && file == files_.end()) {
         std::string error = Packet(OpError, 1) + "File not found.";
         error.push_back('\0');
         session.finished = true;
         Send(session, std::move(error));
         return;
     }
-    session.content = file->second;
-    SendBlock(session, 1);
+    if (!session.upload) {
+        session.content = file->second;
+    }
+    if (largestBlockSize_ > 0 && !request.options.empty()) {
+        SendOptionAck(session, request);  // ACK 0 (download) or the first block (upload) follows
+        return;
+    }
+    if (session.upload) {
+        Send(session, Packet(OpAck, 0));
+        return;
+    }
+    SendWindow(session);
+}
+
+void ScriptedTftpServer::SendOptionAck(Session& session, const Request& request)
+{
+    std::string oack{'\0', static_cast<char>(OpOptionAck)};
+    const auto grant = [&oack](const std::string& name, long long value) {
+        oack += name + std::string(1, '\0') + std::to_string(value) + std::string(1, '\0');
+    };
+    for (const auto& [name, value] : request.options) {
+        const long long asked = std::atoll(value.c_str());
+        if (name == "blksize") {
+            session.blockSize = static_cast<int>(std::min<long long>(asked, largestBlockSize_));
+            grant(name, session.blockSize);
+        } else if (name == "windowsize") {
+            session.windowSize = static_cast<int>(std::min<long long>(asked, largestWindowSize_));
+            grant(name, session.windowSize);
+        } else if (name == "tsize") {
+            grant(name, session.upload ? asked : static_cast<long long>(session.content.size()));
+        } else if (name == "timeout") {
+            grant(name, asked);
+        }
+    }
+    Send(session, std::move(oack));
 }
 
 void ScriptedTftpServer::OnTransferPacket(int transferPort, const sim::SentDatagram& datagram)
@@ -163,53 +209,68 @@ void ScriptedTftpServer::OnTransferPacket(int transferPort, const sim::SentDatag
     }
 }
 
+std::int64_t ScriptedTftpServer::BlockCount(const Session& session) const
+{
+    return static_cast<std::int64_t>(session.content.size()) / session.blockSize + 1;
+}
+
 void ScriptedTftpServer::HandleAck(Session& session, int wireBlock)
 {
     if (session.finished) {
         return;
     }
-    if (wireBlock == Wire(session.block)) {
-        const bool lastWasFinal = session.content.size() < static_cast<std::size_t>(session.block) * BlockBytes;
-        if (lastWasFinal) {
-            session.finished = true;
-            ++completed_;
-            return;
-        }
-        SendBlock(session, session.block + 1);
-    } else if (wireBlock == Wire(session.block - 1)) {
-        Send(session, session.lastSent);  // our block was lost
+    const std::int64_t ahead = (wireBlock - Wire(session.block) + WireSpan) % WireSpan;
+    if (ahead == 0 || ahead > session.sent - session.block) {
+        // The client repeats its ACK (or is behind): what we sent was lost.
+        SendWindow(session);
+        return;
     }
+    session.block += ahead;
+    if (session.block == BlockCount(session)) {
+        session.finished = true;
+        ++completed_;
+        return;
+    }
+    SendWindow(session);
 }
 
 void ScriptedTftpServer::HandleData(Session& session, int wireBlock, const std::string& packet)
 {
-    if (wireBlock == Wire(session.block)) {
-        Send(session, session.lastSent);  // our ACK was lost
-        return;
-    }
     if (session.finished || wireBlock != Wire(session.block + 1)) {
+        // A repeat, or a block after a lost one: the last block taken in
+        // order is acknowledged, so the client goes on from there, and the
+        // window counts from that ACK.
+        session.sinceAck = 0;
+        Send(session, Packet(OpAck, Wire(session.block)));
         return;
     }
     const std::string payload = packet.size() > Header ? packet.substr(Header) : std::string();
     session.content += payload;
     ++session.block;
-    Send(session, Packet(OpAck, Wire(session.block)));
-    if (payload.size() < BlockBytes) {
+    const bool last = payload.size() < static_cast<std::size_t>(session.blockSize);
+    if (last || ++session.sinceAck >= session.windowSize) {
+        session.sinceAck = 0;
+        Send(session, Packet(OpAck, Wire(session.block)));
+    }
+    if (last) {
         session.finished = true;
         files_[session.fileName] = session.content;
         ++completed_;
     }
 }
 
-void ScriptedTftpServer::SendBlock(Session& session, std::int64_t block)
+void ScriptedTftpServer::SendWindow(Session& session)
 {
-    session.block = block;
-    const std::size_t offset = static_cast<std::size_t>(block - 1) * BlockBytes;
-    std::string packet = Packet(OpData, Wire(block));
-    if (offset < session.content.size()) {
-        packet += session.content.substr(offset, BlockBytes);
+    const std::int64_t last = std::min(session.block + session.windowSize, BlockCount(session));
+    for (std::int64_t block = session.block + 1; block <= last; ++block) {
+        const std::size_t offset = static_cast<std::size_t>(block - 1) * static_cast<std::size_t>(session.blockSize);
+        std::string packet = Packet(OpData, Wire(block));
+        if (offset < session.content.size()) {
+            packet += session.content.substr(offset, static_cast<std::size_t>(session.blockSize));
+        }
+        Send(session, std::move(packet));
     }
-    Send(session, std::move(packet));
+    session.sent = std::max(session.sent, last);
 }
 
 void ScriptedTftpServer::Send(Session& session, std::string packet)

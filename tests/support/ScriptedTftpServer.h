@@ -7,6 +7,10 @@
 // network the client's retransmissions drive recovery. Block numbers wrap
 // modulo 65536 on the wire, as common servers do. It builds its packets
 // itself, independently of the engine under test.
+//
+// Options are ignored, as a plain server does, unless the test grants them
+// (GrantOptions): the server then answers a request that carries blksize,
+// windowsize or tsize with an OACK and moves windows of blocks (RFC 7440).
 
 #include "support/sim/SimWorld.h"
 
@@ -26,7 +30,8 @@ public:
         int opcode = 0;
         std::string fileName;
         std::string mode;
-        std::string password;  // the field after the mode, if any
+        std::string password;  // the one field after the mode, if any
+        std::map<std::string, std::string> options;  // name (lower case) to value
         int clientPort = 0;
     };
 
@@ -37,6 +42,8 @@ public:
     ScriptedTftpServer& operator=(const ScriptedTftpServer&) = delete;
 
     void SetFile(const std::string& name, std::string content);
+    // Grants block sizes and window sizes up to these (0: ignore options).
+    void GrantOptions(int largestBlockSize, int largestWindowSize);
     // A file the server holds: set by the test or completely uploaded.
     std::optional<std::string> File(const std::string& name) const;
     const std::vector<Request>& Requests() const { return requests_; }
@@ -49,7 +56,11 @@ private:
         bool upload = false;
         std::string fileName;
         std::string content;      // download: the file; upload: bytes so far
-        std::int64_t block = 0;   // download: block sent last; upload: block acknowledged last
+        std::int64_t block = 0;   // download: block acknowledged last; upload: block acknowledged last
+        std::int64_t sent = 0;    // download: the highest block sent
+        int blockSize = 512;
+        int windowSize = 1;
+        int sinceAck = 0;         // upload: blocks taken since the last ACK
         bool finished = false;
         int clientPort = 0;
         int transferPort = 0;
@@ -61,7 +72,9 @@ private:
     void StartSession(const Request& request);
     void HandleAck(Session& session, int wireBlock);
     void HandleData(Session& session, int wireBlock, const std::string& packet);
-    void SendBlock(Session& session, std::int64_t block);
+    void SendWindow(Session& session);
+    void SendOptionAck(Session& session, const Request& request);
+    std::int64_t BlockCount(const Session& session) const;
     void Send(Session& session, std::string packet);
     Session* SessionForClient(int clientPort);
 
@@ -73,6 +86,8 @@ private:
     std::map<int, Session> sessions_;  // by transfer port
     std::vector<Request> requests_;
     int completed_ = 0;
+    int largestBlockSize_ = 0;
+    int largestWindowSize_ = 0;
 };
 
 }  // namespace ostrel::testsupport

@@ -1,0 +1,324 @@
+// Negotiated options: what the request asks, the checks on the server's
+// answer, the windowed exchange, the adaptive timer and every way back to
+// the plain protocol, with the test playing the server in the simulation.
+
+#include "SimTransferFixture.h"
+#include "engine/TFTP_Options.h"
+#include "support/ScriptedTftpServer.h"
+
+namespace ostrel {
+namespace {
+
+namespace pk = testsupport::packets;
+using namespace std::string_literals;
+
+std::string Fields(std::initializer_list<std::pair<const char*, const char*>> fields)
+{
+    std::string out;
+    for (const auto& [name, value] : fields) {
+        out += name + "\0"s + value + "\0"s;
+    }
+    return out;
+}
+
+std::string OptionAck(std::initializer_list<std::pair<const char*, const char*>> fields)
+{
+    return "\x00\x06"s + Fields(fields);
+}
+
+struct GrantCase {
+    const char* what;
+    std::string fields;
+    bool accepted;
+    int blockSize;
+    int windowSize;
+    std::optional<std::int64_t> transferSize;
+};
+
+TEST(TFTPOptions, AGrantMayOnlyLowerWhatWasAskedAndAnswerWhatWasAsked)
+{
+    const TFTP_Options asked = TFTP_Options::ToAsk(false, 0);
+    const GrantCase cases[] = {
+        {"everything as asked", Fields({{"blksize", "1468"}, {"windowsize", "32"}, {"tsize", "9000"}, {"timeout", "1"}}),
+         true, 1468, 32, 9000},
+        {"lower sizes", Fields({{"blksize", "1024"}, {"windowsize", "4"}}), true, 1024, 4, std::nullopt},
+        {"names in any case", Fields({{"BlkSize", "600"}, {"WINDOWSIZE", "2"}}), true, 600, 2, std::nullopt},
+        {"nothing granted", "", true, 512, 1, std::nullopt},
+        {"a larger block", Fields({{"blksize", "1469"}}), false, 0, 0, std::nullopt},
+        {"a larger window", Fields({{"windowsize", "33"}}), false, 0, 0, std::nullopt},
+        {"a block below 8", Fields({{"blksize", "7"}}), false, 0, 0, std::nullopt},
+        {"a window of 0", Fields({{"windowsize", "0"}}), false, 0, 0, std::nullopt},
+        {"an option not asked", Fields({{"multicast", "1"}}), false, 0, 0, std::nullopt},
+        {"an option twice", Fields({{"blksize", "512"}, {"blksize", "512"}}), false, 0, 0, std::nullopt},
+        {"a value that is no number", Fields({{"blksize", "+512"}}), false, 0, 0, std::nullopt},
+        {"an empty value", Fields({{"tsize", ""}}), false, 0, 0, std::nullopt},
+        {"a name without value", "blksize\0"s, false, 0, 0, std::nullopt},
+        {"an unterminated value", "blksize\0" "512"s, false, 0, 0, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string why;
+        const auto granted = asked.Accept(c.fields, why);
+        ASSERT_EQ(granted.has_value(), c.accepted) << why;
+        if (granted) {
+            EXPECT_EQ(granted->blockSize, c.blockSize);
+            EXPECT_EQ(granted->windowSize, c.windowSize);
+            EXPECT_EQ(granted->transferSize, c.transferSize);
+        } else {
+            EXPECT_FALSE(why.empty());
+        }
+    }
+}
+
+class OptionsTest : public SimTransferFixture {
+protected:
+    std::shared_ptr<TFTP_Writer> writer = TFTP_Writer::Create();
+    std::shared_ptr<TFTP_Reader> reader = TFTP_Reader::Create();
+
+    std::string StartSending(const std::string& content, const std::string& password = "",
+                             const std::string& address = ServerIP)
+    {
+        writer->SetNegotiateOptions(true);
+        EXPECT_TRUE(writer->StartTransfer(LocalFile("up.bin", content), address, password, 0));
+        return OnlySent().data;
+    }
+    std::string StartReceiving()
+    {
+        reader->SetNegotiateOptions(true);
+        EXPECT_TRUE(reader->StartTransfer(LocalFile("down.bin"), ServerIP, "", 0));
+        return OnlySent().data;
+    }
+    // The DATA blocks among the datagrams sent, by wire number.
+    static std::vector<int> Blocks(const std::vector<sim::SentDatagram>& sent)
+    {
+        std::vector<int> blocks;
+        for (const auto& d : sent) {
+            EXPECT_EQ(d.data.substr(0, 2), "\x00\x03"s);
+            blocks.push_back(static_cast<unsigned char>(d.data[2]) * 256 + static_cast<unsigned char>(d.data[3]));
+        }
+        return blocks;
+    }
+};
+
+TEST_F(OptionsTest, TheRequestAsksForOptionsAfterTheModeUnlessThereIsAPassword)
+{
+    EXPECT_EQ(StartSending(pk::Pattern(3000)),
+              pk::Request(2, "up.bin", "octet") +
+                  Fields({{"blksize", "1468"}, {"windowsize", "32"}, {"tsize", "3000"}, {"timeout", "1"}}));
+    EXPECT_EQ(StartReceiving(), pk::Request(1, "down.bin", "octet") +
+                                    Fields({{"blksize", "1468"}, {"windowsize", "32"}, {"tsize", "0"}, {"timeout", "1"}}));
+
+    writer = TFTP_Writer::Create();
+    EXPECT_EQ(StartSending("x", "", "2001:db8::7"),
+              pk::Request(2, "up.bin", "octet") +
+                  Fields({{"blksize", "1448"}, {"windowsize", "32"}, {"tsize", "1"}, {"timeout", "1"}}))
+        << "a block that fits an IPv6 frame";
+
+    // The password sits where the options would go: the request is plain.
+    writer = TFTP_Writer::Create();
+    EXPECT_EQ(StartSending("x", "secret"), pk::Request(2, "up.bin", "octet", "secret"));
+}
+
+TEST_F(OptionsTest, AGrantBeyondWhatWasAskedEndsTheTransferWithError8)
+{
+    StartSending(pk::Pattern(3000));
+    FromServer(*writer, ServerPort, OptionAck({{"blksize", "9000"}}));
+    const auto error = OnlySent();
+    EXPECT_EQ(error.toPort, ServerPort);
+    EXPECT_EQ(error.data.substr(0, 4), "\x00\x05\x00\x08"s);
+    EXPECT_EQ(writer->GetStage(), TransferStage::Failed);
+    EXPECT_EQ(writer->TerminationErrorCode(), 8);
+    EXPECT_EQ(writer->TerminationErrorString(),
+              "The server's answer to the options was refused: it answered blksize 9000, which was not offered");
+}
+
+TEST_F(OptionsTest, AServerThatIgnoresOptionsGetsThePlainProtocol)
+{
+    StartSending(pk::Pattern(1000));
+    FromServer(*writer, ServerPort, pk::Ack(0));
+    const auto block1 = OnlySent();
+    EXPECT_EQ(block1.data.size(), 516u);
+    EXPECT_FALSE(writer->OptionsInEffect());
+    world.Advance(3000);
+    EXPECT_EQ(OnlySent().data, block1.data) << "the plain 3 s period";
+
+    StartReceiving();
+    FromServer(*reader, ServerPort, pk::Data(1, "small"));
+    EXPECT_EQ(OnlySent().data, pk::Ack(1));
+    EXPECT_EQ(reader->GetStage(), TransferStage::FinalBlock);
+    EXPECT_EQ(reader->BlockSize(), 512);
+}
+
+TEST_F(OptionsTest, AServerThatRefusesOptionsGetsThePlainRequestOnce)
+{
+    StartReceiving();
+    FromServer(*reader, 4000, pk::Error(8, "unknown option"));
+    const auto plain = OnlySent();
+    EXPECT_EQ(plain.data, pk::Request(1, "down.bin", "octet"));
+    EXPECT_EQ(plain.toPort, 69);
+    EXPECT_EQ(reader->GetStage(), TransferStage::Running);
+
+    // Only a second refusal ends it, with the server's own words.
+    FromServer(*reader, 4001, pk::Error(1, "File not found"));
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_EQ(reader->GetStage(), TransferStage::Failed);
+    EXPECT_EQ(reader->TerminationErrorCode(), 1);
+    EXPECT_EQ(reader->TerminationErrorString(), "File not found");
+}
+
+TEST_F(OptionsTest, AServerThatDropsRequestsWithOptionsGetsThePlainRequestAfterOneRepeat)
+{
+    const std::string withOptions = StartSending(pk::Pattern(100));
+    world.Advance(3000);
+    EXPECT_EQ(OnlySent().data, withOptions);
+    world.Advance(3000);
+    EXPECT_EQ(OnlySent().data, pk::Request(2, "up.bin", "octet"));
+    // A late OACK still answers the request with options.
+    FromServer(*writer, ServerPort, OptionAck({{"blksize", "1000"}}));
+    EXPECT_TRUE(writer->OptionsInEffect());
+    EXPECT_EQ(writer->BlockSize(), 1000);
+    EXPECT_EQ(OnlySent().data, pk::Data(1, pk::Pattern(100)));
+}
+
+TEST_F(OptionsTest, AWindowedSendGoesOnFromTheBlockAfterEachAckAndNeverStorms)
+{
+    StartSending(pk::Pattern(20 * 100));  // 20 blocks of 100 bytes, and an empty last one
+    FromServer(*writer, ServerPort, OptionAck({{"blksize", "100"}, {"windowsize", "4"}}));
+    EXPECT_EQ(Blocks(Sent()), (std::vector<int>{1, 2, 3, 4}));
+
+    // Duplicates of the OACK and of ACK 0 move nothing: the timer repeats
+    // what was lost.
+    for (int i = 0; i < 5; ++i) {
+        FromServer(*writer, ServerPort, OptionAck({{"blksize", "100"}, {"windowsize", "4"}}));
+        FromServer(*writer, ServerPort, pk::Ack(0));
+    }
+    EXPECT_TRUE(Sent().empty());
+
+    // An ACK short of the window, a round trip later: the server lost
+    // block 3; the transfer goes on from 3.
+    world.Advance(10);
+    FromServer(*writer, ServerPort, pk::Ack(2));
+    EXPECT_EQ(Blocks(Sent()), (std::vector<int>{3, 4, 5, 6}));
+    // The same news again, before the repeat could have been answered:
+    // the window slides, nothing goes twice.
+    FromServer(*writer, ServerPort, pk::Ack(3));
+    EXPECT_EQ(Blocks(Sent()), (std::vector<int>{7}));
+    FromServer(*writer, ServerPort, pk::Ack(7));
+    EXPECT_EQ(Blocks(Sent()), (std::vector<int>{8, 9, 10, 11}));
+    FromServer(*writer, ServerPort, pk::Ack(5));  // a late, older ACK
+    FromServer(*writer, ServerPort, pk::Ack(40));  // a block never sent
+    EXPECT_TRUE(Sent().empty());
+}
+
+TEST_F(OptionsTest, AWindowedReceiveAcknowledgesEachWindowAndTheLastBlockHeldOnAGap)
+{
+    StartReceiving();
+    FromServer(*reader, ServerPort, OptionAck({{"blksize", "10"}, {"windowsize", "3"}, {"tsize", "60"}}));
+    EXPECT_EQ(OnlySent().data, pk::Ack(0));
+    EXPECT_EQ(reader->TransferSize(), 60);
+    const std::string content = pk::Pattern(60);
+    const auto block = [&content](int n) { return pk::Data(n, content.substr(static_cast<std::size_t>(n - 1) * 10, 10)); };
+
+    FromServer(*reader, ServerPort, block(1));
+    FromServer(*reader, ServerPort, block(2));
+    EXPECT_TRUE(Sent().empty()) << "mid-window";
+    FromServer(*reader, ServerPort, block(3));
+    EXPECT_EQ(OnlySent().data, pk::Ack(3));
+
+    // Block 4 lost: the first block after the gap is answered with ACK 3,
+    // the others of the same window with nothing.
+    FromServer(*reader, ServerPort, block(5));
+    FromServer(*reader, ServerPort, block(6));
+    FromServer(*reader, ServerPort, block(2));
+    EXPECT_EQ(OnlySent().data, pk::Ack(3));
+
+    for (int n = 4; n <= 6; ++n) {
+        FromServer(*reader, ServerPort, block(n));
+    }
+    EXPECT_EQ(OnlySent().data, pk::Ack(6));
+    FromServer(*reader, ServerPort, pk::Data(7, ""));
+    EXPECT_EQ(OnlySent().data, pk::Ack(6 + 1)) << "the short block is acknowledged at once";
+    world.Advance(3000);
+    EXPECT_EQ(reader->GetStage(), TransferStage::Succeeded);
+    EXPECT_EQ(Contents("down.bin"), content.substr(0, 60));
+}
+
+TEST_F(OptionsTest, TheTimerFollowsTheRoundTripAndGivesUpOnlyAfter18Seconds)
+{
+    struct Case {
+        const char* what;
+        std::int64_t roundTripMs;
+        std::int64_t firstRepeatAfterMs;
+    };
+    // A fast peer: the shortest period. A slow one: its round trip and more.
+    const Case cases[] = {{"fast", 10, 200}, {"slow", 1000, 1500}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writer = TFTP_Writer::Create();
+        StartSending(pk::Pattern(5000));
+        world.Advance(c.roundTripMs);
+        FromServer(*writer, ServerPort, OptionAck({{"blksize", "1000"}, {"windowsize", "2"}}));
+        EXPECT_EQ(Blocks(Sent()), (std::vector<int>{1, 2}));
+        const std::int64_t sentAt = world.Now();
+        std::vector<std::int64_t> repeats;
+        while (writer->GetStage() == TransferStage::Running && world.Now() - sentAt < 30000) {
+            world.Advance(10);
+            for (const auto& d : Sent()) {
+                repeats.push_back(d.atMs - sentAt);
+            }
+        }
+        ASSERT_GE(repeats.size(), 4u);
+        EXPECT_GE(repeats[0], c.firstRepeatAfterMs);
+        EXPECT_LE(repeats[0], 3000);
+        EXPECT_EQ(repeats[1], repeats[0]) << "the window goes again as a whole";
+        EXPECT_EQ(repeats[2] - repeats[0], std::min<std::int64_t>(2 * repeats[0], 3000))
+            << "then after a doubled period";
+        EXPECT_EQ(writer->TerminationErrorString(), "No response from server.");
+        EXPECT_GE(world.Now() - sentAt, 18000);
+        EXPECT_LT(world.Now() - sentAt, 18000 + 3000);
+    }
+}
+
+class WindowedBulkTest : public SimTransferFixture {
+protected:
+    testsupport::ScriptedTftpServer server{world, ServerIP};
+    std::size_t sent = 0;
+
+    void RunToTheEnd(const TFTP_Base& transfer)
+    {
+        SimTransferFixture::RunToTheEnd(transfer, 100, [this](const sim::SentDatagram&) { ++sent; });
+    }
+};
+
+TEST_F(WindowedBulkTest, SmallBlocksRollOverAndALossyNetworkLosesNothingBothWays)
+{
+    // 8-byte blocks take the block number past 65535 in half a megabyte.
+    server.GrantOptions(8, 16);
+    world.SetLatency(2);
+    world.SetDropRate(0.05, 20261212);
+    const std::string upload = pk::Pattern(70000 * 8 + 3, 3);
+    const std::string download = pk::Pattern(70000 * 8 + 5, 5);
+    server.SetFile("down.bin", download);
+
+    auto writer = TFTP_Writer::Create();
+    auto reader = TFTP_Reader::Create();
+    writer->SetNegotiateOptions(true);
+    reader->SetNegotiateOptions(true);
+    ASSERT_TRUE(writer->StartTransfer(LocalFile("up.bin", upload), ServerIP, "", 0));
+    ASSERT_TRUE(reader->StartTransfer(LocalFile("down.bin"), ServerIP, "", 0));
+    RunToTheEnd(*writer);
+    RunToTheEnd(*reader);
+
+    ASSERT_EQ(writer->GetStage(), TransferStage::Succeeded) << writer->TerminationErrorString();
+    ASSERT_EQ(reader->GetStage(), TransferStage::Succeeded) << reader->TerminationErrorString();
+    EXPECT_EQ(writer->BlockSize(), 8);
+    EXPECT_EQ(reader->WindowSize(), 16);
+    EXPECT_TRUE(server.File("up.bin") == upload) << "byte for byte";
+    EXPECT_TRUE(Contents("down.bin") == download) << "byte for byte";
+    // 70 001 blocks up, about 70 001 / 16 ACKs down: losses cost repeats of
+    // windows, never a multiplication.
+    EXPECT_LT(sent, 2u * (70001 + 70001 / 16)) << "no traffic storm";
+}
+
+}  // namespace
+}  // namespace ostrel
