@@ -107,11 +107,11 @@ void InstanceChannelTest::handOverReachesTheRunningInstance()
 
 void InstanceChannelTest::withoutARunningInstanceTheHandOverFails()
 {
+    // Refused at once, not timed out: with a timeout longer than the test
+    // may run, a hand-over that waited for it would fail the test's run.
+    constexpr int LongerThanAnyTestRunMs = 60 * 60 * 1000;
     InstanceChannel laterLaunch(UniqueServerName());
-    QElapsedTimer elapsed;
-    elapsed.start();
-    QVERIFY(!laterLaunch.HandOver({"/tmp/a"}));
-    QVERIFY(elapsed.elapsed() < InstanceChannel::HandOverTimeoutMs);
+    QVERIFY(!laterLaunch.HandOver({"/tmp/a"}, LongerThanAnyTestRunMs));
 }
 
 void InstanceChannelTest::staleSocketFileIsReplaced()

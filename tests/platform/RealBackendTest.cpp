@@ -353,6 +353,9 @@ TEST(RealTimer, RepeatingTimerMayBeStoppedOrDestroyedInsideItsAction)
 
 // ---------------------------------------------------------------- lookup
 
+// Only literals and names the host's own table knows: a name it does not
+// know would go to the DNS servers, and tests never leave this machine (the
+// simulation covers names that do not resolve).
 TEST(RealNetwork, LookupIPAddressTable)
 {
     struct Case {
@@ -369,8 +372,6 @@ TEST(RealNetwork, LookupIPAddressTable)
         {"localhost", "127.0.0.1", false},  // IPv4 preferred when a name has both
         {" 127.0.0.1 ", "127.0.0.1", true},
         {"", "", true},
-        {"no.such.host.invalid", "", false},
-        {"127.0.0.1:69", "", false},
         {std::string("127.0.0.1\0x", 11), "", false},
     };
     for (const auto& [host, expected, expectAtHand] : cases) {
