@@ -32,10 +32,6 @@ std::string Trimmed(const std::string& text)
 BenchRunner::BenchRunner(BenchOptions options, std::filesystem::path selfBinary)
     : options_(std::move(options)), self_(std::move(selfBinary))
 {
-    served_ = scratch_.Folder("served", true);
-    outbox_ = scratch_.Folder("outbox");
-    inbox_ = scratch_.Folder("inbox");
-    logs_ = scratch_.Folder("logs");
 }
 
 BenchResults BenchRunner::Run()
@@ -73,19 +69,7 @@ BenchResults BenchRunner::Run()
 
 void BenchRunner::StartServer()
 {
-    testsupport::TftpdServer::Settings settings;
-    settings.root = served_;
-    settings.binary = options_.tftpdBinary;
-    // Ctrl-C must end the server's process group from the signal handler.
-    settings.groupChanged = Interruption::SetServerGroup;
-    settings.abandon = Interruption::Requested;
-    try {
-        server_ = std::make_unique<testsupport::TftpdServer>(std::move(settings));
-    } catch (const std::runtime_error& failure) {
-        Interruption::ThrowIfRequested();
-        throw BenchError(failure.what());
-    }
-    std::fprintf(stderr, "tftpd-hpa serving on %s\n", server_->ClientAddress().c_str());
+    server_ = workspace_.StartServer(options_.tftpdBinary);
 }
 
 std::vector<std::uint64_t> BenchRunner::AllSizes() const
@@ -113,7 +97,7 @@ std::vector<Client> BenchRunner::ClientsFor(std::uint64_t sizeMB) const
 
 long BenchRunner::MeasureRssFloor()
 {
-    const ChildResult result = ChildProcess::Run({EmptyChild}, logs_, ClientTimeLimit);
+    const ChildResult result = ChildProcess::Run({EmptyChild}, workspace_.Logs(), ClientTimeLimit);
     return result.maxRssKiB;
 }
 
@@ -147,12 +131,12 @@ Sample BenchRunner::MeasureSend(Client client, std::uint64_t sizeMB, int run)
     // checked on its own.
     const std::string remote =
         std::string("up-") + ClientTag(client) + "-" + std::to_string(sizeMB) + "M-" + std::to_string(run) + ".bin";
-    const std::filesystem::path local = outbox_ / remote;
+    const std::filesystem::path local = workspace_.Outbox() / remote;
     std::filesystem::create_hard_link(Payload(sizeMB), local);
     const ChildResult result = RunClient(client == Client::Ostrel
                                              ? OstrelCommand(OstrelChild::SendDirection, local)
                                              : TftpCommand("put", local.string(), remote));
-    const std::filesystem::path arrived = served_ / remote;
+    const std::filesystem::path arrived = workspace_.Served() / remote;
     Verify(Payload(sizeMB), arrived, result, std::string("send by ") + BenchReport::ClientName(client));
     std::filesystem::remove(arrived);
     std::filesystem::remove(local);
@@ -162,7 +146,7 @@ Sample BenchRunner::MeasureSend(Client client, std::uint64_t sizeMB, int run)
 Sample BenchRunner::MeasureReceive(Client client, std::uint64_t sizeMB)
 {
     const std::string remote = PayloadName(sizeMB);
-    const std::filesystem::path local = inbox_ / remote;
+    const std::filesystem::path local = workspace_.Inbox() / remote;
     const ChildResult result = RunClient(client == Client::Ostrel
                                              ? OstrelCommand(OstrelChild::ReceiveDirection, local)
                                              : TftpCommand("get", remote, local.string()));
@@ -185,7 +169,7 @@ std::vector<std::string> BenchRunner::TftpCommand(const char* command, const std
 
 ChildResult BenchRunner::RunClient(const std::vector<std::string>& command) const
 {
-    ChildResult result = ChildProcess::Run(command, logs_, ClientTimeLimit);
+    ChildResult result = ChildProcess::Run(command, workspace_.Logs(), ClientTimeLimit);
     if (result.timedOut) {
         throw BenchError(command[0] + " took longer than " + std::to_string(ClientTimeLimit.count()) + " s");
     }
@@ -236,7 +220,7 @@ const char* BenchRunner::ClientTag(Client client)
 
 std::filesystem::path BenchRunner::Payload(std::uint64_t sizeMB) const
 {
-    return served_ / PayloadName(sizeMB);
+    return workspace_.Served() / PayloadName(sizeMB);
 }
 
 }  // namespace ostrel::bench

@@ -8,7 +8,7 @@
 #include "bench/BenchResults.h"
 #include "bench/BenchOptions.h"
 #include "bench/ChildProcess.h"
-#include "bench/ScratchFolder.h"
+#include "bench/BenchWorkspace.h"
 #include "support/TftpdServer.h"
 
 #include <filesystem>
@@ -50,11 +50,7 @@ private:
 
     BenchOptions options_;
     std::filesystem::path self_;
-    ScratchFolder scratch_;
-    std::filesystem::path served_;
-    std::filesystem::path outbox_;
-    std::filesystem::path inbox_;
-    std::filesystem::path logs_;
+    BenchWorkspace workspace_;
     std::unique_ptr<testsupport::TftpdServer> server_;
 };
 

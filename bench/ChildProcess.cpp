@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <fstream>
 #include <sstream>
 
@@ -36,19 +37,6 @@ double Seconds(const timeval& value)
     return static_cast<double>(value.tv_sec) + static_cast<double>(value.tv_usec) / MicrosecondsPerSecond;
 }
 
-// The time limit interrupts the blocking wait instead of polling it, so the
-// moment of the child's end is seen at once.
-void ArmTimeLimit(std::chrono::seconds limit)
-{
-    struct sigaction action {};
-    action.sa_handler = OnAlarm;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;
-    ::sigaction(SIGALRM, &action, nullptr);
-    gAlarmRang = 0;
-    ::alarm(static_cast<unsigned>(limit.count()));
-}
-
 std::string ReadWhole(const std::filesystem::path& file)
 {
     std::ifstream in(file, std::ios::binary);
@@ -66,13 +54,22 @@ std::int64_t ChildProcess::MonotonicNs()
     return static_cast<std::int64_t>(now.tv_sec) * NsPerSecond + now.tv_nsec;
 }
 
-ChildResult ChildProcess::Run(const std::vector<std::string>& argv, const std::filesystem::path& outputFolder,
-                              std::chrono::seconds timeLimit)
+std::filesystem::path ChildProcess::SelfProgram()
 {
-    const std::filesystem::path outputPath = outputFolder / OutputName;
-    const int outputFd = ::open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    char path[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0) {
+        throw BenchError("cannot find the program's own file");
+    }
+    return std::string(path, static_cast<std::size_t>(length));
+}
+
+pid_t ChildProcess::Start(const std::vector<std::string>& argv, const std::filesystem::path& outputFile,
+                         pid_t group)
+{
+    const int outputFd = ::open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (outputFd < 0) {
-        throw BenchError("cannot create " + outputPath.string());
+        throw BenchError("cannot create " + outputFile.string());
     }
     // Everything the child needs is prepared before fork: after it, the
     // child only redirects and execs.
@@ -84,14 +81,15 @@ ChildResult ChildProcess::Run(const std::vector<std::string>& argv, const std::f
     pointers.push_back(nullptr);
     const std::string execFailed = "cannot run " + argv[0] + "\n";
 
-    ChildResult result;
-    result.startNs = MonotonicNs();
     const pid_t pid = ::fork();
     if (pid < 0) {
         ::close(outputFd);
         throw BenchError("fork failed");
     }
     if (pid == 0) {
+        if (group != SameGroup) {
+            ::setpgid(0, group);
+        }
         ::dup2(outputFd, STDOUT_FILENO);
         ::dup2(outputFd, STDERR_FILENO);
         ::execv(pointers[0], pointers.data());
@@ -100,6 +98,54 @@ ChildResult ChildProcess::Run(const std::vector<std::string>& argv, const std::f
         ::_exit(ExecFailedExit);
     }
     ::close(outputFd);
+    if (group != SameGroup) {
+        // Also from this side, so that the group exists before anyone
+        // signals it, whichever process runs first.
+        ::setpgid(pid, group == 0 ? pid : group);
+    }
+    return pid;
+}
+
+void ChildProcess::ArmTimeLimit(std::chrono::seconds limit)
+{
+    struct sigaction action {};
+    action.sa_handler = OnAlarm;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;
+    ::sigaction(SIGALRM, &action, nullptr);
+    gAlarmRang = 0;
+    ::alarm(static_cast<unsigned>(limit.count()));
+}
+
+bool ChildProcess::TimeLimitReached()
+{
+    return gAlarmRang != 0;
+}
+
+void ChildProcess::DisarmTimeLimit()
+{
+    ::alarm(0);
+}
+
+void ChildProcess::Finish(ChildResult& result, int status, const rusage& usage,
+                          const std::filesystem::path& outputFile)
+{
+    result.exited = WIFEXITED(status);
+    result.exitCode = result.exited ? WEXITSTATUS(status) : -1;
+    result.userSeconds = Seconds(usage.ru_utime);
+    result.systemSeconds = Seconds(usage.ru_stime);
+    result.maxRssKiB = usage.ru_maxrss;
+    result.output = ReadWhole(outputFile);
+    std::filesystem::remove(outputFile);
+}
+
+ChildResult ChildProcess::Run(const std::vector<std::string>& argv, const std::filesystem::path& outputFolder,
+                              std::chrono::seconds timeLimit)
+{
+    const std::filesystem::path outputPath = outputFolder / OutputName;
+    ChildResult result;
+    result.startNs = MonotonicNs();
+    const pid_t pid = Start(argv, outputPath);
     Interruption::SetCurrentChild(pid);
     ArmTimeLimit(timeLimit);
 
@@ -109,22 +155,15 @@ ChildResult ChildProcess::Run(const std::vector<std::string>& argv, const std::f
         if (errno != EINTR) {
             break;
         }
-        if (gAlarmRang != 0) {
+        if (TimeLimitReached()) {
             result.timedOut = true;
             ::kill(pid, SIGKILL);
         }
     }
     result.endNs = MonotonicNs();
-    ::alarm(0);
+    DisarmTimeLimit();
     Interruption::SetCurrentChild(-1);
-
-    result.exited = WIFEXITED(status);
-    result.exitCode = result.exited ? WEXITSTATUS(status) : -1;
-    result.userSeconds = Seconds(usage.ru_utime);
-    result.systemSeconds = Seconds(usage.ru_stime);
-    result.maxRssKiB = usage.ru_maxrss;
-    result.output = ReadWhole(outputPath);
-    std::filesystem::remove(outputPath);
+    Finish(result, status, usage, outputPath);
     Interruption::ThrowIfRequested();
     return result;
 }

@@ -8,6 +8,9 @@
 // and after exec, so the benchmark process keeps its own memory small and
 // reports the figure of an empty child as the floor of the measurement.
 
+#include <sys/resource.h>
+#include <sys/types.h>
+
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -37,11 +40,30 @@ public:
     // CLOCK_MONOTONIC in nanoseconds: shared by every process on the host,
     // so a child's own timestamps compare with the parent's.
     static std::int64_t MonotonicNs();
+    // This program's own file, for running it again as a child.
+    static std::filesystem::path SelfProgram();
 
     // Runs argv[0] (a path) with the arguments; the output file is made in
     // `outputFolder`. Throws BenchError when the child cannot be started.
     static ChildResult Run(const std::vector<std::string>& argv, const std::filesystem::path& outputFolder,
                            std::chrono::seconds timeLimit);
+
+    // The steps Run is made of, for running several children side by side.
+    // No process group given: the child stays in ours.
+    static constexpr pid_t SameGroup = -1;
+    // Starts argv[0] with its output to `outputFile`, in process group
+    // `group` (0: a new group that the child leads). Throws BenchError when
+    // the child cannot be started.
+    static pid_t Start(const std::vector<std::string>& argv, const std::filesystem::path& outputFile,
+                       pid_t group = SameGroup);
+    // After `limit`, a blocking wait returns with EINTR and
+    // TimeLimitReached() is true.
+    static void ArmTimeLimit(std::chrono::seconds limit);
+    static bool TimeLimitReached();
+    static void DisarmTimeLimit();
+    // How the child ended, from wait4(), and what it wrote (the output file
+    // is read and removed).
+    static void Finish(ChildResult& result, int status, const rusage& usage, const std::filesystem::path& outputFile);
 };
 
 }  // namespace ostrel::bench

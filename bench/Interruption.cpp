@@ -12,6 +12,8 @@ namespace {
 volatile std::sig_atomic_t gStopSignal = 0;
 volatile pid_t gCurrentChild = -1;
 volatile pid_t gServerGroup = -1;
+volatile pid_t gClientGroup = -1;
+volatile pid_t gLoadGroup = -1;
 
 extern "C" void OnStopSignal(int signal)
 {
@@ -19,6 +21,12 @@ extern "C" void OnStopSignal(int signal)
     // Only async-signal-safe calls here.
     if (gCurrentChild > 0) {
         ::kill(gCurrentChild, SIGKILL);
+    }
+    if (gClientGroup > 0) {
+        ::kill(-gClientGroup, SIGKILL);
+    }
+    if (gLoadGroup > 0) {
+        ::kill(-gLoadGroup, SIGKILL);
     }
     if (gServerGroup > 0) {
         ::kill(-gServerGroup, SIGTERM);
@@ -63,6 +71,16 @@ void Interruption::SetCurrentChild(pid_t pid)
 void Interruption::SetServerGroup(pid_t group)
 {
     gServerGroup = group;
+}
+
+void Interruption::SetClientGroup(pid_t group)
+{
+    gClientGroup = group;
+}
+
+void Interruption::SetLoadGroup(pid_t group)
+{
+    gLoadGroup = group;
 }
 
 }  // namespace ostrel::bench

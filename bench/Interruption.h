@@ -1,6 +1,7 @@
 #pragma once
 // Ctrl-C or a termination signal during a run: the processes the benchmark
-// started (the client being measured, the server's process group) are ended
+// started (the client being measured, or the group of clients running side by
+// side, the server's process group, the CPU load) are ended
 // at once from the signal handler, and the main flow notices the request and
 // unwinds, so that the scratch folder is removed on the way out.
 
@@ -20,6 +21,8 @@ public:
     // Processes to end when a stop is requested (-1: none).
     static void SetCurrentChild(pid_t pid);
     static void SetServerGroup(pid_t group);
+    static void SetClientGroup(pid_t group);
+    static void SetLoadGroup(pid_t group);
 };
 
 }  // namespace ostrel::bench

@@ -6,29 +6,27 @@
 #include "engine/TFTP_Writer.h"
 #include "engine/TransferStage.h"
 #include "platform/FolderItem.h"
+#include "platform/real/RealBackend.h"
 
 #include <QCoreApplication>
 #include <QTimer>
 
 #include <cstdio>
-#include <memory>
 #include <sstream>
-#include <string>
+#include <utility>
 
 namespace ostrel::bench {
 
 namespace {
 
-constexpr int BinaryMode = 0;
 constexpr int UsageExit = 2;
 constexpr int FailedExit = 1;
 
 template <class Direction>
-std::shared_ptr<TFTP_Base> MakeTransfer(int dataDoneStage, std::int64_t& dataDoneNs)
+std::shared_ptr<TFTP_Base> Observed(int dataDoneStage, std::int64_t& dataDoneNs, std::function<void()> onEnded)
 {
     return std::make_shared<ObservedTransfer<Direction>>(
-        dataDoneStage, [&dataDoneNs] { dataDoneNs = ChildProcess::MonotonicNs(); },
-        [] { QCoreApplication::exit(0); });
+        dataDoneStage, [&dataDoneNs] { dataDoneNs = ChildProcess::MonotonicNs(); }, std::move(onEnded));
 }
 
 // Error texts come from the server: one line, printable bytes only.
@@ -44,9 +42,49 @@ std::string OneLine(const std::string& text)
 
 }  // namespace
 
+std::shared_ptr<TFTP_Base> OstrelChild::MakeTransfer(const std::string& direction, std::int64_t& dataDoneNs,
+                                                     std::function<void()> onEnded)
+{
+    if (direction == SendDirection) {
+        return Observed<TFTP_Writer>(TransferStage::Succeeded, dataDoneNs, std::move(onEnded));
+    }
+    if (direction == ReceiveDirection) {
+        return Observed<TFTP_Reader>(TransferStage::FinalBlock, dataDoneNs, std::move(onEnded));
+    }
+    return nullptr;
+}
+
+void OstrelChild::PrintReport(const TFTP_Base& transfer, std::int64_t dataDoneNs, std::int64_t endedNs,
+                              const std::string& keyPrefix)
+{
+    const char* prefix = keyPrefix.c_str();
+    std::printf("%s%s %d\n%s%s %d\n%s%s %lld\n%s%s %lld\n%s%s %s\n", prefix, StageKey, transfer.GetStage(), prefix,
+                CodeKey, transfer.TerminationErrorCode(), prefix, DataDoneKey, static_cast<long long>(dataDoneNs),
+                prefix, EndedKey, static_cast<long long>(endedNs), prefix, TextKey,
+                OneLine(transfer.TerminationErrorString()).c_str());
+}
+
+void OstrelChild::RunEventLoop(const std::function<void()>& start)
+{
+    int qtArgc = 1;
+    char name[] = "ostrel_bench";
+    char* qtArgv[] = {name, nullptr};
+    RealBackend::Install();
+    QCoreApplication app(qtArgc, qtArgv);
+    // Started from inside the loop, so that a start that fails at once can
+    // already end it.
+    QTimer::singleShot(0, &app, start);
+    app.exec();
+}
+
+bool OstrelChild::IsDirection(const std::string& text)
+{
+    return text == SendDirection || text == ReceiveDirection;
+}
+
 int OstrelChild::Main(int argc, char** argv)
 {
-    if (argc != 3) {
+    if (argc != 3 || !IsDirection(argv[0])) {
         std::fprintf(stderr, "usage: ostrel_bench %s send|receive ADDRESS FILE\n", Argument);
         return UsageExit;
     }
@@ -54,33 +92,20 @@ int OstrelChild::Main(int argc, char** argv)
     const std::string address = argv[1];
     auto file = std::make_shared<FolderItem>(argv[2]);
 
-    int qtArgc = 1;
-    char name[] = "ostrel_bench";
-    char* qtArgv[] = {name, nullptr};
-    QCoreApplication app(qtArgc, qtArgv);
-
     std::int64_t dataDoneNs = 0;
+    std::int64_t endedNs = 0;
     std::shared_ptr<TFTP_Base> transfer;
-    if (direction == SendDirection) {
-        transfer = MakeTransfer<TFTP_Writer>(TransferStage::Succeeded, dataDoneNs);
-    } else if (direction == ReceiveDirection) {
-        transfer = MakeTransfer<TFTP_Reader>(TransferStage::FinalBlock, dataDoneNs);
-    } else {
-        std::fprintf(stderr, "unknown direction: %s\n", direction.c_str());
-        return UsageExit;
-    }
+    RunEventLoop([&] {
+        transfer = MakeTransfer(direction, dataDoneNs, [&endedNs] {
+            endedNs = ChildProcess::MonotonicNs();
+            QCoreApplication::exit(0);
+        });
+        transfer->StartTransfer(file, address, std::string(), BinaryMode);
+    });
 
-    // Started from inside the loop, so that a start that fails at once can
-    // already end it.
-    QTimer::singleShot(0, &app, [&] { transfer->StartTransfer(file, address, std::string(), BinaryMode); });
-    app.exec();
-
-    const int stage = transfer->GetStage();
-    std::printf("%s %d\n%s %d\n%s %lld\n%s %s\n", StageKey, stage, CodeKey, transfer->TerminationErrorCode(),
-                DataDoneKey, static_cast<long long>(dataDoneNs), TextKey,
-                OneLine(transfer->TerminationErrorString()).c_str());
+    PrintReport(*transfer, dataDoneNs, endedNs, std::string());
     transfer->Teardown();
-    return stage == TransferStage::Succeeded ? 0 : FailedExit;
+    return transfer->GetStage() == TransferStage::Succeeded ? 0 : FailedExit;
 }
 
 std::string OstrelChild::ReportValue(const std::string& report, const std::string& key)

@@ -7,7 +7,13 @@
 // when the transfer succeeded.
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
+
+namespace ostrel {
+class TFTP_Base;
+}
 
 namespace ostrel::bench {
 
@@ -16,15 +22,31 @@ public:
     static constexpr const char* Argument = "--ostrel-child";
     static constexpr const char* SendDirection = "send";
     static constexpr const char* ReceiveDirection = "receive";
+    static constexpr int BinaryMode = 0;
 
     // Report keys.
     static constexpr const char* DataDoneKey = "data-done-ns";
+    static constexpr const char* EndedKey = "ended-ns";
     static constexpr const char* StageKey = "stage";
     static constexpr const char* CodeKey = "code";
     static constexpr const char* TextKey = "text";
 
     // argv after the internal argument: direction, address, local file.
     static int Main(int argc, char** argv);
+
+    static bool IsDirection(const std::string& text);
+    // A transfer of `direction` (SendDirection or ReceiveDirection; nullptr
+    // for anything else) that notes in `dataDoneNs` when its data has moved
+    // and calls `onEnded` when it ends.
+    static std::shared_ptr<TFTP_Base> MakeTransfer(const std::string& direction, std::int64_t& dataDoneNs,
+                                                   std::function<void()> onEnded);
+    // Runs the real backend's event loop, as the application does, and
+    // `start` from inside it, until QCoreApplication::exit. Transfers are
+    // made in `start`, once the backend is in place.
+    static void RunEventLoop(const std::function<void()>& start);
+    // Prints how a transfer ended; every key is preceded by `keyPrefix`.
+    static void PrintReport(const TFTP_Base& transfer, std::int64_t dataDoneNs, std::int64_t endedNs,
+                            const std::string& keyPrefix);
 
     // Reads a value back from a child's report (empty when absent).
     static std::string ReportValue(const std::string& report, const std::string& key);

@@ -10,14 +10,14 @@
 namespace ostrel::bench {
 
 namespace {
-constexpr const char* NameTemplate = "ostrel-bench-XXXXXX";
+constexpr const char* UniqueSuffix = "-XXXXXX";
 }
 
-ScratchFolder::ScratchFolder()
+ScratchFolder::ScratchFolder(const char* prefix)
 {
     const char* tmp = std::getenv("TMPDIR");
     const std::filesystem::path base = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
-    std::string pattern = (base / NameTemplate).string();
+    std::string pattern = (base / (std::string(prefix) + UniqueSuffix)).string();
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     if (::mkdtemp(buffer.data()) == nullptr) {
@@ -28,6 +28,9 @@ ScratchFolder::ScratchFolder()
 
 ScratchFolder::~ScratchFolder()
 {
+    if (kept_) {
+        return;
+    }
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
 }

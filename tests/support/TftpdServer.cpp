@@ -95,7 +95,7 @@ int TftpdServer::FreePort(const std::string& address)
 }
 
 TftpdServer::TftpdServer(std::string loopbackAddress)
-    : TftpdServer(Settings{std::move(loopbackAddress), {}, DefaultBinary, {}, {}})
+    : TftpdServer(Settings{std::move(loopbackAddress), {}, DefaultBinary, {}, {}, {}})
 {
 }
 
@@ -146,6 +146,7 @@ bool TftpdServer::Launch(int port)
     const std::string listen = WithPort(settings_.address, port);
     const std::string root = root_.string();
     std::vector<std::string> args = {settings_.binary, "-L", "-s", root, "-c", "-u", "root", "-a", listen};
+    args.insert(args.end(), settings_.extraArguments.begin(), settings_.extraArguments.end());
     std::vector<char*> argv;
     for (auto& arg : args) {
         argv.push_back(arg.data());

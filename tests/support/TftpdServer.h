@@ -1,7 +1,7 @@
 #pragma once
 // A real tftpd-hpa on loopback, for the loopback tests and the benchmark:
 // serves a folder from a free UDP port of 127.0.0.1 (or ::1), started as
-//   in.tftpd -L -s DIR -c -u root -a ADDRESS:PORT
+//   in.tftpd -L -s DIR -c -u root -a ADDRESS:PORT [EXTRA ARGUMENTS]
 // in a process group of its own, and stopped by that id when the object
 // goes (which also ends the per-transfer processes it forked). Construction
 // throws std::runtime_error when the server cannot be started: a missing
@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 namespace ostrel::testsupport {
 
@@ -33,6 +34,9 @@ public:
         std::function<void(pid_t group)> groupChanged;
         // Polled while the server starts; true gives up (and throws).
         std::function<bool()> abandon;
+        // More options for the server, after the ones above (for example
+        // {"-T", "20000"}: retransmit after 20 ms).
+        std::vector<std::string> extraArguments;
     };
 
     // A fresh temporary folder served on loopbackAddress ("127.0.0.1" or "::1").

@@ -1,0 +1,52 @@
+#pragma once
+// What the measuring programs' main() functions share: reading the options
+// (usage on --help or a mistake), and turning a failure or a Ctrl-C into a
+// message and an exit code.
+
+#include "bench/BenchError.h"
+
+#include <cstdio>
+#include <exception>
+#include <optional>
+#include <string>
+
+namespace ostrel::bench {
+
+class BenchProgram {
+public:
+    static constexpr int FailureExit = 1;
+    static constexpr int UsageExit = 2;
+    static constexpr int InterruptedExit = 130;
+
+    // Options::Parse's result; when there is none, the usage has been
+    // printed and `exitCode` says how to end.
+    template <class Options>
+    static std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode)
+    {
+        std::string error;
+        auto options = Options::Parse(argc, argv, error);
+        if (!options) {
+            std::fprintf(error.empty() ? stdout : stderr, "%s%s%s", error.c_str(), error.empty() ? "" : "\n",
+                         Options::Usage());
+            exitCode = error.empty() ? 0 : UsageExit;
+        }
+        return options;
+    }
+
+    // Runs `body` and returns its exit code, or explains why it threw.
+    template <class Body>
+    static int Guarded(const char* program, Body body)
+    {
+        try {
+            return body();
+        } catch (const BenchError& failure) {
+            std::fprintf(stderr, "%s: %s\n", program, failure.what());
+            return failure.Interrupted() ? InterruptedExit : FailureExit;
+        } catch (const std::exception& failure) {
+            std::fprintf(stderr, "%s: %s\n", program, failure.what());
+            return FailureExit;
+        }
+    }
+};
+
+}  // namespace ostrel::bench

@@ -1,0 +1,40 @@
+#pragma once
+// Where a measuring program works: a scratch folder with the folder that
+// tftpd-hpa serves (and writes sent files into), Ostrel's outbox and inbox,
+// and the children's output files; and the loopback tftpd-hpa serving it,
+// stopped from the signal handler on Ctrl-C.
+
+#include "bench/ScratchFolder.h"
+#include "support/TftpdServer.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ostrel::bench {
+
+class BenchWorkspace {
+public:
+    explicit BenchWorkspace(const char* prefix = ScratchFolder::DefaultPrefix);
+
+    ScratchFolder& Scratch() { return scratch_; }
+    const std::filesystem::path& Served() const { return served_; }
+    const std::filesystem::path& Outbox() const { return outbox_; }
+    const std::filesystem::path& Inbox() const { return inbox_; }
+    const std::filesystem::path& Logs() const { return logs_; }
+
+    // Starts `binary` on 127.0.0.1, serving Served(), with more options
+    // when given. Throws BenchError when it does not start.
+    std::unique_ptr<testsupport::TftpdServer> StartServer(const std::string& binary,
+                                                          std::vector<std::string> extraArguments = {}) const;
+
+private:
+    ScratchFolder scratch_;
+    std::filesystem::path served_;
+    std::filesystem::path outbox_;
+    std::filesystem::path inbox_;
+    std::filesystem::path logs_;
+};
+
+}  // namespace ostrel::bench

@@ -1,0 +1,21 @@
+#pragma once
+// What the faulty network does to every datagram, in each direction: the
+// share of datagrams it loses, sends twice, or holds back so that the next
+// one overtakes it, and a delay it adds to every datagram. The choices come
+// from a seed, so a transfer meets the same faults when run again.
+
+#include <chrono>
+#include <cstdint>
+
+namespace ostrel::bench {
+
+struct FaultSettings {
+    double lossRate = 0;       // 0 to 1
+    double duplicateRate = 0;  // 0 to 1
+    double reorderRate = 0;    // 0 to 1
+    // Added to every datagram, each way: half of an emulated round trip.
+    std::chrono::milliseconds oneWayDelay{0};
+    std::uint64_t seed = 1;
+};
+
+}  // namespace ostrel::bench
