@@ -51,6 +51,8 @@ void Menu::Untitled3()
     QMenu* options = AddMenu("UntitledMenu1", tr("Options"));
     AddItem(options, "OptionsTransferType", tr("Transfer as Binary"), "Cmd+B", AutoOff, 0);
     AddItem(options, "OptionsTransferType", tr("Transfer as Text"), "Cmd+T", AutoOff, 1);
+    AddSeparator(options, "UntitledMenu5");
+    AddItem(options, "OptionsFasterTransfer", tr("Negotiate Faster Transfer"), "Cmd+F", AutoOff);
 }
 
 void Menu::Untitled4()

@@ -15,6 +15,7 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/MenuBarModel.h"
 #include "platform/gui/MenuItem.h"
+#include "platform/gui/WindowList.h"
 #include "window/ElidedLabel.h"
 #include "window/ProgressUpdater.h"
 #include "window/ServerText.h"
@@ -29,6 +30,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 namespace ostrel {
 
@@ -68,6 +70,12 @@ constexpr const char* ReceiveNamePrompt =
     QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Type the filename exactly");
 constexpr const char* DropInReceiveMode =
     QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "You can't drop a file in Receive mode.");
+constexpr const char* NegotiatedText =
+    QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Negotiated: blocks of %1 bytes, %2 at a time.");
+constexpr const char* PlainText =
+    QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Plain transfer: blocks of 512 bytes, one at a time.");
+constexpr const char* PlainWithPasswordText =
+    QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Plain transfer: a request with a password carries no options.");
 constexpr const char* DropFolder =
     QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "You can only drop files, not folders or disks.");
 
@@ -86,6 +94,7 @@ constexpr const char* PasswordHelp =
 // --- menu items ---
 constexpr const char* FileCloseItem = "FileClose";
 constexpr const char* TransferTypeItem = "OptionsTransferType";
+constexpr const char* FasterTransferItem = "OptionsFasterTransfer";
 
 // --- design values ---
 constexpr int OutputFontPoints = 9;
@@ -239,6 +248,7 @@ void TFTP_Wnd::AddMenuHandlers()
 {
     AddMenuHandler(Text(FileCloseItem), [this](int) { return _FileClose_Action(); });
     AddMenuHandler(Text(TransferTypeItem), [this](int index) { return _OptionsTransferType_Action(index); });
+    AddMenuHandler(Text(FasterTransferItem), [this](int) { return _OptionsFasterTransfer_Action(); });
 }
 
 // --- controls ---
@@ -260,6 +270,7 @@ void TFTP_Wnd::StartBtn_Action()
             TFTPObject = TFTP_Writer::Create();
         else
             TFTPObject = TFTP_Reader::Create();
+        TFTPObject->SetNegotiateOptions(NegotiateOptions);
         TFTPObject->StartTransfer(FileFld()->GetFile(), AddressFld()->Text().toStdString(),
                                   PasswordFld()->Text().toStdString(), Mode);
         TransferStatus = StatusRunning;
@@ -310,6 +321,7 @@ void TFTP_Wnd::ShowOutcome(const QString& text, int status)
 {
     OutputFld()->clear();
     ErrorFld()->setText(text);
+    ErrorFld()->setToolTip(NegotiationSummary());
     progressUpdater_->SetMode(Timer::ModeOff);
     TransferStatus = status;
     UpdateControls();
@@ -320,13 +332,36 @@ void TFTP_Wnd::UpdateProgressThermo()
     const std::int64_t block = TFTPObject->GetLastBlock();
     const QLocale locale;
     const QString n = locale.toString(static_cast<qlonglong>(block));
-    if (TransferType != DirectionSend) {
-        OutputFld()->setText(tr(ReceivedBlockText) + n);
+    // Blocks count in the size the server granted; a receive knows its
+    // total only when the server told the file's size.
+    const int blockSize = TFTPObject->BlockSize();
+    std::optional<std::int64_t> total;
+    if (TransferType == DirectionSend) {
+        total = BlocksFor(FileBytes, blockSize);
+    } else if (const auto size = TFTPObject->TransferSize()) {
+        total = BlocksFor(static_cast<std::uint64_t>(*size), blockSize);
+    }
+    const QString prefix = tr(TransferType == DirectionSend ? SentBlockText : ReceivedBlockText);
+    if (!total) {
+        OutputFld()->setText(prefix + n);
         return;
     }
-    OutputFld()->setText(tr(SentBlockText) + n + tr(OfText) +
-                         locale.toString(static_cast<qlonglong>(FileBlocks)));
+    OutputFld()->setText(prefix + n + tr(OfText) + locale.toString(static_cast<qlonglong>(*total)));
+    if (TransferPBar()->maximum() != *total) {
+        SetBarMaximum(*total);
+    }
     SetBarValue(block);
+}
+
+QString TFTP_Wnd::NegotiationSummary() const
+{
+    if (!TFTPObject)
+        return {};
+    if (TFTPObject->OptionsInEffect())
+        return tr(NegotiatedText).arg(TFTPObject->BlockSize()).arg(TFTPObject->WindowSize());
+    if (NegotiateOptions && !TFTPObject->Password().empty())
+        return tr(PlainWithPasswordText);
+    return tr(PlainText);
 }
 
 // --- bringing the window in line ---
@@ -418,9 +453,10 @@ void TFTP_Wnd::SetBarValue(std::int64_t block)
 
 // --- choosing the file ---
 
-std::int64_t TFTP_Wnd::BlocksFor(std::uint64_t bytes)
+std::int64_t TFTP_Wnd::BlocksFor(std::uint64_t bytes, int blockSize)
 {
-    const std::uint64_t blocks = bytes / DataBlockSize + (bytes % DataBlockSize != 0 ? 1 : 0);
+    const auto size = static_cast<std::uint64_t>(blockSize);
+    const std::uint64_t blocks = bytes / size + (bytes % size != 0 ? 1 : 0);
     return static_cast<std::int64_t>(blocks);
 }
 
@@ -432,7 +468,8 @@ void TFTP_Wnd::SetSendFile(FolderItemPtr f)
     // the label opens.
     FileFld()->Open();
     FileFld()->SetFile(f);
-    FileBlocks = BlocksFor(f->Length());
+    FileBytes = f->Length();
+    FileBlocks = BlocksFor(FileBytes);
     SetBarMaximum(FileBlocks);
     UpdateControls();
 }
@@ -511,6 +548,13 @@ void TFTP_Wnd::PasswordFld_GotFocus()
 
 void TFTP_Wnd::Event_Open()
 {
+    // The choice of the transfer window in front of the others.
+    for (WindowBase* window : WindowList::Windows()) {
+        if (const auto* other = dynamic_cast<const TFTP_Wnd*>(window); other && other != this) {
+            NegotiateOptions = other->NegotiateOptions;
+            break;
+        }
+    }
     Window_Methods::RegisterWindow(this);
     FileDropper()->Open();
     FileFld()->Open();
@@ -565,12 +609,20 @@ void TFTP_Wnd::Event_EnableMenuItems()
             type->SetChecked(index == Mode);
         }
     }
+    if (MenuItem* faster = ItemNamed(FasterTransferItem)) {
+        // Dimmed while a password is typed: the password sits where the
+        // options would go, so none are sent.
+        faster->SetEnabled(PasswordFld()->Text().isEmpty());
+        faster->SetChecked(NegotiateOptions);
+    }
 }
 
 void TFTP_Wnd::CleanOptionsMenu()
 {
     if (MenuItem* type = ItemNamed(TransferTypeItem, Mode))
         type->SetChecked(false);
+    if (MenuItem* faster = ItemNamed(FasterTransferItem))
+        faster->SetChecked(false);
 }
 
 // --- menu commands ---
@@ -584,6 +636,12 @@ bool TFTP_Wnd::_FileClose_Action()
 bool TFTP_Wnd::_OptionsTransferType_Action(int index)
 {
     Mode = index;
+    return false;
+}
+
+bool TFTP_Wnd::_OptionsFasterTransfer_Action()
+{
+    NegotiateOptions = !NegotiateOptions;
     return false;
 }
 

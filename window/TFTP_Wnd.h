@@ -70,6 +70,7 @@ public:
     // --- state ---
     // Blocks of 512 bytes in the file chosen for sending, rounded up.
     std::int64_t FileBlocks = 0;
+    std::uint64_t FileBytes = 0;
     int TransferStatus = StatusIdle;
     int TransferType = DirectionSend;
 
@@ -111,12 +112,15 @@ public:
     // --- menu commands ---
     bool _FileClose_Action();
     bool _OptionsTransferType_Action(int index);
+    bool _OptionsFasterTransfer_Action();
 
     // --- the rest of the controller ---
     void UpdateControls();
     void DimControls(bool dim);
     bool ConfirmAbort();
     void UpdateProgressThermo();
+    // What the transfer ran with, for the outcome's help tag.
+    QString NegotiationSummary() const;
     // Takes an existing file (not a folder) as the file to send; anything
     // else leaves the earlier choice. Also used for documents handed to the
     // application.
@@ -125,6 +129,10 @@ public:
 
 protected:
     int Mode = ModeBinary;
+    // Whether Start asks the server for larger blocks and a window (a
+    // request with a password never does); a new window takes the choice of
+    // the window in front.
+    bool NegotiateOptions = false;
     std::shared_ptr<TFTP_Base> TFTPObject;
 
     void CleanOptionsMenu();
@@ -147,7 +155,7 @@ private:
     bool StartCanBeEnabled() const;
     void SetBarMaximum(std::int64_t blocks);
     void SetBarValue(std::int64_t block);
-    static std::int64_t BlocksFor(std::uint64_t bytes);
+    static std::int64_t BlocksFor(std::uint64_t bytes, int blockSize = TFTP_Base::DataBlockSize);
 
     // The controls, made in this order; each is owned by its Qt parent.
     TFTP_Dropper* fileDropper_ = nullptr;

@@ -99,6 +99,8 @@ private slots:
     void serverTextIsMadeSafeToShow_data();
     void serverTextIsMadeSafeToShow();
     void windowsTransferSideBySide();
+    void fasterTransferIsChosenPerWindowAndShowsTheGrant();
+    void progressCountsGrantedBlocksOfTheToldSize();
 
 private:
     std::unique_ptr<WindowWorld> world_;
@@ -516,6 +518,68 @@ void TFTPWndControllerTest::windowsTransferSideBySide()
     QVERIFY(!world_->server.File("a.bin"));
     QVERIFY(!world_->server.File("b.bin"));
     QCOMPARE(world_->server.CompletedTransfers(), 1);
+}
+
+void TFTPWndControllerTest::fasterTransferIsChosenPerWindowAndShowsTheGrant()
+{
+    MenuBarModel* menus = MenuBarModel::Instance();
+    world_->server.GrantOptions(1000, 4);
+    world_->server.SetFile("big.bin", std::string(10000, 'b'));
+    ProbeWnd* w = world_->ReadyToReceive("big.bin");
+    menus->RunEnablingPass();
+    QVERIFY(Item("OptionsFasterTransfer")->Enabled());
+    QVERIFY(!Item("OptionsFasterTransfer")->Checked());
+    QVERIFY(menus->Choose("OptionsFasterTransfer"));
+    menus->RunEnablingPass();
+    QVERIFY(Item("OptionsFasterTransfer")->Checked());
+
+    // A new window takes the choice of the window in front.
+    ProbeWnd* second = world_->Open();
+    QVERIFY(second->Negotiate());
+    WindowList::BringToFront(w);
+
+    // The server tells the size: the receive counts blocks of the size it
+    // granted, of a known total, and the outcome says what was used.
+    w->StartBtn()->click();
+    world_->world.Advance(1);
+    QCOMPARE(world_->server.Requests().size(), std::size_t(1));
+    QCOMPARE(world_->server.Requests().back().options.at("blksize"), std::string("1468"));
+    world_->Tick(5);  // a receive waits a period after its last block
+    QCOMPARE(w->ErrorFld()->text(), QStringLiteral("Transfer completed successfully"));
+    QCOMPARE(w->ErrorFld()->toolTip(), QStringLiteral("Negotiated: blocks of 1000 bytes, 4 at a time."));
+    QCOMPARE(QFile(QString::fromStdString((world_->files / "big.bin").string())).size(), 10000);
+
+    // While a password is typed the choice is dimmed and the request plain.
+    w->PasswordFld()->setText(QStringLiteral("pw"));
+    menus->RunEnablingPass();
+    QVERIFY(!Item("OptionsFasterTransfer")->Enabled());
+    w->StartBtn()->click();  // Close: the finished window goes
+    ProbeWnd* withPassword = world_->ReadyToReceive("big.bin");
+    withPassword->Negotiate() = true;
+    withPassword->PasswordFld()->setText(QStringLiteral("pw"));
+    withPassword->StartBtn()->click();
+    world_->world.Advance(1);
+    QCOMPARE(world_->server.Requests().size(), std::size_t(2));
+    QVERIFY(world_->server.Requests().back().options.empty());
+    QCOMPARE(world_->server.Requests().back().password, std::string("pw"));
+    world_->Tick(5);
+    QCOMPARE(withPassword->ErrorFld()->toolTip(),
+             QStringLiteral("Plain transfer: a request with a password carries no options."));
+}
+
+void TFTPWndControllerTest::progressCountsGrantedBlocksOfTheToldSize()
+{
+    world_->server.GrantOptions(1000, 1);
+    world_->server.SetFile("big.bin", std::string(10000, 'b'));
+    world_->world.SetLatency(400);  // a block a round trip: several polls
+    ProbeWnd* w = world_->ReadyToReceive("big.bin");
+    w->Negotiate() = true;
+    w->StartBtn()->click();
+    world_->Tick(3);
+    QVERIFY(w->OutputFld()->text().startsWith(QStringLiteral("Received block ")));
+    QVERIFY(w->OutputFld()->text().endsWith(QStringLiteral(" of 10")));
+    QCOMPARE(w->TransferPBar()->maximum(), 10);
+    QVERIFY(w->TransferPBar()->value() > 0);
 }
 
 QTEST_MAIN(TFTPWndControllerTest)

@@ -45,6 +45,7 @@ class ProbeWnd : public TFTP_Wnd {
 public:
     const std::shared_ptr<TFTP_Base>& Transfer() const { return TFTPObject; }
     int CurrentMode() const { return Mode; }
+    bool& Negotiate() { return NegotiateOptions; }
 };
 
 inline MenuItem* Item(const QString& name, int index = 0)
