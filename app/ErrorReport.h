@@ -37,6 +37,8 @@ public:
     // delivers) goes to the standard error stream instead, so a fault that
     // repeats on every repaint cannot stack dialogs without end.
     static void Show(const std::string& report);
+    // Whether a report is on screen now: what keeps a second from stacking
+    // on it, readable so that the guard's reset can be checked.
     static bool IsShowing() { return showing_; }
 
 private:

@@ -80,19 +80,10 @@ FolderItem FolderItem::Sibling(const std::string& name) const
 
 int FolderItem::MoveTo(const FolderItem& target)
 {
+    // Within one folder (a received file's temporary sibling), so never
+    // across file systems: a rename, whole or not at all.
     std::error_code ec;
     fs::rename(path_, target.path_, ec);
-    if (ec != std::errc::cross_device_link) {
-        return ec.value();
-    }
-    // Another file system: rename cannot cross it, so copy and then remove
-    // the original, keeping it if the copy failed.
-    ec.clear();
-    fs::copy_file(path_, target.path_, fs::copy_options::overwrite_existing, ec);
-    if (ec) {
-        return ec.value();
-    }
-    fs::remove(path_, ec);
     return ec.value();
 }
 

@@ -26,8 +26,8 @@ public:
     bool Delete();
     // Another item in the same folder.
     FolderItem Sibling(const std::string& name) const;
-    // Moves this file onto `target`, replacing a file there, atomically where
-    // the file system allows. Returns 0 or the OS error number.
+    // Moves this file onto `target` on the same file system (a sibling),
+    // replacing a file there, atomically. Returns 0 or the OS error number.
     int MoveTo(const FolderItem& target);
 
 private:

@@ -23,15 +23,6 @@ const FileType& TextPlain()
     return type;
 }
 
-const FileType* Named(const QString& name)
-{
-    for (const FileType* type : {&AllFiles(), &TextPlain()}) {
-        if (type->Name() == name)
-            return type;
-    }
-    return nullptr;
-}
-
 QString NameFilters(const std::vector<const FileType*>& types)
 {
     QStringList filters;

@@ -13,8 +13,6 @@ namespace ostrel::FileTypes {
 const FileType& AllFiles();
 const FileType& TextPlain();
 
-// The type of this name, or null.
-const FileType* Named(const QString& name);
 // The types' name filters joined for a QFileDialog (";;").
 QString NameFilters(const std::vector<const FileType*>& types);
 

@@ -483,7 +483,9 @@ void TFTP_Wnd::FileBtn_Action()
     const FolderItemPtr held = FileFld()->GetFile();
     const QString defaultName = held ? QFile::decodeName(QByteArray::fromStdString(held->Name()))
                                      : tr(ReceiveNamePrompt);
-    if (FolderItemPtr chosen = Dialogs::GetSaveFolderItem(FileTypes::TextPlain().NameFilter(), defaultName)) {
+    // Every file first: the file to replace is as often firmware as text.
+    const QString filters = FileTypes::NameFilters({&FileTypes::AllFiles(), &FileTypes::TextPlain()});
+    if (FolderItemPtr chosen = Dialogs::GetSaveFolderItem(filters, defaultName)) {
         FileFld()->SetFile(std::move(chosen));
         SetBarMaximum(0);
     }

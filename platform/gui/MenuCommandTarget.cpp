@@ -9,11 +9,6 @@ void MenuCommandTarget::AddMenuHandler(const QString& itemName, Handler handler)
     handlers_[itemName] = std::move(handler);
 }
 
-bool MenuCommandTarget::HasMenuHandler(const QString& itemName) const
-{
-    return handlers_.find(itemName) != handlers_.end();
-}
-
 bool MenuCommandTarget::HandleMenuCommand(const QString& itemName, int index)
 {
     auto found = handlers_.find(itemName);

@@ -27,7 +27,6 @@ public:
 
     // Registers the handler for every item of this name (one per name).
     void AddMenuHandler(const QString& itemName, Handler handler);
-    bool HasMenuHandler(const QString& itemName) const;
     // Runs the handler registered under itemName; false when there is none
     // or it did not handle the command.
     bool HandleMenuCommand(const QString& itemName, int index);

@@ -63,11 +63,8 @@ TEST(QuickDialogs, MessageHasOneButtonDefaultingToOK)
     }
 }
 
-TEST(FileTypes, AreFoundByNameAndGiveDialogFilters)
+TEST(FileTypes, GiveDialogFilters)
 {
-    ASSERT_EQ(FileTypes::Named("AllFiles"), &FileTypes::AllFiles());
-    ASSERT_EQ(FileTypes::Named("text/plain"), &FileTypes::TextPlain());
-    EXPECT_EQ(FileTypes::Named("image/png"), nullptr);
     EXPECT_EQ(FileTypes::AllFiles().NameFilter(), "All Files (*)");
     EXPECT_EQ(FileTypes::TextPlain().NameFilter(), "Text Files (*.asc *.ascii *.text *.txt)");
     EXPECT_EQ(FileTypes::NameFilters({&FileTypes::TextPlain(), &FileTypes::AllFiles()}),

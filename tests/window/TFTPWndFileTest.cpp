@@ -151,7 +151,7 @@ void TFTPWndFileTest::saveDialogNamesTheFileToReceive()
     const auto& requests = world_->dialogs.FileRequests();
     QCOMPARE(requests.size(), std::size_t(2));
     QCOMPARE(requests[0].kind, FileDialogKind::Save);
-    QCOMPARE(requests[0].filter, QStringLiteral("Text Files (*.asc *.ascii *.text *.txt)"));
+    QCOMPARE(requests[0].filter, QStringLiteral("All Files (*);;Text Files (*.asc *.ascii *.text *.txt)"));
     QCOMPARE(requests[0].defaultName, QStringLiteral("Type the filename exactly"));
     QCOMPARE(requests[1].defaultName, QStringLiteral("startup-config"));
 }
