@@ -4,6 +4,7 @@
 #include <QTimerEvent>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -18,8 +19,15 @@ namespace {
 constexpr int HighestPort = 0xFFFF;
 // Send-complete notices wait this long for a reply to arrive, which then
 // carries them: an event-loop pass of their own for every datagram would
-// cost more than the datagram.
-constexpr int SendCompleteDelayMs = 1;
+// cost more than the datagram. Longer than nearly any round trip, so that
+// on a slow link too the reply carries them; the timer is not stopped when
+// one does, and fires at most once per period.
+constexpr int SendCompleteDelayMs = 50;
+// In lock-step the answer to what a handler sent is often back by the time
+// the handler returns (on a busy machine the peer runs in between), so one
+// wake-up takes every datagram already waiting, up to this many, before the
+// event loop gets its turn again.
+constexpr int MostAnnouncedPerWakeUp = 64;
 // Room for the largest UDP payload.
 constexpr std::size_t MaxDatagram = 65536;
 
@@ -28,6 +36,10 @@ constexpr int SendFlags = MSG_NOSIGNAL;
 #else
 constexpr int SendFlags = 0;
 #endif
+
+// Bound sockets of this process; spinning for an answer pays only when
+// there is one.
+std::atomic<int> openSockets{0};
 
 // One receive buffer serves every socket of the thread: a datagram is
 // copied out of it into its own string at once.
@@ -122,6 +134,7 @@ int RealSocketDriver::Bind(int port, const std::string& familyHint)
         return error;
     }
     fd_ = fd;
+    ++openSockets;
     family_ = family;
     port_ = ntohs(family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&bound.storage)->sin6_port
                                      : reinterpret_cast<sockaddr_in*>(&bound.storage)->sin_port);
@@ -172,7 +185,7 @@ void RealSocketDriver::Send(const Datagram& datagram)
     }
     pendingSendComplete_ = true;
     ScheduleNotices(SendCompleteDelayMs);
-    replyWait_.AfterSend(fd_);
+    replyWait_.Sent();
 }
 
 const SocketAddress* RealSocketDriver::Destination(const Datagram& datagram, int& error)
@@ -216,30 +229,44 @@ void RealSocketDriver::Readable()
     if (waiting_) {
         return;
     }
-    replyWait_.AnswerSeen();
-    // Notices of earlier sends go first, so that they keep their order with
-    // the reply; in lock-step this is where they are usually delivered.
-    if (!DeliverPendingFirst()) {
-        return;
-    }
-    waiting_ = ReceiveNow();
-    if (!waiting_) {
-        return;
-    }
     // The handler may close or destroy this socket.
     const std::weak_ptr<const bool> alive = life_;
-    const std::function<void()> notify = events_.dataAvailable;
-    if (notify) {
-        notify();
-    }
-    if (alive.expired()) {
-        return;
-    }
-    // Left unread, the datagram would keep the level-triggered notifier
-    // firing: stop listening until it is read. Toggling the notifier costs
-    // the event loop a wake-up, so the usual path, read at once, keeps it.
-    if (waiting_ && listening_) {
-        Listen(false);
+    const int fd = fd_;
+    for (int announced = 0; announced < MostAnnouncedPerWakeUp; ++announced) {
+        // Notices of earlier sends go first, so that they keep their order
+        // with the reply; in lock-step this is where they are usually
+        // delivered.
+        if (!DeliverPendingFirst()) {
+            return;
+        }
+        if (announced > 0) {
+            replyWait_.Await(fd_, openSockets == 1);
+        }
+        waiting_ = ReceiveNow();
+        if (!waiting_) {
+            return;
+        }
+        replyWait_.AnswerSeen();
+        const std::function<void()> notify = events_.dataAvailable;
+        if (notify) {
+            notify();
+        }
+        if (alive.expired()) {
+            return;
+        }
+        // Left unread, the datagram would keep the level-triggered notifier
+        // firing: stop listening until it is read. Toggling the notifier
+        // costs the event loop a wake-up, so the usual path, read at once,
+        // keeps it.
+        if (waiting_) {
+            if (listening_) {
+                Listen(false);
+            }
+            return;
+        }
+        if (fd_ != fd || !listening_) {
+            return;  // closed, rebound or failed inside the handler
+        }
     }
 }
 
@@ -306,6 +333,7 @@ void RealSocketDriver::Close()
     if (fd_ >= 0) {
         ::close(fd_);
         fd_ = -1;
+        --openSockets;
     }
     waiting_.reset();
     notifyTimer_.stop();
@@ -341,10 +369,9 @@ void RealSocketDriver::timerEvent(QTimerEvent* event)
 
 bool RealSocketDriver::DeliverPendingFirst()
 {
-    if (!notifyTimer_.isActive()) {
+    if (pendingErrors_.empty() && !pendingSendComplete_) {
         return true;
     }
-    notifyTimer_.stop();
     return DeliverPending();
 }
 

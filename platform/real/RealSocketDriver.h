@@ -3,13 +3,17 @@
 // A QSocketNotifier watches for datagrams; each one is taken into a one-slot
 // queue and announced; if the handler leaves it unread, the notifier pauses
 // until it is read, so each datagram is announced exactly once and an unread
-// one does not spin the loop. Errors of sends and the send-complete notice
-// are raised from a short timer or just before the next datagram is
-// announced, never from inside Send. The last destination's socket address
-// and the last sender's text are cached: a transfer talks to one peer, and
-// the per-datagram path then does no parsing or formatting. After each send
-// the driver waits briefly for the answer (ReplyWait), which saves the sleep
-// and wake-up that otherwise cost most of a lock-step exchange.
+// one does not spin the loop. One wake-up announces every datagram that is
+// already waiting, up to a bound, including the answer to what a handler has
+// just sent; in lock-step that answer is often back before the handler
+// returns, and taking it at once saves an event-loop pass per datagram.
+// Errors of sends and the send-complete notice are raised from a timer or
+// just before the next datagram is announced, never from inside Send; the
+// notice timer is armed at most once per period, not per datagram. The last
+// destination's socket address and the last sender's text are cached: a
+// transfer talks to one peer, and the per-datagram path then does no parsing
+// or formatting. Where it pays, the driver waits briefly for the answer
+// before going back to the event loop (ReplyWait).
 
 #include "platform/AddressText.h"
 #include "platform/Backend.h"

@@ -15,6 +15,10 @@ constexpr int WaitFactor = 2;
 // The smoothed figure moves an eighth of the way towards each new answer.
 constexpr int SmoothingShift = 3;
 constexpr std::int64_t NsPerSecond = 1'000'000'000;
+// Answers let come without spinning after the first miss, doubling with
+// each further one up to the most; an answer within the spin starts over.
+constexpr int FirstSkipAfterMiss = 16;
+constexpr int MostSkipAfterMiss = 4096;
 
 std::int64_t MonotonicNs()
 {
@@ -46,20 +50,38 @@ std::int64_t ReplyWait::Budget() const
     return std::min(LongestWaitNs, typicalNs_ * WaitFactor + WaitMarginNs);
 }
 
-void ReplyWait::AfterSend(int fd)
+void ReplyWait::Sent()
 {
     sentAtNs_ = MonotonicNs();
     awaiting_ = true;
-    const std::int64_t budget = Budget();
-    if (budget == 0) {
+}
+
+bool ReplyWait::Pays(std::int64_t nowNs, bool alone)
+{
+    if (!alone || Budget() == 0) {
+        return false;
+    }
+    if (answersToSkip_ > 0) {
+        --answersToSkip_;
+        return false;
+    }
+    return idleCores_.AnyIdle(nowNs);
+}
+
+void ReplyWait::Await(int fd, bool alone)
+{
+    if (!awaiting_ || !Pays(sentAtNs_, alone)) {
         return;
     }
+    const std::int64_t budget = Budget();
     for (;;) {
         if (Readable(fd)) {
             Learn(MonotonicNs() - sentAtNs_);
+            skipAfterMiss_ = 0;
             return;
         }
         if (MonotonicNs() - sentAtNs_ >= budget) {
+            Missed();
             return;  // the answer, if any, comes through the event loop
         }
     }
@@ -80,6 +102,12 @@ void ReplyWait::Learn(std::int64_t answerNs)
     } else {
         typicalNs_ += (answerNs - typicalNs_) >> SmoothingShift;
     }
+}
+
+void ReplyWait::Missed()
+{
+    skipAfterMiss_ = std::clamp(skipAfterMiss_ * 2, FirstSkipAfterMiss, MostSkipAfterMiss);
+    answersToSkip_ = skipAfterMiss_;
 }
 
 }  // namespace ostrel
