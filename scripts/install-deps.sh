@@ -10,6 +10,8 @@ packages=(
   libqt6svg6
   libgtest-dev googletest
   tftpd-hpa tftp-hpa
+  # atftpd's libraries: the build unpacks atftpd itself (scripts/fetch-atftpd.sh)
+  libwrap0 libpcre2-8-0
   fonts-dejavu-core
 )
 
