@@ -60,11 +60,19 @@ void CloseVisibleWindows(int frontLimit)
         return;
     // Cleared when the close-all ends, also by an exception.
     const QScopedValueRollback inProgress(gCloseAllInProgress, true);
+    const QPointer<WindowBase> front = WindowList::FrontWindow();
     for (const QPointer<WindowBase>& window : VisibleWindowsBackToFront(frontLimit)) {
         // An earlier close may have taken this one with it.
-        if (window && !window->IsClosed())
-            window->close();
+        if (!window || window->IsClosed())
+            continue;
+        // Its close query may ask about a running transfer: the question
+        // shows over the window it is about.
+        window->BringToFront();
+        window->close();
     }
+    // The window that is left open keeps its place in front.
+    if (frontLimit > 0 && front && !front->IsClosed())
+        front->BringToFront();
 }
 
 QString ShortcutFor(int position)
@@ -98,7 +106,7 @@ void CloseAllButFront() { CloseVisibleWindows(1); }
 
 void WindowCloseWithOption()
 {
-    if (!OptionKey::IsDown() || gCloseAllInProgress)
+    if (!OptionKey::HeldForClose() || gCloseAllInProgress)
         return;
     CloseAllButFront();
     if (MenuBarModel* model = MenuBarModel::Instance()) {

@@ -2,8 +2,8 @@
 // The registry of open windows behind the Window menu and the commands that
 // close several windows at once. Every window registers from its open
 // handler and unregisters from its close handler; its close query calls
-// WindowCloseWithOption, so that closing a window with Option held closes
-// the other visible windows first.
+// WindowCloseWithOption, so that closing a window from the menu with Option
+// held closes the other visible windows first (see OptionKey).
 
 #include "platform/gui/WindowBase.h"
 
@@ -25,13 +25,15 @@ void RegisterWindow(WindowBase* window);
 // Removes the first entry that is this window; nothing if there is none.
 void UnregisterWindow(WindowBase* window);
 
-// Asks every visible window to close, back-most first. A window that
-// refuses stays open; the others still close. Hidden windows are left alone.
+// Asks every visible window to close, back-most first, each brought to the
+// front before it is asked. A window that refuses stays open; the others
+// still close. Hidden windows are left alone.
 void CloseAllWindows();
-// The same, except that the front window is neither asked nor closed.
+// The same, except that the front window is neither asked nor closed, and
+// stays in front.
 void CloseAllButFront();
-// With Option held and no close-all running: CloseAllButFront, then the
-// File menu's close item reads "Close".
+// In an Option-close (OptionKey::HeldForClose) with no close-all running:
+// CloseAllButFront, then the File menu's close item reads "Close".
 void WindowCloseWithOption();
 
 // Rebuilds the window entries of the Window menu from WindowArray: one per

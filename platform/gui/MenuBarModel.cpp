@@ -4,6 +4,7 @@
 #include "platform/gui/MenuCommandTarget.h"
 #include "platform/gui/MenuItem.h"
 #include "platform/gui/MenuShortcuts.h"
+#include "platform/gui/OptionKey.h"
 #include "platform/gui/StandardEditing.h"
 #include "platform/gui/WindowBase.h"
 #include "platform/gui/WindowList.h"
@@ -258,6 +259,7 @@ bool MenuBarModel::Choose(const QString& name, int index)
 
 void MenuBarModel::Trigger(MenuItem* item)
 {
+    const OptionKey::MenuCommand command;
     // Copies: the item's own command may remove the item from its menu.
     const QString name = item->Name();
     const int index = item->Index();

@@ -168,8 +168,12 @@ void AboutWndTest::optionCloseClosesTheOthersUnlessQuitting()
     fixture_->app->NewDocument();
     About_Wnd* window = about();
     {
+        OptionKey::Pinned option(false);
+        MenuBarModel::EnableMenuItems();
+    }
+    {
         OptionKey::Pinned option(true);
-        window->close();
+        AppFixture::Item("FileClose")->Action()->trigger();
     }
     QCOMPARE(WindowList::WindowCount(), 0);
 

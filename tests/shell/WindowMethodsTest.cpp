@@ -30,8 +30,9 @@ private slots:
 
     void windowMenuListsElevenWindowsInOpeningOrder();
     void windowEntryBringsItsWindowForwardOrBeeps();
-    void closeAllLeavesTheRefusingWindowOpen();
+    void closeAllAsksEachWindowInFrontAndSparesTheRefusingOne();
     void optionCloseClosesTheWindowsBehindFirst();
+    void windowManagerCloseWithAltHeldClosesOnlyItsWindow();
     void optionCloseOfABackWindowClosesEachWindowOnce();
     void registeringTwiceAndUnregisteringOnceLeavesOneEntry();
     void menuEnablerRefreshesOncePerSpellWithoutWindows();
@@ -114,13 +115,15 @@ void WindowMethodsTest::windowEntryBringsItsWindowForwardOrBeeps()
     SystemBeep::SetHandlerForTests(nullptr);
 }
 
-void WindowMethodsTest::closeAllLeavesTheRefusingWindowOpen()
+void WindowMethodsTest::closeAllAsksEachWindowInFrontAndSparesTheRefusingOne()
 {
     DialogResponder responder;
     responder.SetMessageAnswer([](const MessageDialogRequest&) { return DialogButton::Cancel; });
     open("A");
     ShellWindow* busy = open("Busy");
-    busy->refuses = [] {
+    WindowBase* frontWhenAsked = nullptr;
+    busy->refuses = [&frontWhenAsked] {
+        frontWhenAsked = WindowList::FrontWindow();
         return !General_Methods::QuickConfirmDialog("Really abort the transfer in progress?", "Yes",
                                                     "No");
     };
@@ -135,6 +138,7 @@ void WindowMethodsTest::closeAllLeavesTheRefusingWindowOpen()
     // is not asked.
     QCOMPARE(journal_, QStringList({"A:query", "A:close", "Busy:query", "C:query", "C:close"}));
     QCOMPARE(responder.Messages().size(), std::size_t(1));
+    QCOMPARE(frontWhenAsked, busy);  // the question shows over its window
     QCOMPARE(WindowList::Windows(), std::vector<WindowBase*>({busy, hidden}));
     QCOMPARE(Window_Methods::WindowArray.size(), std::size_t(2));
 }
@@ -148,14 +152,35 @@ void WindowMethodsTest::optionCloseClosesTheWindowsBehindFirst()
     ShellWindow* front = open("Front");
     QCOMPARE(menu_->Item("FileClose")->Caption(), QString("Close Window"));
 
+    // File > Close, chosen from the open menu with Option pressed after it
+    // opened (so the item still shows).
+    MenuBarModel::EnableMenuItems();
     OptionKey::Pinned option(true);
-    QVERIFY(front->close());
+    menu_->Item("FileClose")->Action()->trigger();
 
     QCOMPARE(journal_, QStringList({"Front:query", "Back:query", "Back:close", "Middle:query",
                                     "Middle:close", "Front:close"}));
+    QVERIFY(front->IsClosed());
     QCOMPARE(menu_->Item("FileClose")->Caption(), QString("Close"));
     QCOMPARE(WindowList::Windows(), std::vector<WindowBase*>({hidden}));
     QCOMPARE(back->isVisible(), false);
+}
+
+void WindowMethodsTest::windowManagerCloseWithAltHeldClosesOnlyItsWindow()
+{
+    // Alt+F4 or the title bar's close button reach the window as a close
+    // request while Alt may still be down: never a close of the others.
+    ShellWindow* back = open("Back");
+    ShellWindow* front = open("Front");
+    ShellWindow* last = open("Last");
+    OptionKey::Pinned option(true);
+
+    QVERIFY(last->close());
+    QVERIFY(back->close());
+
+    QCOMPARE(journal_, QStringList({"Last:query", "Last:close", "Back:query", "Back:close"}));
+    QCOMPARE(WindowList::Windows(), std::vector<WindowBase*>({front}));
+    QCOMPARE(menu_->Item("FileClose")->Caption(), QString("Close Window"));
 }
 
 void WindowMethodsTest::optionCloseOfABackWindowClosesEachWindowOnce()
@@ -164,9 +189,11 @@ void WindowMethodsTest::optionCloseOfABackWindowClosesEachWindowOnce()
     ShellWindow* middle = open("Middle");
     ShellWindow* front = open("Front");
 
-    // The back window's close box, Option held: the others behind the front
-    // close with it, the front stays, and nobody is asked or closed twice.
+    // A command with Option held closes the back window: the others behind
+    // the front close with it, the front stays, and nobody is asked or
+    // closed twice.
     OptionKey::Pinned option(true);
+    const OptionKey::MenuCommand command;
     QVERIFY(back->close());
 
     QCOMPARE(journal_, QStringList({"Back:query", "Middle:query", "Middle:close", "Back:close"}));
