@@ -21,6 +21,7 @@
 
 #include "window/TFTP_Wnd.h"
 
+#include <QEvent>
 #include <QFile>
 
 #include <utility>
@@ -69,6 +70,8 @@ App::App(QObject* parent) : QObject(parent), menu_(new Menu(this))
     AddMenuHandler("AppleAbout", [this](int) { return _AppleAbout_Action(); });
     AddMenuHandler("FileNew", [this](int) { return _FileNew_Action(); });
     AddMenuHandler("FileCloseAll", [this](int) { return _FileCloseAll_Action(); });
+    if (QCoreApplication* application = QCoreApplication::instance())
+        application->installEventFilter(this);
 }
 
 App::~App()
@@ -218,6 +221,27 @@ void App::UpdateTrayIcon()
 {
     if (tray_)
         tray_->Update(WindowList::WindowCount());
+}
+
+bool App::eventFilter(QObject* watched, QEvent* event)
+{
+    // Looked at once the close has run its course; a quit closes every
+    // window itself.
+    if (event->type() == QEvent::Close && qobject_cast<WindowBase*>(watched) &&
+        !ApplicationQuit::InProgress() && !QCoreApplication::closingDown())
+        QMetaObject::invokeMethod(this, &App::QuitIfNoWindowIsLeft, Qt::QueuedConnection);
+    return QObject::eventFilter(watched, event);
+}
+
+void App::QuitIfNoWindowIsLeft()
+{
+    if (WindowList::WindowCount() > 0 || ApplicationQuit::InProgress())
+        return;
+    UpdateTrayIcon();
+#ifndef Q_OS_MACOS
+    if (!tray_ || !tray_->IsShown())
+        ApplicationQuit::Request();
+#endif
 }
 
 WindowBase* App::MakeTransferWindow()

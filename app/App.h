@@ -9,6 +9,10 @@
 // Main runs Ostrel as a whole: the QApplication, the file types, the menu
 // bar, one instance per user (a later launch hands its documents over and
 // exits), the tray icon and the event loop.
+//
+// When the last window closes, Ostrel quits unless its tray icon is shown:
+// without a window or an icon there would be nothing left to reach it by.
+// On a Mac it stays, as applications there do.
 
 #include "app/RuntimeException.h"
 #include "platform/FolderItem.h"
@@ -107,9 +111,13 @@ public:
     // Ostrel's icon, from the compiled-in SVG and its PNG renderings.
     static QIcon ApplicationIcon();
 
+    // Sees every window's close request, to notice the last one.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     WindowBase* MakeTransferWindow();
     void UpdateTrayIcon();
+    void QuitIfNoWindowIsLeft();
 
     Menu* menu_ = nullptr;
     TransferWindowMaker maker_;

@@ -24,7 +24,16 @@ TrayIcon::~TrayIcon()
     delete menu_;
 }
 
-bool TrayIcon::Available() { return QSystemTrayIcon::isSystemTrayAvailable(); }
+std::optional<bool> TrayIcon::availableForTests_;
+
+bool TrayIcon::Available()
+{
+    if (availableForTests_)
+        return *availableForTests_;
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void TrayIcon::SetAvailableForTests(std::optional<bool> available) { availableForTests_ = available; }
 
 void TrayIcon::Update(int openWindows)
 {
@@ -46,6 +55,6 @@ void TrayIcon::Update(int openWindows)
     icon_->show();
 }
 
-bool TrayIcon::IsShown() const { return icon_ && icon_->isVisible(); }
+bool TrayIcon::IsShown() const { return icon_ && icon_->isVisible() && Available(); }
 
 }  // namespace ostrel

@@ -11,6 +11,7 @@
 #include "app/M_AppStore.h"
 #include "app/OstrelApplication.h"
 #include "app/RuntimeException.h"
+#include "app/TrayIcon.h"
 #include "controls/FilenameField.h"
 #include "platform/gui/OptionKey.h"
 #include "window/TFTP_Wnd.h"
@@ -18,6 +19,7 @@
 #include <QClipboard>
 #include <QFileOpenEvent>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -73,6 +75,8 @@ private slots:
     void systemFileOpenAndQuitEventsReachTheApp();
     void laterLaunchesHandTheirDocumentsToTheRunningApp();
     void newAndCloseAllCommands();
+    void closingTheLastWindowQuitsUnlessTheTrayIconShows_data();
+    void closingTheLastWindowQuitsUnlessTheTrayIconShows();
     void optionKeySwapsCloseForCloseAll();
     void reportOfAnEmptyMessageIsTheStackAlone();
     void reportShowsFifteenLinesAndCopiesAll();
@@ -283,6 +287,34 @@ void AppTest::newAndCloseAllCommands()
     QVERIFY(menu->Dispatch("FileCloseAll", 0));
     QCOMPARE(WindowList::WindowCount(), 0);
     QVERIFY(!Window_Methods::gCloseAllInProgress);
+}
+
+void AppTest::closingTheLastWindowQuitsUnlessTheTrayIconShows_data()
+{
+    QTest::addColumn<bool>("trayAvailable");
+    QTest::addColumn<bool>("quits");
+    QTest::newRow("desktop without a tray") << false << true;
+    QTest::newRow("tray icon shown") << true << false;
+}
+
+void AppTest::closingTheLastWindowQuitsUnlessTheTrayIconShows()
+{
+    QFETCH(bool, trayAvailable);
+    QFETCH(bool, quits);
+    TrayIcon::SetAvailableForTests(trayAvailable);
+    const auto restore = qScopeGuard([] { TrayIcon::SetAvailableForTests(std::nullopt); });
+    app().EnableTrayIcon();
+    app().NewDocument();
+    app().NewDocument();
+
+    WindowList::FrontWindow()->close();
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(fixture_->exitCodes.empty());  // one window is still open
+
+    WindowList::FrontWindow()->close();
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(app().Tray()->IsShown(), !quits);
+    QCOMPARE(fixture_->exitCodes, quits ? std::vector<int>{0} : std::vector<int>{});
 }
 
 void AppTest::optionKeySwapsCloseForCloseAll()
