@@ -112,20 +112,16 @@ QString Contact()
     return Paragraphs({
         QCoreApplication::translate(
             "About_Texts",
-            "Ostrel's home on the web, with news and the latest version: "
-            "<A HREF=\"https://ostrel.example.org/\">ostrel.example.org</A>"),
-        QCoreApplication::translate(
-            "About_Texts",
-            "Found a problem or have an idea? Tell us on the issue tracker: "
-            "<A HREF=\"https://ostrel.example.org/issues\">ostrel.example.org/issues</A>"),
+            "Ostrel has no public web site or issue tracker yet. To report a problem, suggest an "
+            "idea or ask for the source code, please turn to whoever gave you your copy of "
+            "Ostrel: your distribution, your organisation\u2019s support, or the colleague who "
+            "built it for you."),
         QCoreApplication::translate(
             "About_Texts",
             "When you report a problem, please say what you did, what you expected and what "
-            "happened instead. If Ostrel showed an error report, press <B>Copy To Clipboard</B> "
-            "and paste the report into your message."),
-        QCoreApplication::translate(
-            "About_Texts",
-            "Mail: <A HREF=\"mailto:ostrel@example.org\">ostrel@example.org</A>"),
+            "happened instead, and give the version shown on the <U>About</U> tab. If Ostrel "
+            "showed an error report, press <B>Copy To Clipboard</B> and paste the report into "
+            "your message."),
     });
 }
 

@@ -32,7 +32,7 @@ namespace {
 
 constexpr const char* ApplicationName = "Ostrel";
 // The desktop entry, the icon and the AppStream data go by this name.
-constexpr const char* DesktopFileName = "org.example.Ostrel";
+constexpr const char* DesktopFileName = "io.github.ostrel_tftp.Ostrel";
 constexpr const char* IconSvg = ":/ostrel/icons/ostrel.svg";
 constexpr const char* IconPngPattern = ":/ostrel/icons/ostrel-%1.png";
 constexpr int IconPngSizes[] = {32, 64, 128, 256};

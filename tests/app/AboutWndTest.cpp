@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QRegularExpression>
 #include <QTabWidget>
+#include <QUrl>
 #include <QtTest>
 
 using namespace ostrel;
@@ -42,6 +43,7 @@ private slots:
     void secondAboutCommandBringsTheSameWindowForward();
     void windowMenuListsItUnderItsTitle();
     void layoutTabsAndTexts();
+    void noLinkLeadsToAPlaceholderAddress();
     void versionLabelShowsTheBuildsVersion();
     void closingAndReopeningMakesAFreshWindow();
     void optionCloseClosesTheOthersUnlessQuitting();
@@ -135,6 +137,27 @@ void AboutWndTest::layoutTabsAndTexts()
     QCOMPARE(window->StaticText1()->text(), QStringLiteral("Ostrel"));
     QCOMPARE(window->StaticText2()->text(), About_Texts::Credit());
     QCOMPARE(window->StaticText2()->text().count(QLatin1Char('\n')), 1);  // two lines
+}
+
+void AboutWndTest::noLinkLeadsToAPlaceholderAddress()
+{
+    // Names reserved for examples and tests (RFC 2606) lead nowhere.
+    static const QRegularExpression reserved(
+        QStringLiteral("(^|\\.)(example(\\.(com|net|org))?|invalid|test|localhost)$"));
+    static const QRegularExpression link(QStringLiteral("HREF=\"([^\"]*)\""),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QString texts = About_Texts::Instructions() + About_Texts::About() +
+                          About_Texts::Acknowledgements() + About_Texts::Contact() +
+                          About_Texts::Legal() + About_Texts::Credit();
+    QVERIFY(!texts.contains(QStringLiteral("example."), Qt::CaseInsensitive));
+    for (const QRegularExpressionMatch& match : link.globalMatch(texts)) {
+        const QUrl url(match.captured(1));
+        const QString host = url.scheme() == QStringLiteral("mailto")
+                                 ? url.path().section(QLatin1Char('@'), 1)
+                                 : url.host();
+        QVERIFY2(!host.isEmpty() && !reserved.match(host.toLower()).hasMatch(),
+                 qPrintable(match.captured(1)));
+    }
 }
 
 void AboutWndTest::versionLabelShowsTheBuildsVersion()

@@ -144,11 +144,11 @@ void AppTest::versionQueryRunsOnce()
         ++queries;
         return std::nullopt;
     });
-    M_AppStore::Init("org.example.Ostrel");
+    M_AppStore::Init("io.github.ostrel_tftp.Ostrel");
     M_AppStore::Init(std::string());
     QCOMPARE(M_AppStore::MacOSVersion(), M_AppStore::UnknownVersion);
     QCOMPARE(queries, 1);  // a failed query is not repeated
-    QCOMPARE(M_AppStore::AppBundleIdentifier, std::string("org.example.Ostrel"));
+    QCOMPARE(M_AppStore::AppBundleIdentifier, std::string("io.github.ostrel_tftp.Ostrel"));
 }
 
 void AppTest::eachDocumentGetsItsOwnWindow()
