@@ -543,6 +543,8 @@ void TFTP_Base::Abort()
 
 void TFTP_Base::Teardown()
 {
+    // A lookup still under way finds nothing to continue when it answers.
+    pendingStart_.reset();
     if (myTimer_) {
         myTimer_->TearDown();
         myTimer_.reset();

@@ -7,11 +7,12 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
-#include <QThreadPool>
 
 #include <chrono>
+#include <mutex>
 #include <netdb.h>
 #include <sys/socket.h>
+#include <thread>
 #include <utility>
 
 namespace ostrel {
@@ -56,6 +57,47 @@ std::string ResolveName(const std::string& host)
     return text;
 }
 
+std::string LookUp(const std::string& host)
+{
+    const std::string literal = AddressText::Canonical(host);
+    if (!literal.empty()) {
+        return literal;
+    }
+    if (host.empty() || host.find('\0') != std::string::npos) {
+        return {};
+    }
+    return ResolveName(host);
+}
+
+// Where resolver threads hand their answers to the event loop. Closed when
+// the application object goes, so that a thread a hung resolver held past
+// quitting drops its answer instead of posting it to nobody. Never freed:
+// such a thread may still take the lock while the program ends.
+struct AnswerChannel {
+    std::mutex mutex;
+    QCoreApplication* application = nullptr;
+};
+
+AnswerChannel& Channel()
+{
+    static auto* channel = new AnswerChannel;
+    return *channel;
+}
+
+void OpenAnswerChannel(QCoreApplication* application)
+{
+    AnswerChannel& channel = Channel();
+    const std::lock_guard<std::mutex> lock(channel.mutex);
+    if (channel.application == application) {
+        return;
+    }
+    channel.application = application;
+    QObject::connect(application, &QObject::destroyed, [] {
+        const std::lock_guard<std::mutex> closing(Channel().mutex);
+        Channel().application = nullptr;
+    });
+}
+
 }  // namespace
 
 RealBackend& RealBackend::Instance()
@@ -87,14 +129,7 @@ std::unique_ptr<SocketDriver> RealBackend::MakeSocket(SocketEvents events)
 
 std::string RealBackend::LookupIPAddress(const std::string& host)
 {
-    const std::string literal = AddressText::Canonical(host);
-    if (!literal.empty()) {
-        return literal;
-    }
-    if (host.empty() || host.find('\0') != std::string::npos) {
-        return {};
-    }
-    return ResolveName(host);
+    return LookUp(host);
 }
 
 std::optional<std::string> RealBackend::LookupIPAddressLater(const std::string& host,
@@ -104,12 +139,20 @@ std::optional<std::string> RealBackend::LookupIPAddressLater(const std::string& 
     if (!AddressText::Canonical(host).empty() || application == nullptr) {
         return LookupIPAddress(host);  // at hand, or no event loop to answer on
     }
-    QThreadPool::globalInstance()->start([this, host, done = std::move(done), application]() mutable {
-        std::string resolved = LookupIPAddress(host);
-        QMetaObject::invokeMethod(
-            application, [done = std::move(done), resolved = std::move(resolved)] { done(resolved); },
-            Qt::QueuedConnection);
-    });
+    OpenAnswerChannel(application);
+    // A thread of its own for each name: a resolver that hangs on one name
+    // delays no other window's lookup, and the thread is let go of, so that
+    // quitting never waits for it.
+    std::thread([host, done = std::move(done)]() mutable {
+        std::string resolved = LookUp(host);
+        AnswerChannel& channel = Channel();
+        const std::lock_guard<std::mutex> lock(channel.mutex);
+        if (channel.application != nullptr) {
+            QMetaObject::invokeMethod(
+                channel.application, [done = std::move(done), resolved = std::move(resolved)] { done(resolved); },
+                Qt::QueuedConnection);
+        }
+    }).detach();
     return std::nullopt;
 }
 

@@ -263,6 +263,18 @@ TEST_P(TransferTest, ASlowNameLookupKeepsTheTransferWaitingWithoutBlocking)
     EXPECT_EQ(transfer->TerminationErrorString(), "Aborted");
     EXPECT_TRUE(Sent().empty());
 
+    // Torn down while looking up, and still held by someone: the answer
+    // binds, sends and times nothing.
+    transfer = GetParam().make();
+    EXPECT_TRUE(Start("router.example"));
+    transfer->Teardown();
+    world.Advance(LookupMs);
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_TRUE(world.BoundPorts().empty());
+    EXPECT_EQ(transfer->MyTimer(), nullptr);
+    world.Advance(20000);
+    EXPECT_TRUE(Sent().empty());
+
     // Released while looking up: the answer finds nobody.
     transfer = GetParam().make();
     EXPECT_TRUE(Start("router.example"));
