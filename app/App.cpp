@@ -149,9 +149,25 @@ bool App::Event_UnhandledException(const RuntimeException& error)
 
 bool App::Event_HandleAppleEvent(const std::string& eventClass, const std::string& eventID)
 {
-    if (eventClass == CoreEventClass && eventID == ReopenEventID && WindowList::WindowCount() == 0)
+    if (eventClass != CoreEventClass || eventID != ReopenEventID)
+        return false;
+    if (WindowList::WindowCount() == 0)
         NewDocument();
+    else
+        BringWindowsForward();
     return false;
+}
+
+void App::BringWindowsForward()
+{
+    // Back-most first, so they keep their order and the front one ends up
+    // in front; minimised ones come back.
+    const std::vector<WindowBase*> windows = WindowList::Windows();
+    for (auto window = windows.rbegin(); window != windows.rend(); ++window) {
+        if ((*window)->isMinimized())
+            (*window)->showNormal();
+        (*window)->BringToFront();
+    }
 }
 
 // --- menu commands ---
@@ -283,7 +299,9 @@ int App::Main(int argc, char** argv)
 
     const QStringList documents = InstanceChannel::AbsolutePaths(application.arguments().mid(1));
     InstanceChannel channel;
-    if (channel.HandOver(documents))
+    const InstanceChannel::HandOverResult handOver = channel.HandOver(documents);
+    if (handOver == InstanceChannel::HandOverResult::Taken ||
+        handOver == InstanceChannel::HandOverResult::Sent)
         return 0;
 
     FileTypes::AllFiles();

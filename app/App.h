@@ -2,9 +2,10 @@
 // The application object. It checks the host at start, starts the
 // menu-enabling timer, opens a transfer window for a new document and one
 // for every document handed over (set to send it), opens one on re-opening
-// while no window is open, carries the application-level menu commands
-// (About, New, Close All) and its part of the menu enabling, and turns any
-// exception that nothing else caught into an error report.
+// while no window is open (and brings the open ones forward otherwise),
+// carries the application-level menu commands (About, New, Close All) and
+// its part of the menu enabling, and turns any exception that nothing else
+// caught into an error report.
 //
 // Main runs Ostrel as a whole: the QApplication, the file types, the menu
 // bar, one instance per user (a later launch hands its documents over and
@@ -96,6 +97,8 @@ public:
     // per file. When none of them gave a window (there were none, or only
     // folders and missing files), a re-open.
     void OpenDocuments(const QStringList& paths);
+    // A new window when none is open; otherwise Ostrel's windows come to the
+    // front.
     void Reopen();
     // Takes the platform's events from the QApplication: exceptions that
     // escape event handlers, files to open, re-activation. Let go of when
@@ -116,6 +119,7 @@ public:
 
 private:
     WindowBase* MakeTransferWindow();
+    void BringWindowsForward();
     void UpdateTrayIcon();
     void QuitIfNoWindowIsLeft();
 

@@ -70,6 +70,7 @@ private slots:
     void versionQueryRunsOnce();
     void eachDocumentGetsItsOwnWindow();
     void launchWithoutUsableDocumentsOpensOnePlainWindow();
+    void launchWithoutDocumentsBringsTheWindowsForward();
     void documentsOpenRealTransferWindowsSetToSend();
     void reopenOpensAWindowOnlyWhenNoneIsOpen();
     void systemFileOpenAndQuitEventsReachTheApp();
@@ -194,6 +195,24 @@ void AppTest::launchWithoutUsableDocumentsOpensOnePlainWindow()
     QCOMPARE(WindowList::WindowCount(), 1);
 }
 
+void AppTest::launchWithoutDocumentsBringsTheWindowsForward()
+{
+    app().NewDocument();
+    app().NewDocument();
+    const std::vector<WindowBase*> windows = WindowList::Windows();
+    windows.back()->showMinimized();
+    QWidget elsewhere;  // another program's window, in front of Ostrel's
+    elsewhere.show();
+    elsewhere.activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), &elsewhere);
+
+    app().OpenDocuments({});
+
+    QCOMPARE(WindowList::Windows(), windows);  // in their order, none added
+    QVERIFY(!windows.back()->isMinimized());
+    QTRY_COMPARE(QApplication::activeWindow(), windows.front());
+}
+
 void AppTest::documentsOpenRealTransferWindowsSetToSend()
 {
     QTemporaryDir dir;
@@ -262,7 +281,7 @@ void AppTest::laterLaunchesHandTheirDocumentsToTheRunningApp()
 
     auto laterLaunch = [&channel](const QStringList& documents) {
         std::future<bool> taken = std::async(std::launch::async, [name = channel.ServerName(), documents] {
-            return InstanceChannel(name).HandOver(documents);
+            return InstanceChannel(name).HandOver(documents) == InstanceChannel::HandOverResult::Taken;
         });
         while (taken.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -270,7 +289,7 @@ void AppTest::laterLaunchesHandTheirDocumentsToTheRunningApp()
     };
     QVERIFY(laterLaunch({}));  // re-open with no window: one window
     QCOMPARE(WindowList::WindowCount(), 1);
-    QVERIFY(laterLaunch({}));  // re-open with a window: nothing
+    QVERIFY(laterLaunch({}));  // re-open with a window: no second one
     QCOMPARE(WindowList::WindowCount(), 1);
     QVERIFY(laterLaunch({document}));
     QTRY_COMPARE(WindowList::WindowCount(), 2);
