@@ -1,6 +1,6 @@
 #pragma once
-// One measured case: which direction, which file size, which client, and
-// its samples.
+// One measured case: which direction, which file size, which client, how
+// many transfers at once (each of a file of that size), and its samples.
 
 #include "bench/SampleSet.h"
 
@@ -16,6 +16,7 @@ struct BenchCase {
     std::uint64_t sizeMB = 0;
     Client client = Client::Ostrel;
     SampleSet samples;
+    int transfers = 1;
 };
 
 }  // namespace ostrel::bench

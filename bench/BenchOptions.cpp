@@ -37,10 +37,14 @@ bool ParseSizes(const std::string& text, std::vector<std::uint64_t>& sizes)
 
 const char* BenchOptions::Usage()
 {
-    return "usage: ostrel_bench [--repeat N] [--sizes MB,MB,...] [--tftp PATH] [--tftpd PATH]\n"
+    return "usage: ostrel_bench [--repeat N] [--sizes MB,MB,...] [--together N] [--busy]\n"
+           "                    [--tftp PATH] [--tftpd PATH]\n"
            "  Sends and receives files of the given sizes (default 32,100 MB; 1 MB is always\n"
            "  measured too) through tftpd-hpa on 127.0.0.1, with Ostrel's engine and with\n"
-           "  tftp-hpa's client, N times each (default 3), and prints the medians.\n";
+           "  tftp-hpa's client, N times each (default 3), and prints the medians.\n"
+           "  --together N: also N transfers of 8 MB at once each way, Ostrel's in one process,\n"
+           "  tftp-hpa's in N processes (default 20; 0: none).\n"
+           "  --busy: every core kept busy by a spinning process for the whole run.\n";
 }
 
 std::optional<BenchOptions> BenchOptions::Parse(int argc, char** argv, std::string& error)
@@ -52,6 +56,10 @@ std::optional<BenchOptions> BenchOptions::Parse(int argc, char** argv, std::stri
         if (argument == "--help" || argument == "-h") {
             error.clear();
             return std::nullopt;
+        }
+        if (argument == "--busy") {
+            options.busy = true;
+            continue;
         }
         if (!hasValue) {
             error = "missing value after " + argument;
@@ -66,6 +74,11 @@ std::optional<BenchOptions> BenchOptions::Parse(int argc, char** argv, std::stri
         } else if (argument == "--sizes") {
             if (!ParseSizes(value, options.sizesMB)) {
                 error = "--sizes takes sizes in MB from 1 to " + std::to_string(MaxSizeMB) + ", separated by commas";
+                return std::nullopt;
+            }
+        } else if (argument == "--together") {
+            if (!ParseNumber(value, options.together) || options.together < 0 || options.together > MaxTogether) {
+                error = "--together takes a number from 0 to " + std::to_string(MaxTogether);
                 return std::nullopt;
             }
         } else if (argument == "--tftp") {

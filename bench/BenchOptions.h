@@ -6,6 +6,10 @@
 //                  the reference for Ostrel's peak memory
 //   --tftp PATH    tftp-hpa's client, default /usr/bin/tftp
 //   --tftpd PATH   tftpd-hpa's server, default /usr/sbin/in.tftpd
+//   --together N   also N transfers at once of a TogetherSizeMB file each:
+//                  Ostrel's N in one process, tftp-hpa's in N processes;
+//                  default 20, 0 for none
+//   --busy         the whole run with every core kept busy (CpuLoad)
 
 #include <cstdint>
 #include <optional>
@@ -19,11 +23,16 @@ struct BenchOptions {
     static constexpr int MaxRepeat = 100;
     static constexpr std::uint64_t MaxSizeMB = 4096;
     static constexpr std::uint64_t ReferenceSizeMB = 1;
+    static constexpr int DefaultTogether = 20;
+    static constexpr int MaxTogether = 200;
+    static constexpr std::uint64_t TogetherSizeMB = 8;
 
     int repeat = DefaultRepeat;
     std::vector<std::uint64_t> sizesMB = {32, 100};
     std::string tftpBinary = "/usr/bin/tftp";
     std::string tftpdBinary = "/usr/sbin/in.tftpd";
+    int together = DefaultTogether;
+    bool busy = false;
 
     // Parses argv[1..]; on a usage error returns nothing and writes the
     // reason to `error` (empty for --help).

@@ -54,7 +54,7 @@ void BenchReport::Print(std::FILE* out) const
             }
             PrintRow(out, c);
             if (c.client == Client::TftpHpa) {
-                PrintRatio(out, direction, c.sizeMB);
+                PrintRatio(out, c);
             }
         }
     }
@@ -71,20 +71,31 @@ void BenchReport::PrintHeading(std::FILE* out) const
     ::uname(&host);
     std::fprintf(out, "\nOstrel benchmark, %s, %ld cores, %s %s, loopback to tftpd-hpa\n", date,
                  ::sysconf(_SC_NPROCESSORS_ONLN), host.sysname, host.release);
+    if (results_.loadProcesses > 0) {
+        std::fprintf(out, "BUSY: %d processes spinning (one per core) for the whole run.\n", results_.loadProcesses);
+    } else {
+        std::fprintf(out, "No load of the benchmark's own besides the transfers.\n");
+    }
     std::fprintf(out, "Medians of %d runs (MB/s range: slowest-fastest run). MB = 1,048,576 bytes;\n"
                       "a block is one DATA packet of 512 bytes.\n",
                  options_.repeat);
     std::fprintf(out, "Time runs from starting the client process to the acknowledgement of the last block;\n"
-                      "CPU and peak RSS are the client process's own (wait4 rusage).\n\n");
-    std::fprintf(out, "%-8s %7s  %-9s %9s %13s %10s %7s %13s\n", "", "size", "client", "MB/s", "(range)",
-                 "blocks/s", "CPU s", "peak RSS KiB");
+                      "CPU and peak RSS are the client process's own (wait4 rusage). NxS MB: N transfers\n"
+                      "at once, Ostrel's in one process, tftp-hpa's in N; time until the last one's data\n"
+                      "is done, MB/s and blocks/s of all together, CPU added up, the largest RSS.\n\n");
+    std::fprintf(out, "%-8s %10s  %-9s %9s %13s %10s %7s %9s %13s\n", "", "size", "client", "MB/s", "(range)",
+                 "blocks/s", "CPU s", "CPU us/bl", "peak RSS KiB");
 }
 
 void BenchReport::PrintRow(std::FILE* out, const BenchCase& benchCase) const
 {
     const double seconds = benchCase.samples.MedianDataSeconds();
-    const double megabytes = static_cast<double>(benchCase.sizeMB);
-    const double blocks = static_cast<double>(Blocks(benchCase.sizeMB));
+    const double megabytes = static_cast<double>(benchCase.sizeMB) * benchCase.transfers;
+    const double blocks = static_cast<double>(Blocks(benchCase.sizeMB)) * benchCase.transfers;
+    const double cpuSeconds = benchCase.samples.MedianCpuSeconds();
+    std::string size = benchCase.transfers > 1 ? std::to_string(benchCase.transfers) + "x" : std::string();
+    size += std::to_string(benchCase.sizeMB);
+    size += " MB";
     // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on a chain
     // of + that starts from a literal.
     std::string range = "(";
@@ -92,23 +103,23 @@ void BenchReport::PrintRow(std::FILE* out, const BenchCase& benchCase) const
     range += '-';
     range += Fixed(megabytes / benchCase.samples.FastestDataSeconds());
     range += ')';
-    std::fprintf(out, "%-8s %4llu MB  %-9s %9.2f %13s %10.0f %7.2f %13ld\n", DirectionName(benchCase.direction),
-                 static_cast<unsigned long long>(benchCase.sizeMB), ClientName(benchCase.client),
-                 megabytes / seconds, range.c_str(), blocks / seconds, benchCase.samples.MedianCpuSeconds(),
-                 benchCase.samples.MedianMaxRssKiB());
+    std::fprintf(out, "%-8s %10s  %-9s %9.2f %13s %10.0f %7.2f %9.2f %13ld\n", DirectionName(benchCase.direction),
+                 size.c_str(), ClientName(benchCase.client), megabytes / seconds, range.c_str(), blocks / seconds,
+                 cpuSeconds, cpuSeconds / blocks * MicrosecondsPerSecond, benchCase.samples.MedianMaxRssKiB());
 }
 
-void BenchReport::PrintRatio(std::FILE* out, Direction direction, std::uint64_t sizeMB) const
+void BenchReport::PrintRatio(std::FILE* out, const BenchCase& tftp) const
 {
-    const BenchCase* ostrel = results_.Find(direction, sizeMB, Client::Ostrel);
-    const BenchCase* tftp = results_.Find(direction, sizeMB, Client::TftpHpa);
-    if (ostrel == nullptr || tftp == nullptr) {
+    const BenchCase* ostrel = results_.Find(tftp.direction, tftp.sizeMB, Client::Ostrel, tftp.transfers);
+    if (ostrel == nullptr) {
         return;
     }
-    // Same bytes both ways, so the throughput ratio is the inverse time ratio.
-    const double ratio = tftp->samples.MedianDataSeconds() / ostrel->samples.MedianDataSeconds();
-    std::fprintf(out, "%-8s %7s  Ostrel / tftp-hpa throughput: %.2f (target at least %.1f: %s)\n", "", "", ratio,
-                 ThroughputRatioTarget, Verdict(ratio >= ThroughputRatioTarget));
+    // Same bytes both ways, so the ratios are inverse time and CPU ratios.
+    const double ratio = tftp.samples.MedianDataSeconds() / ostrel->samples.MedianDataSeconds();
+    const double target = tftp.transfers > 1 ? TogetherRatioTarget : ThroughputRatioTarget;
+    const double cpuRatio = ostrel->samples.MedianCpuSeconds() / tftp.samples.MedianCpuSeconds();
+    std::fprintf(out, "%-8s %10s  Ostrel / tftp-hpa throughput: %.2f (target at least %.1f: %s); CPU: %.2f\n", "",
+                 "", ratio, target, Verdict(ratio >= target), cpuRatio);
 }
 
 void BenchReport::PrintCompletionTimes(std::FILE* out) const
@@ -116,7 +127,7 @@ void BenchReport::PrintCompletionTimes(std::FILE* out) const
     std::fprintf(out, "\nOstrel receive until the transfer reports success (after the last block it waits one\n"
                       "3 s retransmission period for a repeated last block; tftp-hpa exits at once):\n");
     for (const BenchCase& c : results_.cases) {
-        if (c.direction == Direction::Receive && c.client == Client::Ostrel) {
+        if (c.direction == Direction::Receive && c.client == Client::Ostrel && c.transfers == 1) {
             std::fprintf(out, "  %4llu MB: data %.2f s, success reported after %.2f s\n",
                          static_cast<unsigned long long>(c.sizeMB), c.samples.MedianDataSeconds(),
                          c.samples.MedianWholeSeconds());

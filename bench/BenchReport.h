@@ -1,8 +1,9 @@
 #pragma once
-// Prints a run's medians as a table (MB/s, blocks/s, CPU seconds, peak
-// RSS for each direction, size and client), the throughput ratio of Ostrel
-// to tftp-hpa, and Ostrel's peak memory for the smallest and the largest
-// file, each with its target and whether it was met.
+// Prints a run's medians as a table (MB/s, blocks/s, CPU seconds in all
+// and per block, peak RSS for each direction, size and client, single and
+// many at once), the throughput and CPU ratios of Ostrel to tftp-hpa, and
+// Ostrel's peak memory for the smallest and the largest file, each with
+// its target and whether it was met.
 
 #include "bench/BenchResults.h"
 #include "bench/BenchOptions.h"
@@ -15,6 +16,9 @@ namespace ostrel::bench {
 class BenchReport {
 public:
     static constexpr double ThroughputRatioTarget = 1.0;
+    // Many transfers in one process against as many client processes.
+    static constexpr double TogetherRatioTarget = 0.5;
+    static constexpr double MicrosecondsPerSecond = 1e6;
     static constexpr long RssGrowthTargetKiB = 2048;
     static constexpr std::uint64_t BytesPerMB = 1024 * 1024;
     static constexpr std::uint64_t DataBytesPerBlock = 512;
@@ -31,7 +35,8 @@ public:
 private:
     void PrintHeading(std::FILE* out) const;
     void PrintRow(std::FILE* out, const BenchCase& benchCase) const;
-    void PrintRatio(std::FILE* out, Direction direction, std::uint64_t sizeMB) const;
+    // The line under a tftp-hpa row: Ostrel's throughput and CPU against it.
+    void PrintRatio(std::FILE* out, const BenchCase& tftp) const;
     void PrintCompletionTimes(std::FILE* out) const;
     void PrintMemory(std::FILE* out) const;
 

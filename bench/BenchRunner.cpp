@@ -2,14 +2,18 @@
 
 #include "bench/BenchError.h"
 #include "bench/BenchReport.h"
+#include "bench/ChildGroup.h"
+#include "bench/CpuLoad.h"
 #include "bench/Interruption.h"
 #include "bench/OstrelChild.h"
+#include "bench/OstrelLoopChild.h"
 #include "bench/PayloadFiles.h"
 
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -43,28 +47,48 @@ BenchResults BenchRunner::Run()
     results.rssFloorKiB = MeasureRssFloor();
     MakePayloads();
     StartServer();
+    // Started once everything is in place and ended (by pid) before the
+    // server, also when a measurement fails.
+    std::optional<CpuLoad> load;
+    if (options_.busy) {
+        load.emplace(CpuLoad::Cores());
+        results.loadProcesses = load->Processes();
+    }
 
     for (const std::uint64_t size : AllSizes()) {
         for (const Direction direction : {Direction::Send, Direction::Receive}) {
-            std::vector<BenchCase> cases;
-            for (const Client client : ClientsFor(size)) {
-                cases.push_back(BenchCase{direction, size, client, {}});
-            }
-            for (int run = 0; run < options_.repeat; ++run) {
-                // Alternating which client goes first evens out drifts of the
-                // machine (page cache, other load) between the two.
-                for (std::size_t i = 0; i < cases.size(); ++i) {
-                    const std::size_t index = run % 2 == 0 ? i : cases.size() - 1 - i;
-                    MeasureCase(cases[index], run);
-                }
-            }
-            for (BenchCase& c : cases) {
-                results.cases.push_back(std::move(c));
-            }
+            MeasureAlternately(direction, size, ClientsFor(size), 1, results);
         }
     }
+    if (options_.together > 0) {
+        for (const Direction direction : {Direction::Send, Direction::Receive}) {
+            MeasureAlternately(direction, BenchOptions::TogetherSizeMB, {Client::Ostrel, Client::TftpHpa},
+                               options_.together, results);
+        }
+    }
+    load.reset();
     server_.reset();
     return results;
+}
+
+void BenchRunner::MeasureAlternately(Direction direction, std::uint64_t sizeMB, const std::vector<Client>& clients,
+                                     int transfers, BenchResults& results)
+{
+    std::vector<BenchCase> cases;
+    for (const Client client : clients) {
+        cases.push_back(BenchCase{direction, sizeMB, client, {}, transfers});
+    }
+    for (int run = 0; run < options_.repeat; ++run) {
+        // Alternating which client goes first evens out drifts of the
+        // machine (page cache, other load) between the two.
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            const std::size_t index = run % 2 == 0 ? i : cases.size() - 1 - i;
+            MeasureCase(cases[index], run);
+        }
+    }
+    for (BenchCase& c : cases) {
+        results.cases.push_back(std::move(c));
+    }
 }
 
 void BenchRunner::StartServer()
@@ -103,7 +127,12 @@ long BenchRunner::MeasureRssFloor()
 
 void BenchRunner::MakePayloads()
 {
-    for (const std::uint64_t size : AllSizes()) {
+    std::vector<std::uint64_t> sizes = AllSizes();
+    if (options_.together > 0
+        && std::find(sizes.begin(), sizes.end(), BenchOptions::TogetherSizeMB) == sizes.end()) {
+        sizes.push_back(BenchOptions::TogetherSizeMB);
+    }
+    for (const std::uint64_t size : sizes) {
         std::fprintf(stderr, "making %s\n", PayloadName(size).c_str());
         PayloadFiles::MakeRandomFile(Payload(size), size * BytesPerMB);
         Interruption::ThrowIfRequested();
@@ -112,52 +141,99 @@ void BenchRunner::MakePayloads()
 
 void BenchRunner::MeasureCase(BenchCase& benchCase, int run)
 {
-    const Sample sample = benchCase.direction == Direction::Send
-                              ? MeasureSend(benchCase.client, benchCase.sizeMB, run)
-                              : MeasureReceive(benchCase.client, benchCase.sizeMB);
+    const Sample sample = Measure(benchCase, run);
     benchCase.samples.Add(sample);
-    const double megabytes = static_cast<double>(benchCase.sizeMB);
-    std::fprintf(stderr, "%-7s %4llu MB  %-8s run %d/%d: %8.2f MB/s  %6.2f CPU s  %7ld KiB\n",
-                 BenchReport::DirectionName(benchCase.direction), static_cast<unsigned long long>(benchCase.sizeMB),
-                 BenchReport::ClientName(benchCase.client), run + 1, options_.repeat,
-                 megabytes / sample.dataSeconds, sample.cpuSeconds, sample.maxRssKiB);
+    const double megabytes = static_cast<double>(benchCase.sizeMB) * benchCase.transfers;
+    std::fprintf(stderr, "%-7s %2dx %4llu MB  %-8s run %d/%d: %8.2f MB/s  %6.2f CPU s  %7ld KiB\n",
+                 BenchReport::DirectionName(benchCase.direction), benchCase.transfers,
+                 static_cast<unsigned long long>(benchCase.sizeMB), BenchReport::ClientName(benchCase.client),
+                 run + 1, options_.repeat, megabytes / sample.dataSeconds, sample.cpuSeconds, sample.maxRssKiB);
 }
 
-Sample BenchRunner::MeasureSend(Client client, std::uint64_t sizeMB, int run)
+BenchRunner::TransferFiles BenchRunner::FilesFor(const BenchCase& benchCase, int run, int index) const
 {
-    // The remote name is the local file's name, so each send goes out from a
-    // link to the payload under a name of its own: the server refuses to
-    // replace a file it did not create world-writable, and every arrival is
-    // checked on its own.
-    const std::string remote =
-        std::string("up-") + ClientTag(client) + "-" + std::to_string(sizeMB) + "M-" + std::to_string(run) + ".bin";
-    const std::filesystem::path local = workspace_.Outbox() / remote;
-    std::filesystem::create_hard_link(Payload(sizeMB), local);
-    const ChildResult result = RunClient(client == Client::Ostrel
-                                             ? OstrelCommand(OstrelChild::SendDirection, local)
-                                             : TftpCommand("put", local.string(), remote));
-    const std::filesystem::path arrived = workspace_.Served() / remote;
-    Verify(Payload(sizeMB), arrived, result, std::string("send by ") + BenchReport::ClientName(client));
-    std::filesystem::remove(arrived);
-    std::filesystem::remove(local);
-    return ToSample(client, result);
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on a chain
+    // of + that starts from a literal.
+    std::string tag;
+    if (index >= 0) {
+        tag += '-';
+        tag += std::to_string(index);
+    }
+    TransferFiles files;
+    if (benchCase.direction == Direction::Send) {
+        // The remote name is the local file's name, so each send goes out
+        // from a link to the payload under a name of its own: the server
+        // refuses to replace a file it did not create world-writable, and
+        // every arrival is checked on its own.
+        files.remote = "up-";
+        files.remote += ClientTag(benchCase.client);
+        files.remote += '-';
+        files.remote += std::to_string(benchCase.sizeMB);
+        files.remote += "M-";
+        files.remote += std::to_string(run);
+        files.remote += tag;
+        files.remote += ".bin";
+        files.local = workspace_.Outbox() / files.remote;
+        files.arrived = workspace_.Served() / files.remote;
+        std::filesystem::create_hard_link(Payload(benchCase.sizeMB), files.local);
+    } else {
+        // The same remote file for every receive, each into a folder of
+        // its own when several run at once.
+        files.remote = PayloadName(benchCase.sizeMB);
+        const std::filesystem::path folder = index < 0 ? workspace_.Inbox() : workspace_.Inbox() / ("each" + tag);
+        std::filesystem::create_directories(folder);
+        files.local = folder / files.remote;
+        files.arrived = files.local;
+    }
+    return files;
 }
 
-Sample BenchRunner::MeasureReceive(Client client, std::uint64_t sizeMB)
+std::vector<std::string> BenchRunner::TftpCommand(Direction direction, const TransferFiles& files) const
 {
-    const std::string remote = PayloadName(sizeMB);
-    const std::filesystem::path local = workspace_.Inbox() / remote;
-    const ChildResult result = RunClient(client == Client::Ostrel
-                                             ? OstrelCommand(OstrelChild::ReceiveDirection, local)
-                                             : TftpCommand("get", remote, local.string()));
-    Verify(Payload(sizeMB), local, result, std::string("receive by ") + BenchReport::ClientName(client));
-    std::filesystem::remove(local);
-    return ToSample(client, result);
+    return direction == Direction::Send ? TftpCommand("put", files.local.string(), files.remote)
+                                        : TftpCommand("get", files.remote, files.local.string());
 }
 
-std::vector<std::string> BenchRunner::OstrelCommand(const char* direction, const std::filesystem::path& local) const
+const char* BenchRunner::OstrelDirection(Direction direction)
 {
-    return {self_.string(), OstrelChild::Argument, direction, server_->ClientAddress(), local.string()};
+    return direction == Direction::Send ? OstrelChild::SendDirection : OstrelChild::ReceiveDirection;
+}
+
+Sample BenchRunner::Measure(const BenchCase& benchCase, int run)
+{
+    const bool together = benchCase.transfers > 1;
+    std::vector<TransferFiles> files;
+    for (int i = 0; i < benchCase.transfers; ++i) {
+        files.push_back(FilesFor(benchCase, run, together ? i : -1));
+    }
+    std::vector<std::vector<std::string>> commands;
+    if (benchCase.client == Client::Ostrel) {
+        std::vector<std::string> command = {self_.string()};
+        if (together) {
+            command.insert(command.end(), {OstrelLoopChild::Argument, server_->ClientAddress()});
+            for (const TransferFiles& each : files) {
+                command.insert(command.end(), {OstrelDirection(benchCase.direction), each.local.string()});
+            }
+        } else {
+            command.insert(command.end(), {OstrelChild::Argument, OstrelDirection(benchCase.direction),
+                                           server_->ClientAddress(), files[0].local.string()});
+        }
+        commands.push_back(std::move(command));
+    } else {
+        for (const TransferFiles& each : files) {
+            commands.push_back(TftpCommand(benchCase.direction, each));
+        }
+    }
+
+    const std::vector<ChildResult> results = RunClients(commands);
+    const std::string what = std::string(BenchReport::DirectionName(benchCase.direction)) + " by "
+                             + BenchReport::ClientName(benchCase.client);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        Verify(Payload(benchCase.sizeMB), files[i].arrived, results[std::min(i, results.size() - 1)], what);
+        std::filesystem::remove(files[i].arrived);
+        std::filesystem::remove(files[i].local);
+    }
+    return ToSample(benchCase, results);
 }
 
 std::vector<std::string> BenchRunner::TftpCommand(const char* command, const std::string& first,
@@ -167,35 +243,73 @@ std::vector<std::string> BenchRunner::TftpCommand(const char* command, const std
             BinaryModeName, "-c", command, first, second};
 }
 
-ChildResult BenchRunner::RunClient(const std::vector<std::string>& command) const
+std::vector<ChildResult> BenchRunner::RunClients(const std::vector<std::vector<std::string>>& commands) const
 {
-    ChildResult result = ChildProcess::Run(command, workspace_.Logs(), ClientTimeLimit);
-    if (result.timedOut) {
-        throw BenchError(command[0] + " took longer than " + std::to_string(ClientTimeLimit.count()) + " s");
+    std::vector<ChildResult> results;
+    if (commands.size() == 1) {
+        results.push_back(ChildProcess::Run(commands[0], workspace_.Logs(), ClientTimeLimit));
+    } else {
+        ChildGroup group(workspace_.Logs());
+        for (const std::vector<std::string>& command : commands) {
+            group.Start(command);
+        }
+        results = group.WaitAll(ClientTimeLimit);
     }
-    if (!result.Succeeded()) {
-        throw BenchError(command[0] + " failed (exit " + std::to_string(result.exitCode) + "): "
-                         + Trimmed(result.output));
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        const std::string& program = commands[i][0];
+        if (results[i].timedOut) {
+            throw BenchError(program + " took longer than " + std::to_string(ClientTimeLimit.count()) + " s");
+        }
+        if (!results[i].Succeeded()) {
+            throw BenchError(program + " failed (exit " + std::to_string(results[i].exitCode) + "): "
+                             + Trimmed(results[i].output));
+        }
     }
-    return result;
+    return results;
 }
 
-Sample BenchRunner::ToSample(Client client, const ChildResult& result) const
+Sample BenchRunner::ToSample(const BenchCase& benchCase, const std::vector<ChildResult>& results) const
 {
+    // Several clients at once count from the first start to the last end,
+    // with their CPU time added up.
     Sample sample;
-    sample.wholeSeconds = result.WallSeconds();
-    sample.dataSeconds = sample.wholeSeconds;
-    if (client == Client::Ostrel) {
-        const std::string done = OstrelChild::ReportValue(result.output, OstrelChild::DataDoneKey);
+    std::int64_t startNs = results[0].startNs;
+    std::int64_t endNs = results[0].endNs;
+    for (const ChildResult& result : results) {
+        startNs = std::min(startNs, result.startNs);
+        endNs = std::max(endNs, result.endNs);
+        sample.cpuSeconds += result.CpuSeconds();
+        sample.maxRssKiB = std::max(sample.maxRssKiB, result.maxRssKiB);
+    }
+    std::int64_t dataDoneNs = endNs;
+    if (benchCase.client == Client::Ostrel) {
+        dataDoneNs = OstrelDataDoneNs(results[0], benchCase.transfers > 1 ? benchCase.transfers : 0);
+    }
+    sample.wholeSeconds = static_cast<double>(endNs - startNs) / 1e9;
+    sample.dataSeconds = static_cast<double>(dataDoneNs - startNs) / 1e9;
+    return sample;
+}
+
+std::int64_t BenchRunner::OstrelDataDoneNs(const ChildResult& result, int transfersInOneLoop)
+{
+    // The last of the transfers' moments; a single transfer's key has no prefix.
+    std::vector<std::string> keys;
+    if (transfersInOneLoop == 0) {
+        keys.push_back(OstrelChild::DataDoneKey);
+    }
+    for (int i = 0; i < transfersInOneLoop; ++i) {
+        keys.push_back(OstrelLoopChild::KeyPrefix(static_cast<std::size_t>(i)) + OstrelChild::DataDoneKey);
+    }
+    std::int64_t last = 0;
+    for (const std::string& key : keys) {
+        const std::string done = OstrelChild::ReportValue(result.output, key);
         const long long doneNs = done.empty() ? 0 : std::stoll(done);
         if (doneNs <= result.startNs || doneNs > result.endNs) {
             throw BenchError("Ostrel's child gave no time for the end of the data: " + Trimmed(result.output));
         }
-        sample.dataSeconds = static_cast<double>(doneNs - result.startNs) / 1e9;
+        last = std::max<std::int64_t>(last, doneNs);
     }
-    sample.cpuSeconds = result.CpuSeconds();
-    sample.maxRssKiB = result.maxRssKiB;
-    return sample;
+    return last;
 }
 
 void BenchRunner::Verify(const std::filesystem::path& expected, const std::filesystem::path& actual,

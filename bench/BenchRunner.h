@@ -1,8 +1,9 @@
 #pragma once
 // Runs the whole measurement: makes the random files, starts tftpd-hpa on
-// loopback, and for each size and direction runs Ostrel's engine and
-// tftp-hpa's client alternately, each in a child process of its own, a
-// number of times. Every transfer is verified byte for byte before its
+// loopback (and the CPU load for a busy run), and for each size and
+// direction runs Ostrel's engine and tftp-hpa's client alternately, each in
+// a child process of its own, a number of times; then many transfers at
+// once, Ostrel's in one process and tftp-hpa's in as many processes. Every transfer is verified byte for byte before its
 // figures count; the first failure ends the run with a BenchError.
 
 #include "bench/BenchResults.h"
@@ -34,13 +35,30 @@ private:
     long MeasureRssFloor();
     void MeasureCase(BenchCase& benchCase, int run);
 
-    Sample MeasureSend(Client client, std::uint64_t sizeMB, int run);
-    Sample MeasureReceive(Client client, std::uint64_t sizeMB);
-    std::vector<std::string> OstrelCommand(const char* direction, const std::filesystem::path& local) const;
+    // One transfer's files: the local one, the name on the server, and
+    // where the data arrives.
+    struct TransferFiles {
+        std::filesystem::path local;
+        std::string remote;
+        std::filesystem::path arrived;
+    };
+
+    void MeasureAlternately(Direction direction, std::uint64_t sizeMB, const std::vector<Client>& clients,
+                            int transfers, BenchResults& results);
+    // Runs the case's transfers once: one client process, or for several
+    // transfers Ostrel's one process or tftp-hpa's one process each.
+    Sample Measure(const BenchCase& benchCase, int run);
+    // index: which of several transfers at once, -1 for a single one.
+    TransferFiles FilesFor(const BenchCase& benchCase, int run, int index) const;
+    static const char* OstrelDirection(Direction direction);
+    std::vector<std::string> TftpCommand(Direction direction, const TransferFiles& files) const;
     std::vector<std::string> TftpCommand(const char* command, const std::string& first,
                                          const std::string& second) const;
-    ChildResult RunClient(const std::vector<std::string>& command) const;
-    Sample ToSample(Client client, const ChildResult& result) const;
+    // Runs the commands side by side; throws unless each one succeeded.
+    std::vector<ChildResult> RunClients(const std::vector<std::vector<std::string>>& commands) const;
+    Sample ToSample(const BenchCase& benchCase, const std::vector<ChildResult>& results) const;
+    // transfersInOneLoop: 0 for a single transfer's child.
+    static std::int64_t OstrelDataDoneNs(const ChildResult& result, int transfersInOneLoop);
     void Verify(const std::filesystem::path& expected, const std::filesystem::path& actual,
                 const ChildResult& result, const std::string& what) const;
 

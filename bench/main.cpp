@@ -1,6 +1,7 @@
 // ostrel_bench: measures Ostrel's TFTP engine against tftp-hpa's client on
-// loopback. Run without arguments (or see --help); the internal argument
-// --ostrel-child runs one Ostrel transfer in a child process.
+// loopback. Run without arguments (or see --help); the internal arguments
+// --ostrel-child and --ostrel-loop run one Ostrel transfer, or several in one
+// event loop, in a child process.
 
 #include "bench/BenchOptions.h"
 #include "bench/BenchProgram.h"
@@ -9,6 +10,7 @@
 #include "bench/ChildProcess.h"
 #include "bench/Interruption.h"
 #include "bench/OstrelChild.h"
+#include "bench/OstrelLoopChild.h"
 
 #include <cstdio>
 #include <cstring>
@@ -18,6 +20,9 @@ int main(int argc, char** argv)
     using namespace ostrel::bench;
     if (argc >= 2 && std::strcmp(argv[1], OstrelChild::Argument) == 0) {
         return OstrelChild::Main(argc - 2, argv + 2);
+    }
+    if (argc >= 2 && std::strcmp(argv[1], OstrelLoopChild::Argument) == 0) {
+        return OstrelLoopChild::Main(argc - 2, argv + 2);
     }
     int exitCode = 0;
     const auto options = BenchProgram::ParseOptions<BenchOptions>(argc, argv, exitCode);

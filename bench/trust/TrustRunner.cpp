@@ -6,7 +6,7 @@
 #include "bench/Interruption.h"
 #include "bench/OstrelChild.h"
 #include "bench/PayloadFiles.h"
-#include "bench/trust/OstrelLoopChild.h"
+#include "bench/OstrelLoopChild.h"
 #include "bench/trust/TrustReport.h"
 #include "engine/TransferStage.h"
 

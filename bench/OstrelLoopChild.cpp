@@ -1,4 +1,4 @@
-#include "bench/trust/OstrelLoopChild.h"
+#include "bench/OstrelLoopChild.h"
 
 #include "bench/ChildProcess.h"
 #include "bench/OstrelChild.h"
@@ -29,7 +29,7 @@ std::string OstrelLoopChild::KeyPrefix(std::size_t index)
 int OstrelLoopChild::Main(int argc, char** argv)
 {
     if (argc < 1 + ArgumentsPerTransfer || (argc - 1) % ArgumentsPerTransfer != 0) {
-        std::fprintf(stderr, "usage: ostrel_trust %s ADDRESS send|receive FILE [send|receive FILE]...\n", Argument);
+        std::fprintf(stderr, "usage: PROGRAM %s ADDRESS send|receive FILE [send|receive FILE]...\n", Argument);
         return UsageExit;
     }
     const std::string address = argv[0];

@@ -1,4 +1,4 @@
-#include "bench/trust/CpuLoad.h"
+#include "bench/CpuLoad.h"
 
 #include "bench/BenchError.h"
 #include "bench/Interruption.h"
