@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks that every include points down the layers, builds Ostrel with
 # warnings as errors and runs every test twice: in a normal build and in a build
-# under AddressSanitizer and UndefinedBehaviorSanitizer.
+# under AddressSanitizer and UndefinedBehaviorSanitizer; then builds and checks
+# the Debian package (scripts/package.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -18,4 +19,6 @@ run_suite() {
 run_suite build -DCMAKE_BUILD_TYPE=Release
 run_suite build-sanitize -DCMAKE_BUILD_TYPE=Debug -DOSTREL_SANITIZE=ON -DOSTREL_BUILD_BENCH=OFF \
   -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g"
-echo "All tests passed, in the normal and the sanitizer build."
+# The Debian package from the normal build: seconds, the program is built.
+./scripts/package.sh build
+echo "All tests passed, in the normal and the sanitizer build, and the package checks out."
