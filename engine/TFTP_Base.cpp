@@ -90,10 +90,32 @@ std::string TFTP_Base::MakeRequestString(int opcode, std::string_view fileName, 
     return packet;
 }
 
+std::string TFTP_Base::RemoteName() const
+{
+    if (!remoteName_.empty()) {
+        return remoteName_;
+    }
+    return myFile_ ? myFile_->Name() : std::string();
+}
+
+std::string TFTP_Base::RemoteNameProblem(std::string_view name, std::string_view mode, std::string_view password)
+{
+    if (name.empty()) {
+        return "The name on the server is empty";
+    }
+    if (name.find('\0') != std::string_view::npos) {
+        return "The name on the server can't contain a zero byte";
+    }
+    const std::size_t passwordField = password.empty() ? 0 : password.size() + 1;
+    if (OpcodeSize + name.size() + 1 + mode.size() + 1 + passwordField > LongestRequest) {
+        return "The name on the server is too long for a TFTP request";
+    }
+    return {};
+}
+
 std::string TFTP_Base::MakeRequestString(int opcode) const
 {
-    std::string request =
-        MakeRequestString(opcode, myFile_ ? myFile_->Name() : std::string(), modeString_, password_);
+    std::string request = MakeRequestString(opcode, RemoteName(), modeString_, password_);
     if (askingOptions_) {
         request += askedOptions_->RequestFields();
     }
@@ -232,6 +254,10 @@ bool TFTP_Base::ContinueStart(const std::string& resolved)
     myFile_ = std::move(start.file);
     password_ = std::move(start.password);
     modeString_ = start.mode == TextMode ? NetasciiMode : OctetMode;
+    if (const std::string problem = RemoteNameProblem(RemoteName(), modeString_, password_); !problem.empty()) {
+        HandleFatalError(0, problem);
+        return false;
+    }
     SetPeerAddressHint(targetAddress_);
 
     if (!Event_Start()) {
@@ -307,6 +333,10 @@ void TFTP_Base::PrepareOptions(std::int64_t transferSize)
     }
     askedOptions_ = TFTP_Options::ToAsk(AddressText::IsIPv6Literal(targetAddress_), transferSize);
     askingOptions_ = true;
+    if (MakeRequestString(OpReadRequest).size() > LongestRequest) {
+        askedOptions_.reset();  // a long name leaves no room: plain, as servers read 512 bytes
+        askingOptions_ = false;
+    }
 }
 
 bool TFTP_Base::AcceptOptionAck(const Datagram& datagram)

@@ -97,6 +97,18 @@ public:
     // before the object is released.
     void Teardown();
 
+    // --- the name on the server ---
+    // The name the request carries, as bytes (UTF-8 from the window); set
+    // before StartTransfer. Empty: the local file's name.
+    void SetRemoteName(std::string name) { remoteName_ = std::move(name); }
+    // The name the request carries: the one set, or the local file's.
+    std::string RemoteName() const;
+    // Why `name` cannot be sent with this mode and password: a zero byte
+    // would end it early, and servers read requests of at most 512 bytes.
+    // Empty when it can.
+    static std::string RemoteNameProblem(std::string_view name, std::string_view mode, std::string_view password);
+    static constexpr std::size_t LongestRequest = 512;
+
     // --- faster transfers ---
     // Asks the server for a larger block, a window of blocks in flight and
     // the transfer size (RFC 2347 options); set before StartTransfer. A
@@ -236,6 +248,7 @@ protected:
     int windowSize_ = 1;
     std::optional<std::int64_t> transferSize_;
     bool optionsWanted_ = false;
+    std::string remoteName_;
     bool optionsInEffect_ = false;
     int terminationErrorCode_ = 0;
     std::string terminationErrorString_;

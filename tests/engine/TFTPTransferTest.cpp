@@ -60,6 +60,68 @@ TEST_P(TransferTest, TheRequestCarriesModeAndPasswordFromARandomPort)
     }
 }
 
+TEST_P(TransferTest, TheRequestCarriesTheNameOnTheServerWhenOneIsSet)
+{
+    struct Case {
+        const char* what;
+        std::string remoteName;
+        std::string requested;
+    };
+    const Case cases[] = {
+        {"none set: the local file's name", "", fileName},
+        {"another name", "fw.bin", "fw.bin"},
+        {"a path in the server's folders", "configs/r1.cfg", "configs/r1.cfg"},
+        {"UTF-8 bytes as they are", "r\xC3\xA9seau.cfg", "r\xC3\xA9seau.cfg"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        transfer = GetParam().make();
+        transfer->SetRemoteName(c.remoteName);
+        ASSERT_TRUE(Start());
+        EXPECT_EQ(OnlySent().data, pk::Request(GetParam().requestOpcode, c.requested, "octet"));
+        EXPECT_EQ(transfer->RemoteName(), c.requested);
+    }
+}
+
+TEST_P(TransferTest, ANameThatCannotBeSentIsRefusedBeforeAnythingHappens)
+{
+    // 2 opcode bytes, the name and its zero, "octet" and its zero: 512 in all.
+    const std::string longest(512 - 2 - 1 - 5 - 1, 'n');
+    struct Case {
+        const char* what;
+        std::string remoteName;
+        std::string password;
+        std::string refusal;  // empty: sent
+    };
+    const Case cases[] = {
+        {"a zero byte", std::string("a\0b", 3), "", "The name on the server can't contain a zero byte"},
+        {"the longest that fits", longest, "", ""},
+        {"one byte more", longest + "n", "", "The name on the server is too long for a TFTP request"},
+        {"the password takes the room", longest, "pw", "The name on the server is too long for a TFTP request"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LocalFile(fileName, "previous");
+        transfer = GetParam().make();
+        transfer->SetRemoteName(c.remoteName);
+        transfer->SetNegotiateOptions(true);  // never at the cost of the name
+        const bool started = transfer->StartTransfer(LocalFile(fileName), ServerIP, c.password, 0);
+        if (c.refusal.empty()) {
+            EXPECT_TRUE(started);
+            EXPECT_EQ(OnlySent().data, pk::Request(GetParam().requestOpcode, c.remoteName, "octet"))
+                << "no room for options: plain";
+            transfer->Abort();
+            continue;
+        }
+        EXPECT_FALSE(started);
+        EXPECT_EQ(transfer->GetStage(), TransferStage::Failed);
+        EXPECT_EQ(transfer->TerminationErrorString(), c.refusal);
+        EXPECT_TRUE(Sent().empty());
+        EXPECT_TRUE(world.BoundPorts().empty());
+        EXPECT_EQ(Contents(fileName), "previous");
+    }
+}
+
 TEST_P(TransferTest, LocalPortsAreDrawnIndependentlyFromTheAllowedRange)
 {
     auto other = GetParam().make();
