@@ -1,5 +1,7 @@
 #include "controls/FilenameField.h"
 
+#include "platform/gui/ScreenText.h"
+
 namespace ostrel {
 
 FilenameField::FilenameField(QWidget* parent) : FilenameField(QString(), parent) {}
@@ -30,12 +32,8 @@ void FilenameField::DimMe(bool dim) {
 }
 
 QString FilenameField::DisplayName(const std::string& name) {
-    QString shown = QString::fromStdString(name);  // UTF-8; invalid bytes become U+FFFD
-    for (QChar& c : shown) {
-        if (c.category() == QChar::Other_Control)
-            c = QChar::ReplacementCharacter;
-    }
-    return shown;
+    // UTF-8; invalid bytes become U+FFFD.
+    return ScreenText::OneLine(QString::fromStdString(name));
 }
 
 void FilenameField::showEvent(QShowEvent* event) {

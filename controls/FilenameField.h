@@ -29,8 +29,9 @@ public:
     // A dimmed label is drawn disabled; its text and file stay.
     void DimMe(bool dim) override;
 
-    // The text shown for a file name: control characters, which would break
-    // the one-line layout or hide parts of the name, become U+FFFD.
+    // The text shown for a file name, safe for one line (ScreenText): no
+    // control or invisible format character can break the layout, reorder
+    // or hide parts of the name.
     static QString DisplayName(const std::string& name);
 
 signals:

@@ -1,5 +1,6 @@
 #include "shell/MNU_WindowItem.h"
 
+#include "platform/gui/ScreenText.h"
 #include "platform/gui/SystemBeep.h"
 
 #include <QAction>
@@ -25,17 +26,9 @@ bool MNU_WindowItem::Event_Action()
 
 QString MNU_WindowItem::CaptionFor(const QString& title)
 {
-    QString caption;
-    caption.reserve(title.size());
-    for (QChar c : title) {
-        if (c == QLatin1Char('&'))
-            caption += QStringLiteral("&&");
-        else if (c.category() == QChar::Other_Control)
-            caption += QLatin1Char(' ');  // a tab would start the shortcut column
-        else
-            caption += c;
-    }
-    return caption;
+    // A tab would start the shortcut column, an override reorder the entry.
+    QString caption = ScreenText::OneLine(title);
+    return caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
 }  // namespace ostrel

@@ -193,9 +193,9 @@ void AddressAndFileFieldsTest::filenameFieldShowsNamesAsPlainText() {
     QCOMPARE(label.text(), QStringLiteral("<b>bold<\\b>&amp;.txt"));
 
     // A line break or other control character in a name would break the
-    // one-line label.
+    // one-line label: the break shows as a space, the rest as U+FFFD.
     label.SetFile(Item("/tmp/two\nlines\x1b.cfg"));
-    QCOMPARE(label.text(), QStringLiteral("two\uFFFDlines\uFFFD.cfg"));
+    QCOMPARE(label.text(), QStringLiteral("two lines\uFFFD.cfg"));
 }
 
 QTEST_MAIN(AddressAndFileFieldsTest)

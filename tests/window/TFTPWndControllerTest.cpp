@@ -481,6 +481,7 @@ void TFTPWndControllerTest::serverTextIsMadeSafeToShow_data()
     QTest::newRow("line breaks and tabs") << QByteArray("one\r\ntwo\tthree") << "one  two three";
     QTest::newRow("other control characters") << QByteArray("bell\x07\x1B[2J") << "bell" + bad + bad + "[2J";
     QTest::newRow("direction override") << QByteArray("txt.\xE2\x80\xAE" "exe") << "txt." + bad + "exe";
+    QTest::newRow("tag character, line separator") << QByteArray("a\xF3\xA0\x80\x81" "b\xE2\x80\xA8" "c") << "a" + bad + "b c";
     QTest::newRow("ends at the zero byte") << QByteArray("Disk full\0padding", 17) << "Disk full";
 }
 

@@ -1,10 +1,12 @@
 // How the transfer window gets its file: the block count of a file to send,
 // the open dialog in Send mode, the save dialog in Receive mode, the
 // Send/Receive switch discarding the file, files dropped on the drop area,
-// and a file handed over before the window is shown.
+// a file handed over before the window is shown, and a file name that tries
+// to disguise itself.
 
 #include "WindowFixture.h"
 
+#include <QAction>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
@@ -56,6 +58,7 @@ private slots:
     void drops_data();
     void drops();
     void fileHandedOverBeforeShowing();
+    void disguisedFileNameIsShownSafely();
 
 private:
     std::unique_ptr<WindowWorld> world_;
@@ -258,6 +261,26 @@ void TFTPWndFileTest::fileHandedOverBeforeShowing()
     QCOMPARE(w->windowTitle(), QStringLiteral("TFTP Send: image.bin"));
     QCOMPARE(w->FileBlocks, std::int64_t(3));
     QVERIFY(w->StartBtn()->isEnabled());
+}
+
+void TFTPWndFileTest::disguisedFileNameIsShownSafely()
+{
+    // A right-to-left override would show "invoice\u202Egpj.exe" as
+    // "invoiceexe.jpg"; a tag character above U+FFFF hides in a surrogate pair.
+    const char32_t tag = 0xE0001;
+    const QString name = QString::fromUtf8("invoice\u202Egpj") + QString::fromUcs4(&tag, 1) + ".exe";
+    const QString bad(QChar::ReplacementCharacter);
+    const QString shown = "invoice" + bad + "gpj" + bad + ".exe";
+    ProbeWnd* w = world_->Open();
+    w->SetSendFile(world_->MakeFile(name.toStdString(), "x"));
+    QCOMPARE(w->FileFld()->text(), shown);
+    QCOMPARE(w->windowTitle(), "TFTP Send: " + shown);
+
+    Window_Methods::EnableWindowMenu();
+    QStringList captions;
+    for (MenuItem* entry : world_->menu.Items(world_->menu.WindowMenu()))
+        captions << entry->Action()->text();
+    QVERIFY2(captions.contains("TFTP Send: " + shown), qPrintable(captions.join('|')));
 }
 
 QTEST_MAIN(TFTPWndFileTest)
