@@ -7,7 +7,6 @@ namespace ostrel {
 
 namespace {
 constexpr const char* OpenFailedText = "Couldn't open file";
-constexpr const char* NotRegularText = "Couldn't open file: only regular files can be sent";
 constexpr const char* ReadFailedText = "Couldn't read file";
 constexpr const char* ShrunkText = "The file became shorter while it was being sent";
 }  // namespace

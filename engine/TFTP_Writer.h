@@ -21,6 +21,10 @@ class TFTP_Writer : public TFTP_Base {
 public:
     static std::shared_ptr<TFTP_Writer> Create() { return std::make_shared<TFTP_Writer>(); }
 
+    // Why a FIFO, a device or a socket is not sent; the window says the same
+    // when such a file is chosen.
+    static constexpr const char* NotRegularText = "Couldn't open file: only regular files can be sent";
+
     TFTP_Writer() = default;
     ~TFTP_Writer() override = default;
 

@@ -56,6 +56,12 @@ bool FolderItem::Directory() const
     return fs::is_directory(path_, ec);
 }
 
+bool FolderItem::RegularFile() const
+{
+    std::error_code ec;
+    return fs::is_regular_file(fs::status(path_, ec));
+}
+
 std::uint64_t FolderItem::Length() const
 {
     std::error_code ec;

@@ -20,6 +20,10 @@ public:
     std::string Name() const;
     bool Exists() const;
     bool Directory() const;
+    // A regular file, or a link to one: not a FIFO, a device or a socket.
+    // Decided from the file's status alone; nothing is opened, so asking
+    // never blocks.
+    bool RegularFile() const;
     // Size in bytes; 0 when it does not exist or is not a regular file.
     std::uint64_t Length() const;
     // Deletes the file; true when it is gone afterwards.

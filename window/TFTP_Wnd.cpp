@@ -464,6 +464,12 @@ void TFTP_Wnd::SetSendFile(FolderItemPtr f)
 {
     if (!f || !f->Exists() || f->Directory())
         return;
+    // A FIFO, a device or a socket is refused before anything opens it:
+    // opening one here could hold every window until a writer comes.
+    if (!f->RegularFile()) {
+        General_Methods::QuickMessageDialog(tr(TFTP_Writer::NotRegularText));
+        return;
+    }
     // A window handed a file before it is first shown must not lose it when
     // the label opens.
     FileFld()->Open();

@@ -122,8 +122,9 @@ public:
     // What the transfer ran with, for the outcome's help tag.
     QString NegotiationSummary() const;
     // Takes an existing file (not a folder) as the file to send; anything
-    // else leaves the earlier choice. Also used for documents handed to the
-    // application.
+    // else leaves the earlier choice, and a file that is not a regular one
+    // (a FIFO, a device, a socket) is refused with the engine's message.
+    // Also used for files dropped and documents handed to the application.
     void SetSendFile(FolderItemPtr f);
     void DestroyTFTPObject();
 

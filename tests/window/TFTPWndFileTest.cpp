@@ -12,6 +12,12 @@
 #include <QUrl>
 #include <QtTest>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <system_error>
@@ -23,6 +29,37 @@ namespace {
 
 const QString InReceiveMode = QStringLiteral("You can't drop a file in Receive mode.");
 const QString FolderDropped = QStringLiteral("You can only drop files, not folders or disks.");
+
+const QString NotRegular = QStringLiteral("Couldn't open file: only regular files can be sent");
+
+// Makes a special file of `kind` at `path` (a link points at a FIFO beside
+// it); false when the system refuses.
+bool MakeSpecialFile(const QString& kind, const std::filesystem::path& path)
+{
+    if (kind == "fifo")
+        return ::mkfifo(path.c_str(), 0600) == 0;
+    if (kind == "link to a fifo") {
+        const std::filesystem::path fifo = path.string() + ".fifo";
+        std::error_code ec;
+        return ::mkfifo(fifo.c_str(), 0600) == 0 && (std::filesystem::create_symlink(fifo, path, ec), !ec);
+    }
+    if (kind == "device") {
+        std::error_code ec;
+        std::filesystem::create_symlink("/dev/null", path, ec);
+        return !ec;
+    }
+    // A socket: bound, then closed; the file stays.
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.string().size() >= sizeof(address.sun_path))
+        return false;
+    std::strcpy(address.sun_path, path.c_str());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return bound;
+}
 
 // Drags these URLs onto the area and drops them, as a file manager would,
 // then lets the window handle the drop.
@@ -59,6 +96,8 @@ private slots:
     void drops();
     void fileHandedOverBeforeShowing();
     void disguisedFileNameIsShownSafely();
+    void onlyRegularFilesAreTaken_data();
+    void onlyRegularFilesAreTaken();
 
 private:
     std::unique_ptr<WindowWorld> world_;
@@ -281,6 +320,41 @@ void TFTPWndFileTest::disguisedFileNameIsShownSafely()
     for (MenuItem* entry : world_->menu.Items(world_->menu.WindowMenu()))
         captions << entry->Action()->text();
     QVERIFY2(captions.contains("TFTP Send: " + shown), qPrintable(captions.join('|')));
+}
+
+void TFTPWndFileTest::onlyRegularFilesAreTaken_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("route");
+    for (const char* kind : {"fifo", "link to a fifo", "device", "socket"}) {
+        for (const char* route : {"open dialog", "drop", "handed over"})
+            QTest::addRow("%s, %s", kind, route) << kind << route;
+    }
+}
+
+void TFTPWndFileTest::onlyRegularFilesAreTaken()
+{
+    // Opening a FIFO would wait for a writer and hold every window: the file
+    // is refused from its status, before anything opens it.
+    QFETCH(QString, kind);
+    QFETCH(QString, route);
+    const std::filesystem::path path = world_->files / "special";
+    QVERIFY(MakeSpecialFile(kind, path));
+    const FolderItemPtr special = world_->FileAt(path);
+    ProbeWnd* w = world_->ReadyToSend("earlier.bin", std::string(3000, 'e'));
+
+    if (route == "open dialog") {
+        world_->AnswerFileDialogs(special);
+        w->FileBtn()->click();
+    } else if (route == "drop") {
+        Drop(w->FileDropper(), {QUrl::fromLocalFile(QString::fromStdString(path.string()))});
+    } else {
+        w->SetSendFile(special);
+    }
+    QCOMPARE(world_->Messages(), QStringList{NotRegular});
+    QCOMPARE(w->FileFld()->text(), QStringLiteral("earlier.bin"));
+    QCOMPARE(w->FileFld()->GetFile()->Name(), std::string("earlier.bin"));
+    QCOMPARE(w->FileBlocks, std::int64_t(6));
 }
 
 QTEST_MAIN(TFTPWndFileTest)
