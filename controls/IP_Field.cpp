@@ -3,6 +3,7 @@
 #include "controls/EditMenuItems.h"
 #include "platform/gui/MenuBarModel.h"
 #include "platform/gui/MenuItem.h"
+#include "platform/gui/SystemBeep.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -30,11 +31,31 @@ bool IsPasteEntry(const QAction& action) {
 
 }  // namespace
 
-IP_Field::IP_Field(QWidget* parent) : TextFieldTFTP(parent) {}
+IP_Field::IP_Field(QWidget* parent) : TextFieldTFTP(parent) {
+    AddMenuHandler(EditMenuItems::Paste, [this](int) { return _EditPaste_Action(); });
+}
+
+std::optional<QString> IP_Field::PastedAddress(const QString& text) {
+    QString address = text.trimmed();
+    if (address.contains(Space))
+        return std::nullopt;
+    return address;
+}
 
 bool IP_Field::ClipboardTextHasSpace() {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    return data && data->hasText() && data->text().contains(Space);
+    return data && data->hasText() && !PastedAddress(data->text());
+}
+
+bool IP_Field::_EditPaste_Action() {
+    if (isReadOnly())
+        return true;
+    const std::optional<QString> address = PastedAddress(QGuiApplication::clipboard()->text());
+    if (address)
+        insert(*address);
+    else
+        SystemBeep::Beep();
+    return true;
 }
 
 bool IP_Field::Event_KeyDown(const QString& key) {
@@ -51,7 +72,8 @@ void IP_Field::OfferEnableMenuItemsTwo() {
 }
 
 void IP_Field::keyPressEvent(QKeyEvent* event) {
-    if (event->matches(QKeySequence::Paste) && ClipboardTextHasSpace()) {
+    if (event->matches(QKeySequence::Paste)) {
+        _EditPaste_Action();
         event->accept();
         return;
     }
@@ -61,11 +83,14 @@ void IP_Field::keyPressEvent(QKeyEvent* event) {
 void IP_Field::contextMenuEvent(QContextMenuEvent* event) {
     QMenu* menu = createStandardContextMenu();  // a child of this field
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    if (ClipboardTextHasSpace()) {
-        for (QAction* action : menu->actions()) {
-            if (IsPasteEntry(*action))
-                action->setEnabled(false);
-        }
+    const bool refused = ClipboardTextHasSpace();
+    for (QAction* action : menu->actions()) {
+        if (!IsPasteEntry(*action))
+            continue;
+        action->setEnabled(action->isEnabled() && !refused);
+        // The entry pastes as the field's Paste does, not as its base's.
+        QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
+        connect(action, &QAction::triggered, this, [this] { _EditPaste_Action(); });
     }
     menu->popup(event->globalPos());
 }

@@ -1,13 +1,17 @@
 #pragma once
 // The field for the TFTP server's name or address. Host names and addresses
-// never contain a space, so the field refuses the space key and withdraws
-// Paste while the clipboard text holds a space. Text set by code is taken
-// as it is.
+// never contain a space, so the field refuses the space key. Paste takes the
+// clipboard's text without its leading and trailing white space (a terminal
+// often copies a trailing space or line break) and refuses, with a beep, a
+// text that still holds a space; the menu, the field's own shortcut and its
+// context menu all paste this way. Text set by code is taken as it is.
 //
 // It takes KeyDown and EnableMenuItemsTwo for itself; its owner gets Opened,
 // GotFocus, LostFocus, SelChange and TextChange.
 
 #include "controls/TextFieldTFTP.h"
+
+#include <optional>
 
 namespace ostrel {
 
@@ -16,8 +20,15 @@ class IP_Field : public TextFieldTFTP {
 public:
     explicit IP_Field(QWidget* parent = nullptr);
 
-    // True when the system clipboard holds text with a space in it.
+    // `text` as it is pasted: without leading and trailing white space;
+    // nothing when a space is left inside.
+    static std::optional<QString> PastedAddress(const QString& text);
+    // True when the system clipboard holds text that Paste would refuse.
     static bool ClipboardTextHasSpace();
+
+    // Pastes the clipboard's text as an address, or beeps; always reports
+    // the command handled.
+    bool _EditPaste_Action();
 
 protected:
     bool Event_KeyDown(const QString& key) override;
@@ -25,8 +36,7 @@ protected:
     // focus, after Select All is enabled. It only ever disables Paste.
     void OfferEnableMenuItemsTwo() override;
 
-    // Paste also arrives as the field's own shortcut and context menu; both
-    // follow the same guard.
+    // Paste also arrives as the field's own shortcut and context menu.
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 };

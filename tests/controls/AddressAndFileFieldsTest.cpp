@@ -6,12 +6,14 @@
 #include "controls/FilenameField.h"
 #include "controls/IP_Field.h"
 #include "controls/TextFieldTFTP.h"
+#include "platform/gui/SystemBeep.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -95,24 +97,32 @@ void AddressAndFileFieldsTest::pasteGuard_data() {
     QTest::addColumn<bool>("hasText");
     QTest::addColumn<QString>("clipboard");
     QTest::addColumn<bool>("refused");
-    QTest::newRow("address") << true << "192.168.1.1" << false;
-    QTest::newRow("space inside") << true << "192.168. 1.1" << true;
-    QTest::newRow("space at the end") << true << "router " << true;
-    QTest::newRow("other white space") << true << "a\tb\nc\r" << false;
-    QTest::newRow("no text") << false << "" << false;
+    QTest::addColumn<QString>("pasted");
+    QTest::newRow("address") << true << "192.168.1.1" << false << "192.168.1.1";
+    QTest::newRow("space inside") << true << "192.168. 1.1" << true << "";
+    QTest::newRow("space at the end") << true << "router " << false << "router";
+    QTest::newRow("copied from a terminal") << true << " \t10.0.0.2 \n" << false << "10.0.0.2";
+    QTest::newRow("other white space inside") << true << "a\tb\nc\r" << false << "a\tb\nc";
+    QTest::newRow("no text") << false << "" << false << "";
 }
 
-// Paste stays exactly as the platform's editing support sets it for an
-// ordinary field, except that a space in the clipboard text withdraws it:
-// from the menu, from the field's own shortcut and from its context menu.
+// Paste stays as the platform's editing support enables it for an ordinary
+// field, except that a space inside the clipboard text withdraws it; what
+// is pasted has no leading or trailing white space. The same from the
+// menu, the field's own shortcut and its context menu.
 void AddressAndFileFieldsTest::pasteGuard() {
     QFETCH(bool, hasText);
     QFETCH(QString, clipboard);
     QFETCH(bool, refused);
+    QFETCH(QString, pasted);
     if (hasText)
         QGuiApplication::clipboard()->setText(clipboard);
     else
         QGuiApplication::clipboard()->setMimeData(new QMimeData);
+    int beeps = 0;
+    const auto restoreBeep = qScopeGuard([previous = SystemBeep::SetHandlerForTests([&beeps] { ++beeps; })] {
+        SystemBeep::SetHandlerForTests(previous);
+    });
 
     QStringList log;
     EditMenuFixture menus(log);
@@ -130,9 +140,14 @@ void AddressAndFileFieldsTest::pasteGuard() {
     menus.Model().RunEnablingPass();
     QCOMPARE(menus.Paste()->Enabled(), platformPaste && !refused);
     QVERIFY(menus.SelectAll()->Enabled());
+    menus.Model().Choose(QString::fromLatin1(EditMenuItems::Paste));
+    QCOMPARE(field->text(), pasted);
+    field->clear();
 
     QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(field->text(), refused ? QString() : clipboard);
+    QCOMPARE(field->text(), pasted);
+    QCOMPARE(beeps, refused ? 1 : 0);
+    field->clear();
 
     QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(1, 1), field->mapToGlobal(QPoint(1, 1)));
     QApplication::sendEvent(field, &menuEvent);
@@ -145,6 +160,9 @@ void AddressAndFileFieldsTest::pasteGuard() {
     });
     QVERIFY(paste != actions.end());
     QCOMPARE((*paste)->isEnabled(), hasText && !refused);
+    if ((*paste)->isEnabled())
+        (*paste)->trigger();
+    QCOMPARE(field->text(), pasted);
     menu->close();
 }
 
