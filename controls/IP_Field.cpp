@@ -1,8 +1,6 @@
 #include "controls/IP_Field.h"
 
 #include "controls/EditMenuItems.h"
-#include "platform/gui/MenuBarModel.h"
-#include "platform/gui/MenuItem.h"
 #include "platform/gui/SystemBeep.h"
 
 #include <QAction>
@@ -11,7 +9,6 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QMimeData>
 
 namespace ostrel {
 
@@ -42,11 +39,6 @@ std::optional<QString> IP_Field::PastedAddress(const QString& text) {
     return address;
 }
 
-bool IP_Field::ClipboardTextHasSpace() {
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    return data && data->hasText() && !PastedAddress(data->text());
-}
-
 bool IP_Field::_EditPaste_Action() {
     if (isReadOnly())
         return true;
@@ -62,15 +54,6 @@ bool IP_Field::Event_KeyDown(const QString& key) {
     return key == QString(Space);
 }
 
-void IP_Field::OfferEnableMenuItemsTwo() {
-    if (!ClipboardTextHasSpace())
-        return;
-    if (MenuBarModel* model = MenuBarModel::Instance()) {
-        if (MenuItem* paste = model->Item(EditMenuItems::Paste))
-            paste->SetEnabled(false);
-    }
-}
-
 void IP_Field::keyPressEvent(QKeyEvent* event) {
     if (event->matches(QKeySequence::Paste)) {
         _EditPaste_Action();
@@ -83,11 +66,9 @@ void IP_Field::keyPressEvent(QKeyEvent* event) {
 void IP_Field::contextMenuEvent(QContextMenuEvent* event) {
     QMenu* menu = createStandardContextMenu();  // a child of this field
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    const bool refused = ClipboardTextHasSpace();
     for (QAction* action : menu->actions()) {
         if (!IsPasteEntry(*action))
             continue;
-        action->setEnabled(action->isEnabled() && !refused);
         // The entry pastes as the field's Paste does, not as its base's.
         QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
         connect(action, &QAction::triggered, this, [this] { _EditPaste_Action(); });

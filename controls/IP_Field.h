@@ -4,7 +4,9 @@
 // clipboard's text without its leading and trailing white space (a terminal
 // often copies a trailing space or line break) and refuses, with a beep, a
 // text that still holds a space; the menu, the field's own shortcut and its
-// context menu all paste this way. Text set by code is taken as it is.
+// context menu all paste this way. Paste is enabled as for any field, from
+// the clipboard's formats: the text is read only when Paste is chosen. Text
+// set by code is taken as it is.
 //
 // It takes KeyDown and EnableMenuItemsTwo for itself; its owner gets Opened,
 // GotFocus, LostFocus, SelChange and TextChange.
@@ -23,8 +25,6 @@ public:
     // `text` as it is pasted: without leading and trailing white space;
     // nothing when a space is left inside.
     static std::optional<QString> PastedAddress(const QString& text);
-    // True when the system clipboard holds text that Paste would refuse.
-    static bool ClipboardTextHasSpace();
 
     // Pastes the clipboard's text as an address, or beeps; always reports
     // the command handled.
@@ -32,9 +32,8 @@ public:
 
 protected:
     bool Event_KeyDown(const QString& key) override;
-    // The Paste guard: runs in every enabling pass while the field has the
-    // focus, after Select All is enabled. It only ever disables Paste.
-    void OfferEnableMenuItemsTwo() override;
+    // Kept from the owner: the field's enabling ends with Select All.
+    void OfferEnableMenuItemsTwo() override {}
 
     // Paste also arrives as the field's own shortcut and context menu.
     void keyPressEvent(QKeyEvent* event) override;

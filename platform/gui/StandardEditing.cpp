@@ -46,10 +46,13 @@ EditorState StateOf(QWidget* focus)
     return state;
 }
 
+// Decided from the clipboard's formats alone: the enabling pass runs on
+// every key press, and reading a large text each time would stall typing.
+// The text itself is read only when Paste is chosen.
 bool ClipboardHasText()
 {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    return data && data->hasText() && !data->text().isEmpty();
+    return data && data->hasText();
 }
 
 template <class Editor>

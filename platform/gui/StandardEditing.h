@@ -1,7 +1,8 @@
 #pragma once
 // The platform's standard editing commands (Undo, Cut, Copy, Paste, Clear)
 // on the focused QLineEdit, QTextEdit or QPlainTextEdit. In the enabling pass
-// it enables each command only where it applies; when no handler takes one
+// it enables each command only where it applies (Paste from the clipboard's
+// formats, never its contents); when no handler takes one
 // of these commands, it carries the command out on the focused editor.
 
 #include <QString>

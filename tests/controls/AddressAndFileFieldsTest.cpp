@@ -39,6 +39,7 @@ private slots:
     void ownerGetsNoKeyDownButTheOtherEvents();
     void pasteGuard_data();
     void pasteGuard();
+    void pasteEnablingReadsNoText();
     void filenameFieldShowsNameOrInitialText();
     void filenameFieldShowsNamesAsPlainText();
 };
@@ -93,6 +94,19 @@ void AddressAndFileFieldsTest::ownerGetsNoKeyDownButTheOtherEvents() {
     QVERIFY(selChange.count() >= 2);
 }
 
+namespace {
+
+// An ordinary field beside the address field, with the Edit menu.
+struct PasteFields {
+    QStringList log;
+    EditMenuFixture menus{log};
+    HostWindow host;
+    TextFieldTFTP* plain = host.Add(new TextFieldTFTP);
+    IP_Field* field = host.Add(new IP_Field);
+};
+
+}  // namespace
+
 void AddressAndFileFieldsTest::pasteGuard_data() {
     QTest::addColumn<bool>("hasText");
     QTest::addColumn<QString>("clipboard");
@@ -106,9 +120,9 @@ void AddressAndFileFieldsTest::pasteGuard_data() {
     QTest::newRow("no text") << false << "" << false << "";
 }
 
-// Paste stays as the platform's editing support enables it for an ordinary
-// field, except that a space inside the clipboard text withdraws it; what
-// is pasted has no leading or trailing white space. The same from the
+// Paste is enabled as the platform's editing support enables it for an
+// ordinary field; what is pasted has no leading or trailing white space,
+// and a text with a space inside is refused with a beep. The same from the
 // menu, the field's own shortcut and its context menu.
 void AddressAndFileFieldsTest::pasteGuard() {
     QFETCH(bool, hasText);
@@ -124,12 +138,11 @@ void AddressAndFileFieldsTest::pasteGuard() {
         SystemBeep::SetHandlerForTests(previous);
     });
 
-    QStringList log;
-    EditMenuFixture menus(log);
-    HostWindow host;
-    auto* plain = host.Add(new TextFieldTFTP);
-    auto* field = host.Add(new IP_Field);
-    QVERIFY(host.Show());
+    PasteFields fields;
+    QVERIFY(fields.host.Show());
+    EditMenuFixture& menus = fields.menus;
+    TextFieldTFTP* plain = fields.plain;
+    IP_Field* field = fields.field;
 
     plain->setFocus();
     menus.Model().RunEnablingPass();
@@ -138,7 +151,7 @@ void AddressAndFileFieldsTest::pasteGuard() {
 
     field->setFocus();
     menus.Model().RunEnablingPass();
-    QCOMPARE(menus.Paste()->Enabled(), platformPaste && !refused);
+    QCOMPARE(menus.Paste()->Enabled(), platformPaste);
     QVERIFY(menus.SelectAll()->Enabled());
     menus.Model().Choose(QString::fromLatin1(EditMenuItems::Paste));
     QCOMPARE(field->text(), pasted);
@@ -146,7 +159,7 @@ void AddressAndFileFieldsTest::pasteGuard() {
 
     QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(field->text(), pasted);
-    QCOMPARE(beeps, refused ? 1 : 0);
+    QCOMPARE(beeps, refused ? 2 : 0);
     field->clear();
 
     QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(1, 1), field->mapToGlobal(QPoint(1, 1)));
@@ -159,11 +172,60 @@ void AddressAndFileFieldsTest::pasteGuard() {
         return action->text().endsWith(pasteShortcut);
     });
     QVERIFY(paste != actions.end());
-    QCOMPARE((*paste)->isEnabled(), hasText && !refused);
+    QCOMPARE((*paste)->isEnabled(), hasText);
     if ((*paste)->isEnabled())
         (*paste)->trigger();
     QCOMPARE(field->text(), pasted);
+    QCOMPARE(beeps, refused ? 3 : 0);
     menu->close();
+}
+
+namespace {
+
+// Clipboard contents that count how often their text is read.
+class CountingMimeData : public QMimeData {
+public:
+    mutable int textReads = 0;
+
+protected:
+    QVariant retrieveData(const QString& mimeType, QMetaType type) const override {
+        if (mimeType.startsWith(QLatin1String("text/")))
+            ++textReads;
+        return QMimeData::retrieveData(mimeType, type);
+    }
+};
+
+}  // namespace
+
+// Every key press runs the enabling pass, which asks whether Paste applies:
+// that is decided from the clipboard's formats, and a large text is read
+// only when Paste is chosen.
+void AddressAndFileFieldsTest::pasteEnablingReadsNoText() {
+    auto* data = new CountingMimeData;
+    const QString big(1 << 20, QLatin1Char('x'));
+    data->setText(big);
+    QGuiApplication::clipboard()->setMimeData(data);
+    QCOMPARE(QGuiApplication::clipboard()->mimeData(), data);
+
+    PasteFields fields;
+    QVERIFY(fields.host.Show());
+    EditMenuFixture& menus = fields.menus;
+    TextFieldTFTP* plain = fields.plain;
+    IP_Field* field = fields.field;
+    for (QLineEdit* edit : {static_cast<QLineEdit*>(plain), static_cast<QLineEdit*>(field)}) {
+        edit->setFocus();
+        QTest::keyClicks(edit, QStringLiteral("abcde"));
+        QCOMPARE(edit->text(), QStringLiteral("abcde"));
+        QVERIFY(fields.log.size() >= 5);
+        QVERIFY(menus.Paste()->Enabled());
+        QCOMPARE(data->textReads, 0);
+        fields.log.clear();
+    }
+
+    field->clear();
+    QVERIFY(menus.Model().Choose(QString::fromLatin1(EditMenuItems::Paste)));
+    QVERIFY(data->textReads > 0);
+    QCOMPARE(field->text().size(), qMin(big.size(), qsizetype(field->maxLength())));
 }
 
 void AddressAndFileFieldsTest::filenameFieldShowsNameOrInitialText() {
