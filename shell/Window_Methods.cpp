@@ -139,6 +139,8 @@ void EnableWindowMenu()
         const int position = static_cast<int>(i);
         auto* entry = new MNU_WindowItem(WindowEntryName, position, window->windowTitle(), window);
         entry->SetShortcut(ShortcutFor(position));
+        // The window in front is marked.
+        entry->SetChecked(window == WindowList::FrontWindow());
         model->Adopt(menu, entry)->SetEnabled(true);
     }
 }

@@ -227,7 +227,8 @@ void TFTP_Wnd::_CreateControls0()
 
     addressFld_ = Place(QStringLiteral("AddressFld"), new IP_Field, {90, 54, 215, 22});
     addressFld_->setFont(WindowFonts::SmallSystem());
-    addressFld_->setText(tr(InitialAddress));
+    // A placeholder, not text: Start waits until an address is typed.
+    addressFld_->setPlaceholderText(tr(InitialAddress));
     addressFld_->setToolTip(tr(AddressHelp));
     connect(addressFld_->Events(), &TextEvents::GotFocus, this, [this] { AddressFld_GotFocus(); });
     connect(addressFld_->Events(), &TextEvents::TextChange, this, [this] { AddressFld_TextChange(); });
@@ -569,8 +570,7 @@ void TFTP_Wnd::Event_Open()
     TransferType = DirectionSend;
     TransferStatus = StatusIdle;
     UpdateControls();
-    // Typing in a new window goes to the server's address, replacing the
-    // prompt there (the field selects its text when it gets the focus).
+    // Typing in a new window goes to the server's address.
     AddressFld()->setFocus(Qt::OtherFocusReason);
 }
 

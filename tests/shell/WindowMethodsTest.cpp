@@ -77,7 +77,7 @@ void WindowMethodsTest::windowMenuListsElevenWindowsInOpeningOrder()
     std::vector<ShellWindow*> windows;
     for (int i = 1; i <= 11; ++i)
         windows.push_back(open(QString("W%1").arg(i)));
-    WindowList::BringToFront(windows[4]);  // front-to-back order does not matter
+    WindowList::BringToFront(windows[4]);  // marked, but keeps its place
     windows[2]->setWindowTitle("Renamed & more");
 
     MenuBarModel::EnableMenuItems();
@@ -89,6 +89,12 @@ void WindowMethodsTest::windowMenuListsElevenWindowsInOpeningOrder()
                                 "W4 Ctrl+4 3 1", "W5 Ctrl+5 4 1", "W6 Ctrl+6 5 1", "W7 Ctrl+7 6 1",
                                 "W8 Ctrl+8 7 1", "W9 Ctrl+9 8 1", "W10 Ctrl+0 9 1", "W11  10 1"}));
     QCOMPARE(windowEntries()[2]->Action()->iconText(), QString("Renamed & more"));
+    QStringList marked;
+    for (MenuItem* entry : windowEntries()) {
+        if (entry->Action()->isChecked())
+            marked << entry->Caption();
+    }
+    QCOMPARE(marked, QStringList{"W5"});
     QCOMPARE(dynamic_cast<MNU_WindowItem*>(windowEntries()[10])->Tag(), windows[10]);
 }
 

@@ -111,11 +111,8 @@ void TFTPWndControllerTest::startFollowsFileAndAddress()
     ProbeWnd* w = world_->Open();
     QCOMPARE(LookOf(*w), Idle("TFTP Send: No file selected"));
 
-    // The initial address text counts as an address.
+    // The address prompt is a placeholder, not an address.
     w->SetSendFile(world_->MakeFile("fw.bin", "data"));
-    QCOMPARE(LookOf(*w), Ready(SendTitle));
-
-    w->AddressFld()->clear();
     QCOMPARE(LookOf(*w), Idle(SendTitle));
     QTest::keyClicks(w->AddressFld(), QStringLiteral("r"));
     QCOMPARE(LookOf(*w), Ready(SendTitle));

@@ -173,8 +173,7 @@ void TFTPWndFileTest::openDialogTakesOnlyExistingFiles()
 
 void TFTPWndFileTest::saveDialogNamesTheFileToReceive()
 {
-    ProbeWnd* w = world_->Open();
-    w->SetSendFile(world_->MakeFile("fw.bin", std::string(5000, 'x')));
+    ProbeWnd* w = world_->ReadyToSend("fw.bin", std::string(5000, 'x'));
     w->TypeBBtn(TFTP_Wnd::DirectionReceive)->click();
 
     // A name that does not exist yet is what the save dialog is for.
@@ -299,6 +298,9 @@ void TFTPWndFileTest::fileHandedOverBeforeShowing()
     QCOMPARE(w->FileFld()->text(), QStringLiteral("image.bin"));
     QCOMPARE(w->windowTitle(), QStringLiteral("TFTP Send: image.bin"));
     QCOMPARE(w->FileBlocks, std::int64_t(3));
+    // Start waits for an address.
+    QVERIFY(!w->StartBtn()->isEnabled());
+    w->AddressFld()->setText(ServerAddress);
     QVERIFY(w->StartBtn()->isEnabled());
 }
 

@@ -156,8 +156,8 @@ void TFTPWndLayoutTest::newWindowLooksAsDesigned()
     QCOMPARE(window->FileFld()->text(), QStringLiteral("No file selected"));
     QCOMPARE(window->StaticText1()->text(), QStringLiteral("Address:"));
     QCOMPARE(window->StaticText2()->text(), QStringLiteral("Password:"));
-    QCOMPARE(window->AddressFld()->text(), QStringLiteral("Server Name or Address"));
-    QVERIFY(window->AddressFld()->placeholderText().isEmpty());
+    QCOMPARE(window->AddressFld()->text(), QString());
+    QCOMPARE(window->AddressFld()->placeholderText(), QStringLiteral("Server Name or Address"));
     QCOMPARE(window->PasswordFld()->text(), QString());
     QCOMPARE(window->PasswordFld()->echoMode(), QLineEdit::Password);
     QCOMPARE(window->AddressFld()->echoMode(), QLineEdit::Normal);
@@ -205,7 +205,7 @@ void TFTPWndLayoutTest::fieldsSelectTheirTextOnFocus_data()
 {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("before");
-    QTest::newRow("address") << "AddressFld" << "Server Name or Address";
+    QTest::newRow("address") << "AddressFld" << "router.lan";
     QTest::newRow("password") << "PasswordFld" << "old secret";
 }
 
@@ -216,9 +216,8 @@ void TFTPWndLayoutTest::fieldsSelectTheirTextOnFocus()
     ProbeWnd* window = world_->Open();
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window));
-    // A new window starts in the address field, with its prompt selected.
+    // A new window starts in the address field.
     QTRY_VERIFY(window->AddressFld()->hasFocus());
-    QCOMPARE(window->AddressFld()->selectedText(), QStringLiteral("Server Name or Address"));
 
     auto* edit = static_cast<QLineEdit*>(window->Control(field));
     edit->setText(before);
@@ -247,6 +246,7 @@ void TFTPWndLayoutTest::returnPressesStart()
     QFETCH(int, key);
     QFETCH(int, status);
     ProbeWnd* window = world_->Open();
+    window->AddressFld()->setText(ServerAddress);
     if (withFile)
         window->SetSendFile(world_->MakeFile("fw.bin", "data"));
     window->activateWindow();
