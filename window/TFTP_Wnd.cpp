@@ -130,8 +130,11 @@ TFTP_Wnd::~TFTP_Wnd()
 void TFTP_Wnd::Layout()
 {
     setWindowTitle(tr(CreationTitle));
+    // No maximise or minimise button, and a hint that the size is fixed, so
+    // that no window manager offers to resize it.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
     // The window takes the size of its content area and menu bar, and keeps it.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 }

@@ -90,6 +90,8 @@ void TFTPWndLayoutTest::controlsAreCreatedInOrderInsideTheWindow()
     QCOMPARE(window->minimumSize(), window->maximumSize());
     QVERIFY(window->windowFlags() & Qt::WindowCloseButtonHint);
     QVERIFY(!(window->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+    // The window manager is told the size is fixed.
+    QVERIFY(window->windowFlags() & Qt::MSWindowsFixedSizeDialogHint);
 
     // Tab moves through the controls that take the focus in creation order.
     QList<QWidget*> chain;
