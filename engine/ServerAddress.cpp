@@ -7,8 +7,8 @@ namespace ostrel {
 
 std::optional<int> ServerAddress::ParsePort(std::string_view digits)
 {
-    const bool allDigits = !digits.empty()
-        && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const bool allDigits =
+        !digits.empty() && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
     if (!allDigits) {
         return std::nullopt;
     }

@@ -5,9 +5,9 @@
 // "2001:db8::7" (several colons and no brackets: an address without a port).
 
 #include <optional>
-#include <utility>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace ostrel {
 
@@ -26,7 +26,11 @@ public:
     int Port() const { return port_; }
 
 private:
-    ServerAddress(std::string host, int port) : host_(std::move(host)), port_(port) {}
+    ServerAddress(std::string host, int port)
+        : host_(std::move(host))
+        , port_(port)
+    {
+    }
     static std::optional<int> ParsePort(std::string_view digits);
 
     std::string host_;

@@ -415,8 +415,8 @@ void TFTP_Base::RestartTimer(std::optional<int> periodMs)
     }
     if (myTimer_) {
         myTimer_->SetMode(Timer::ModeOff);
-        myTimer_->SetPeriod(periodMs.value_or(optionsInEffect_ ? roundTrip_.PeriodMs()
-                                                               : TFTP_Timeout::RetransmitPeriodMs));
+        myTimer_->SetPeriod(
+            periodMs.value_or(optionsInEffect_ ? roundTrip_.PeriodMs() : TFTP_Timeout::RetransmitPeriodMs));
         myTimer_->SetMode(Timer::ModeSingle);
     }
 }

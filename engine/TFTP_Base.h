@@ -38,7 +38,7 @@ public:
     static constexpr int OpAck = 4;
     static constexpr int OpError = 5;
 
-    static constexpr int HeaderSize = 4;                                // opcode and block number
+    static constexpr int HeaderSize = 4;  // opcode and block number
     static constexpr int DataBlockSize = 512;
     static constexpr int TFTPTotalBlockSize = HeaderSize + DataBlockSize;  // 516: a full DATA packet
     // Block numbers are 16 bits on the wire; the counter runs on past them.
@@ -180,7 +180,7 @@ protected:
 
     void Event_DataAvailable() override;
     void Event_Error() override;
-    void Event_SendComplete() override {}
+    void Event_SendComplete() override { }
 
     std::string MakeRequestString(int opcode) const;
     // Binds the socket to MyPort, drawing another port when that one is
@@ -280,12 +280,12 @@ private:
     std::optional<PendingStart> pendingStart_;
 
     std::optional<TFTP_Options> askedOptions_;
-    bool askingOptions_ = false;      // the request on the wire carries them
-    bool erroredOnOptions_ = false;   // the one fallback on an ERROR is used
+    bool askingOptions_ = false;     // the request on the wire carries them
+    bool erroredOnOptions_ = false;  // the one fallback on an ERROR is used
     int requestOpcode_ = 0;
     std::int64_t requestSentAtMs_ = 0;
     TFTP_RoundTrip roundTrip_;
-    std::int64_t stalledMs_ = 0;      // waited without progress, in expiries
+    std::int64_t stalledMs_ = 0;  // waited without progress, in expiries
 };
 
 }  // namespace ostrel

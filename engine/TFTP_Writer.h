@@ -57,11 +57,11 @@ private:
     // A local failure once the server is in the transfer is told to it.
     void FailReading(std::string text);
 
-    std::deque<Block> window_;        // prepared DATA packets from block acked_ + 1 on
-    std::string readAhead_;           // bytes read from the file, not yet in a packet
-    std::int64_t acked_ = 0;          // the last block acknowledged
-    std::int64_t prepared_ = 0;       // the last block prepared
-    std::int64_t finalBlock_ = 0;     // the short, last block, once read (0 before)
+    std::deque<Block> window_;     // prepared DATA packets from block acked_ + 1 on
+    std::string readAhead_;        // bytes read from the file, not yet in a packet
+    std::int64_t acked_ = 0;       // the last block acknowledged
+    std::int64_t prepared_ = 0;    // the last block prepared
+    std::int64_t finalBlock_ = 0;  // the short, last block, once read (0 before)
     std::int64_t bytesRead_ = 0;
     bool repeatedSinceProgress_ = false;
 };

@@ -13,6 +13,9 @@ inline constexpr int Failed = 12;
 
 inline constexpr int FirstTerminal = 10;
 
-constexpr bool HasEnded(int stage) { return stage >= FirstTerminal; }
+constexpr bool HasEnded(int stage)
+{
+    return stage >= FirstTerminal;
+}
 
 }  // namespace ostrel::TransferStage

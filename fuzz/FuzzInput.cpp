@@ -17,7 +17,11 @@ constexpr int LargestTwoByteValue = 65535;
 // Reads the input front to back; a missing byte reads as 0.
 class ByteReader {
 public:
-    ByteReader(const std::uint8_t* bytes, std::size_t size) : bytes_(bytes), size_(size) {}
+    ByteReader(const std::uint8_t* bytes, std::size_t size)
+        : bytes_(bytes)
+        , size_(size)
+    {
+    }
 
     bool AtEnd() const { return offset_ >= size_; }
     int Byte() { return AtEnd() ? 0 : bytes_[offset_++]; }

@@ -30,9 +30,9 @@ struct FuzzInput {
 
     struct Record {
         Kind kind = Kind::FromServerPort;
-        int which = 0;        // datagram records: stranger port or other address
-        std::string data;     // datagram records: the bytes
-        int ms = 0;           // Advance
+        int which = 0;     // datagram records: stranger port or other address
+        std::string data;  // datagram records: the bytes
+        int ms = 0;        // Advance
     };
 
     static constexpr std::size_t BlockSize = 512;
@@ -51,7 +51,10 @@ struct FuzzInput {
 
     // Builders for the seeds.
     FuzzInput& Server(std::string data) { return Add({Kind::FromServerPort, 0, std::move(data), 0}); }
-    FuzzInput& Stranger(int which, std::string data) { return Add({Kind::FromStrangerPort, which, std::move(data), 0}); }
+    FuzzInput& Stranger(int which, std::string data)
+    {
+        return Add({Kind::FromStrangerPort, which, std::move(data), 0});
+    }
     FuzzInput& Other(int which, std::string data) { return Add({Kind::FromOtherAddress, which, std::move(data), 0}); }
     FuzzInput& Wait(int ms) { return Add({Kind::Advance, 0, {}, ms}); }
 

@@ -48,9 +48,9 @@ std::string Hex(const std::string& bytes)
 }  // namespace
 
 FuzzRun::FuzzRun(const FuzzInput& input, std::filesystem::path folder)
-    : input_(input),
-      folder_(std::move(folder)),
-      fileName_(input.receive ? ReceivedFileName : SentFileName)
+    : input_(input)
+    , folder_(std::move(folder))
+    , fileName_(input.receive ? ReceivedFileName : SentFileName)
 {
 }
 

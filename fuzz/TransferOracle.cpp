@@ -20,9 +20,8 @@ using TransferStage::HasEnded;
 
 bool IsStage(int stage)
 {
-    return stage == TransferStage::New || stage == TransferStage::Running ||
-           stage == TransferStage::FinalBlock || stage == TransferStage::Succeeded ||
-           stage == TransferStage::Failed;
+    return stage == TransferStage::New || stage == TransferStage::Running || stage == TransferStage::FinalBlock ||
+        stage == TransferStage::Succeeded || stage == TransferStage::Failed;
 }
 
 bool Within(std::int64_t time, const Step& step)
@@ -55,8 +54,8 @@ int ModeOpcode(bool receive)
 }  // namespace
 
 TransferOracle::TransferOracle(Transfer transfer)
-    : transfer_(std::move(transfer)),
-      request_(wire::Request(ModeOpcode(transfer_.receive), transfer_.fileName, transfer_.mode))
+    : transfer_(std::move(transfer))
+    , request_(wire::Request(ModeOpcode(transfer_.receive), transfer_.fileName, transfer_.mode))
 {
 }
 
@@ -79,8 +78,8 @@ void TransferOracle::Require(bool holds, const std::string& rule) const
 void TransferOracle::CheckEveryStep(const Step& step)
 {
     for (const auto& sent : step.sent) {
-        Require(sent.toAddress == ServerAddress, "a packet went to another address than the server's: " +
-                                                     sent.toAddress);
+        Require(sent.toAddress == ServerAddress,
+                "a packet went to another address than the server's: " + sent.toAddress);
         Require(localPort_ == 0 || sent.fromPort == localPort_, "a packet left from another local port");
         if (sent.toPort == RequestPort) {
             Require(sent.data == request_, "only the request goes to the server's request port");
@@ -131,8 +130,7 @@ void TransferOracle::CheckStart(const Step& step)
 
 // --- datagrams ---
 
-void TransferOracle::CheckDatagram(const std::string& address, int port, const std::string& data,
-                                   const Step& step)
+void TransferOracle::CheckDatagram(const std::string& address, int port, const std::string& data, const Step& step)
 {
     CheckEveryStep(step);
     if (HasEnded(step.stageBefore)) {
@@ -307,8 +305,9 @@ void TransferOracle::CheckEnd(const TransferState& state, const Folder& folderAf
             Require(payloads_ == transfer_.content, "the blocks sent are not the file");
         }
     }
-    Require(folderAfter == expected, transfer_.receive ? "the folder after a receive is not as it should be"
-                                                       : "a send changed the local folder");
+    Require(folderAfter == expected,
+            transfer_.receive ? "the folder after a receive is not as it should be"
+                              : "a send changed the local folder");
 }
 
 }  // namespace ostrel::fuzz

@@ -84,7 +84,7 @@ private:
     std::function<std::string()> describe_;
 
     int localPort_ = 0;
-    std::optional<int> serverPort_;  // the server's transfer port, once learned
+    std::optional<int> serverPort_;   // the server's transfer port, once learned
     sim::SentDatagram lastToServer_;  // what an expiry repeats
     std::int64_t progressAt_ = 0;     // when the timer last started afresh
     int repeats_ = 0;                 // expiries since then

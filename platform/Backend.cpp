@@ -25,7 +25,7 @@ Backend& Backend::Current()
 }
 
 std::optional<std::string> Backend::LookupIPAddressLater(const std::string& host,
-                                                        std::function<void(std::string)> /*done*/)
+                                                         std::function<void(std::string)> /*done*/)
 {
     return LookupIPAddress(host);
 }

@@ -59,7 +59,7 @@ std::unique_ptr<BinaryStream> BinaryStream::Create(const FolderItem& file, bool 
 
 bool BinaryStream::Examine()
 {
-    struct stat status {};
+    struct stat status { };
     if (::fstat(fd_, &status) != 0) {
         return false;
     }

@@ -9,7 +9,7 @@ namespace ostrel {
 struct Datagram {
     std::string Address;  // numeric address text, as LookupIPAddress returns it
     int Port = 0;
-    std::string Data;     // raw bytes, no text encoding
+    std::string Data;  // raw bytes, no text encoding
 };
 
 }  // namespace ostrel

@@ -35,8 +35,7 @@ std::string LookupIPAddress(const std::string& host)
     }
 }
 
-std::optional<std::string> LookupIPAddressLater(const std::string& host,
-                                                std::function<void(std::string)> done)
+std::optional<std::string> LookupIPAddressLater(const std::string& host, std::function<void(std::string)> done)
 {
     const std::string_view name = Trimmed(host);
     if (name.empty()) {

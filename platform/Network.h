@@ -15,8 +15,7 @@ std::string LookupIPAddress(const std::string& host);
 // hand (address literals, blank text) it is returned and `done` never runs;
 // otherwise the result is std::nullopt and `done` runs once, later, on the
 // event loop.
-std::optional<std::string> LookupIPAddressLater(const std::string& host,
-                                                std::function<void(std::string)> done);
+std::optional<std::string> LookupIPAddressLater(const std::string& host, std::function<void(std::string)> done);
 
 }  // namespace ostrel::Network
 

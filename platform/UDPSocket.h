@@ -43,9 +43,9 @@ public:
     void Close();
 
 protected:
-    virtual void Event_DataAvailable() {}
-    virtual void Event_Error() {}
-    virtual void Event_SendComplete() {}
+    virtual void Event_DataAvailable() { }
+    virtual void Event_Error() { }
+    virtual void Event_SendComplete() { }
 
 private:
     int port_ = 0;

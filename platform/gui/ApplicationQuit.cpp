@@ -29,8 +29,8 @@ bool ApplicationQuit::Request(int exitCode)
     if (exitHandler_) {
         exitHandler_(exitCode);
     } else if (QCoreApplication* app = QCoreApplication::instance()) {
-        QMetaObject::invokeMethod(app, [exitCode] { QCoreApplication::exit(exitCode); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            app, [exitCode] { QCoreApplication::exit(exitCode); }, Qt::QueuedConnection);
     }
     return true;
 }

@@ -21,9 +21,13 @@ namespace ostrel {
 
 MenuBarModel* MenuBarModel::instance_ = nullptr;
 
-MenuBarModel* MenuBarModel::Instance() { return instance_; }
+MenuBarModel* MenuBarModel::Instance()
+{
+    return instance_;
+}
 
-MenuBarModel::MenuBarModel(QObject* parent) : QObject(parent)
+MenuBarModel::MenuBarModel(QObject* parent)
+    : QObject(parent)
 {
     instance_ = this;
 #ifdef Q_OS_MACOS
@@ -61,8 +65,8 @@ QMenu* MenuBarModel::AddMenu(const QString& name, const QString& caption)
     return menu;
 }
 
-MenuItem* MenuBarModel::AddItem(QMenu* menu, const QString& name, const QString& caption,
-                                const QString& shortcut, bool autoEnable, int index)
+MenuItem* MenuBarModel::AddItem(QMenu* menu, const QString& name, const QString& caption, const QString& shortcut,
+                                bool autoEnable, int index)
 {
     auto* action = new QAction(caption, nullptr);
     auto* item = new MenuItem(name, index, action, autoEnable, nullptr);
@@ -155,9 +159,9 @@ QMenuBar* MenuBarModel::MakeMenuBar(QWidget* window)
     auto* bar = new QMenuBar(window);
     for (const NamedMenu& named : menus_)
         bar->addMenu(named.menu);
-    bars_.erase(std::remove_if(bars_.begin(), bars_.end(),
-                               [](const QPointer<QMenuBar>& known) { return known.isNull(); }),
-                bars_.end());
+    bars_.erase(
+        std::remove_if(bars_.begin(), bars_.end(), [](const QPointer<QMenuBar>& known) { return known.isNull(); }),
+        bars_.end());
     bars_.emplace_back(bar);
     return bar;
 }
@@ -187,11 +191,13 @@ MenuItem* MenuBarModel::ItemWithShortcut(const QKeySequence& sequence) const
 
 bool MenuBarModel::AnyItemHasShortcut(const QKeySequence& sequence) const
 {
-    return std::any_of(items_.begin(), items_.end(),
-                       [&](const MenuItem* item) { return item->HasShortcut(sequence); });
+    return std::any_of(items_.begin(), items_.end(), [&](const MenuItem* item) { return item->HasShortcut(sequence); });
 }
 
-void MenuBarModel::SetApplicationTarget(MenuCommandTarget* target) { appTarget_ = target; }
+void MenuBarModel::SetApplicationTarget(MenuCommandTarget* target)
+{
+    appTarget_ = target;
+}
 
 void MenuBarModel::EnableMenuItems()
 {
@@ -227,8 +233,7 @@ bool MenuBarModel::Dispatch(const QString& name, int index)
     if (control && control->HandleMenuCommand(name, index))
         return true;
     QPointer<WindowBase> front = WindowList::FrontWindow();
-    if (front && static_cast<MenuCommandTarget*>(front) != control &&
-        front->HandleMenuCommand(name, index))
+    if (front && static_cast<MenuCommandTarget*>(front) != control && front->HandleMenuCommand(name, index))
         return true;
     if (appTarget_ && appTarget_->HandleMenuCommand(name, index))
         return true;

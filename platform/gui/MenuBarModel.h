@@ -46,8 +46,8 @@ public:
     // `shortcut` in portable form: "Ctrl+N", "Ctrl+Alt+W" (Ctrl is Cmd on
     // macOS, Alt is Option); empty for none. The Mac spelling ("Cmd+N",
     // "Cmd+Option+W") is accepted too.
-    MenuItem* AddItem(QMenu* menu, const QString& name, const QString& caption,
-                      const QString& shortcut, bool autoEnable, int index = 0);
+    MenuItem* AddItem(QMenu* menu, const QString& name, const QString& caption, const QString& shortcut,
+                      bool autoEnable, int index = 0);
     MenuItem* AddSeparator(QMenu* menu, const QString& name);
     // Appends an item made elsewhere (a subclass with a command of its own,
     // built over a QAction without a parent) and takes ownership of both.

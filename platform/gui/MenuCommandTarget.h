@@ -32,7 +32,7 @@ public:
     bool HandleMenuCommand(const QString& itemName, int index);
 
     // This target's part of the enabling pass.
-    virtual void EnableMenuItems() {}
+    virtual void EnableMenuItems() { }
 
 private:
     std::map<QString, Handler> handlers_;

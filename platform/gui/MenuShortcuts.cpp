@@ -14,14 +14,12 @@ namespace ostrel {
 
 namespace {
 
-constexpr Qt::KeyboardModifiers ShortcutModifiers =
-    Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+constexpr Qt::KeyboardModifiers ShortcutModifiers = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
 
 bool IsModifierKey(int key)
 {
-    return key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Shift ||
-           key == Qt::Key_Meta || key == Qt::Key_AltGr || key == Qt::Key_unknown ||
-           key == 0;
+    return key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Shift || key == Qt::Key_Meta ||
+        key == Qt::Key_AltGr || key == Qt::Key_unknown || key == 0;
 }
 
 bool MenusAreReachable()
@@ -31,7 +29,11 @@ bool MenusAreReachable()
 
 }  // namespace
 
-MenuShortcuts::MenuShortcuts(MenuBarModel* model) : QObject(model), model_(model) {}
+MenuShortcuts::MenuShortcuts(MenuBarModel* model)
+    : QObject(model)
+    , model_(model)
+{
+}
 
 QKeySequence MenuShortcuts::SequenceOf(const QKeyEvent& event)
 {

@@ -37,7 +37,7 @@ private:
     bool MayBeShortcut(const QKeyEvent& event, const QKeySequence& sequence) const;
 
     MenuBarModel* model_;
-    QKeySequence claimed_;          // the sequence whose key press comes to us
+    QKeySequence claimed_;  // the sequence whose key press comes to us
     QPointer<MenuItem> claimedItem_;
 };
 

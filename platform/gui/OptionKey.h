@@ -26,7 +26,10 @@ public:
     // Pins the state for as long as the object lives.
     class Pinned {
     public:
-        explicit Pinned(bool down) : rollback_(pinned_, down) {}
+        explicit Pinned(bool down)
+            : rollback_(pinned_, down)
+        {
+        }
 
     private:
         QScopedValueRollback<std::optional<bool>> rollback_;
@@ -36,7 +39,10 @@ public:
     // as long as the object lives.
     class MenuCommand {
     public:
-        MenuCommand() : rollback_(menuCommandOption_, IsDown()) {}
+        MenuCommand()
+            : rollback_(menuCommandOption_, IsDown())
+        {
+        }
 
     private:
         QScopedValueRollback<std::optional<bool>> rollback_;

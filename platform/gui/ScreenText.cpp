@@ -12,15 +12,14 @@ constexpr char32_t NextLine = 0x0085;
 
 bool BreaksTheLine(char32_t c)
 {
-    return c == U'\n' || c == U'\r' || c == U'\t' || c == U'\v' || c == U'\f' || c == NextLine ||
-           c == LineSeparator || c == ParagraphSeparator;
+    return c == U'\n' || c == U'\r' || c == U'\t' || c == U'\v' || c == U'\f' || c == NextLine || c == LineSeparator ||
+        c == ParagraphSeparator;
 }
 
 bool IsHidden(char32_t c)
 {
     const QChar::Category category = QChar::category(c);
-    return category == QChar::Other_Control || category == QChar::Other_Format ||
-           category == QChar::Other_Surrogate;
+    return category == QChar::Other_Control || category == QChar::Other_Format || category == QChar::Other_Surrogate;
 }
 
 }  // namespace

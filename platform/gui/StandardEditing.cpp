@@ -55,16 +55,14 @@ bool ClipboardHasText()
     return data && data->hasText();
 }
 
-template <class Editor>
-void RemoveSelection(Editor* editor)
+template <class Editor> void RemoveSelection(Editor* editor)
 {
     QTextCursor cursor = editor->textCursor();
     cursor.removeSelectedText();
     editor->setTextCursor(cursor);
 }
 
-template <class Editor>
-bool PerformOnTextEditor(Editor* editor, const QString& itemName)
+template <class Editor> bool PerformOnTextEditor(Editor* editor, const QString& itemName)
 {
     if (itemName == StandardEditing::Undo)
         editor->undo();
@@ -102,8 +100,7 @@ bool PerformOnLineEdit(QLineEdit* line, const QString& itemName)
 
 bool StandardEditing::IsEditCommand(const QString& itemName)
 {
-    return itemName == Undo || itemName == Cut || itemName == Copy || itemName == Paste ||
-           itemName == Clear;
+    return itemName == Undo || itemName == Cut || itemName == Copy || itemName == Paste || itemName == Clear;
 }
 
 bool StandardEditing::Applies(const QString& itemName, QWidget* focus)

@@ -11,7 +11,8 @@
 
 namespace ostrel {
 
-WindowBase::WindowBase(QWidget* parent) : QMainWindow(parent)
+WindowBase::WindowBase(QWidget* parent)
+    : QMainWindow(parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     if (MenuBarModel* model = MenuBarModel::Instance()) {

@@ -49,11 +49,11 @@ public:
     void BringToFront();
 
     // --- window events, for subclasses ---
-    virtual void Event_Open() {}
-    virtual void Event_Close() {}
+    virtual void Event_Open() { }
+    virtual void Event_Close() { }
     virtual bool Event_CancelClose(bool appQuitting);
-    virtual void Event_Deactivate() {}
-    virtual void Event_EnableMenuItems() {}
+    virtual void Event_Deactivate() { }
+    virtual void Event_EnableMenuItems() { }
 
     // MenuCommandTarget: the window's part of the enabling pass.
     void EnableMenuItems() override { Event_EnableMenuItems(); }

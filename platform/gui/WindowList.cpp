@@ -9,9 +9,15 @@ namespace ostrel {
 std::vector<WindowBase*> WindowList::order_;
 WindowBase* WindowList::front_ = nullptr;
 
-std::vector<WindowBase*> WindowList::Windows() { return order_; }
+std::vector<WindowBase*> WindowList::Windows()
+{
+    return order_;
+}
 
-int WindowList::WindowCount() { return static_cast<int>(order_.size()); }
+int WindowList::WindowCount()
+{
+    return static_cast<int>(order_.size());
+}
 
 WindowBase* WindowList::Window(int position)
 {
@@ -41,7 +47,10 @@ void WindowList::BringToFront(WindowBase* window)
     window->activateWindow();
 }
 
-void WindowList::Shown(WindowBase* window) { MoveToFront(window); }
+void WindowList::Shown(WindowBase* window)
+{
+    MoveToFront(window);
+}
 
 void WindowList::Hidden(WindowBase* window)
 {

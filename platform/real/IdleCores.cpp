@@ -38,8 +38,7 @@ bool ReadCpuTicks(CpuTicks& ticks)
     }
     unsigned long long field[8] = {};
     if (std::sscanf(line.data(), "cpu %llu %llu %llu %llu %llu %llu %llu %llu", &field[0], &field[1], &field[2],
-                    &field[3], &field[4], &field[5], &field[6], &field[7])
-        != 8) {
+                    &field[3], &field[4], &field[5], &field[6], &field[7]) != 8) {
         return false;
     }
     ticks.idle = field[3] + field[4];
@@ -78,8 +77,8 @@ void IdleCores::Sample()
     const std::uint64_t idle = now.idle - idleTicks_;
     const std::uint64_t all = now.all - allTicks_;
     // The first sample has nothing to compare with: no idle core yet.
-    anyIdle_ = haveBaseline_ && all > 0
-               && static_cast<double>(idle) * OnlineCores() >= IdleCoreShare * static_cast<double>(all);
+    anyIdle_ = haveBaseline_ && all > 0 &&
+        static_cast<double>(idle) * OnlineCores() >= IdleCoreShare * static_cast<double>(all);
     idleTicks_ = now.idle;
     allTicks_ = now.all;
     haveBaseline_ = true;

@@ -26,8 +26,7 @@ std::uint32_t EntropySeed()
         return device();
     } catch (...) {
         // No entropy source: the clock still differs from run to run.
-        return static_cast<std::uint32_t>(
-            std::chrono::steady_clock::now().time_since_epoch().count());
+        return static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     }
 }
 
@@ -133,7 +132,7 @@ std::string RealBackend::LookupIPAddress(const std::string& host)
 }
 
 std::optional<std::string> RealBackend::LookupIPAddressLater(const std::string& host,
-                                                            std::function<void(std::string)> done)
+                                                             std::function<void(std::string)> done)
 {
     QCoreApplication* application = QCoreApplication::instance();
     if (!AddressText::Canonical(host).empty() || application == nullptr) {

@@ -52,8 +52,7 @@ std::array<char, MaxDatagram>& ReceiveBuffer()
 bool MakeNonBlocking(int fd)
 {
     const int flags = ::fcntl(fd, F_GETFL);
-    return flags >= 0 && ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0
-           && ::fcntl(fd, F_SETFD, FD_CLOEXEC) == 0;
+    return flags >= 0 && ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0 && ::fcntl(fd, F_SETFD, FD_CLOEXEC) == 0;
 }
 
 // The same address as IPv4-mapped IPv6, for sending to an IPv4 peer from an
@@ -176,8 +175,7 @@ void RealSocketDriver::Send(const Datagram& datagram)
     }
     ssize_t sent;
     do {
-        sent = ::sendto(fd_, datagram.Data.data(), datagram.Data.size(), SendFlags, to->Raw(),
-                        to->length);
+        sent = ::sendto(fd_, datagram.Data.data(), datagram.Data.size(), SendFlags, to->Raw(), to->length);
     } while (sent < 0 && errno == EINTR);
     if (sent < 0 && !LostQuietly(errno)) {
         RaiseLater(errno);
@@ -288,8 +286,7 @@ std::optional<Datagram> RealSocketDriver::ReceiveNow()
     socklen_t fromLength = sizeof from;
     ssize_t got;
     do {
-        got = ::recvfrom(fd_, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&from),
-                         &fromLength);
+        got = ::recvfrom(fd_, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
     } while (got < 0 && errno == EINTR);
     if (got < 0) {
         if (errno != EAGAIN && errno != EWOULDBLOCK) {
@@ -302,9 +299,8 @@ std::optional<Datagram> RealSocketDriver::ReceiveNow()
     }
     Datagram datagram;
     datagram.Address = SenderText(from, fromLength);
-    datagram.Port = ntohs(from.ss_family == AF_INET6
-                              ? reinterpret_cast<const sockaddr_in6*>(&from)->sin6_port
-                              : reinterpret_cast<const sockaddr_in*>(&from)->sin_port);
+    datagram.Port = ntohs(from.ss_family == AF_INET6 ? reinterpret_cast<const sockaddr_in6*>(&from)->sin6_port
+                                                     : reinterpret_cast<const sockaddr_in*>(&from)->sin_port);
     datagram.Data.assign(buffer.data(), static_cast<std::size_t>(got));
     return datagram;
 }

@@ -5,9 +5,9 @@
 
 #include "engine/TFTP_Reader.h"
 #include "engine/TFTP_Writer.h"
-#include "support/sim/SimWorld.h"
 #include "support/TempDir.h"
 #include "support/TftpPackets.h"
+#include "support/sim/SimWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -27,10 +27,7 @@ protected:
     sim::SimWorld world;
     testsupport::TempDir dir;
 
-    FolderItemPtr LocalFile(const std::string& name) const
-    {
-        return std::make_shared<FolderItem>(dir / name);
-    }
+    FolderItemPtr LocalFile(const std::string& name) const { return std::make_shared<FolderItem>(dir / name); }
     FolderItemPtr LocalFile(const std::string& name, const std::string& content) const
     {
         testsupport::TempDir::WriteFile(dir / name, content);

@@ -59,8 +59,7 @@ protected:
         TempDir::WriteFile(local / name, content);
         auto writer = TFTP_Writer::Create();
         const bool started = writer->StartTransfer(std::make_shared<FolderItem>(local / name),
-                                                   address.empty() ? server.ClientAddress() : address,
-                                                   password, mode);
+                                                   address.empty() ? server.ClientAddress() : address, password, mode);
         EXPECT_TRUE(started) << name << ": " << writer->TerminationErrorString();
         jobs.push_back({"send " + name, writer, server.Root() / name, content});
     }
@@ -70,8 +69,8 @@ protected:
     {
         TempDir::WriteFile(server.Root() / name, content);
         auto reader = TFTP_Reader::Create();
-        const bool started = reader->StartTransfer(std::make_shared<FolderItem>(local / name),
-                                                   server.ClientAddress(), password, mode);
+        const bool started =
+            reader->StartTransfer(std::make_shared<FolderItem>(local / name), server.ClientAddress(), password, mode);
         EXPECT_TRUE(started) << name << ": " << reader->TerminationErrorString();
         jobs.push_back({"receive " + name, reader, local / name, content});
     }
@@ -141,8 +140,8 @@ TEST_F(LoopbackTest, ATextModeReceiveStoresTheServersNetasciiBytes)
     TftpdServer server;
     TempDir::WriteFile(server.Root() / "lines.txt", "one\ntwo\n\nend");
     auto reader = TFTP_Reader::Create();
-    ASSERT_TRUE(reader->StartTransfer(std::make_shared<FolderItem>(local / "lines.txt"), server.ClientAddress(),
-                                      "", 1));
+    ASSERT_TRUE(
+        reader->StartTransfer(std::make_shared<FolderItem>(local / "lines.txt"), server.ClientAddress(), "", 1));
     RunUntilEnded({reader});
     ASSERT_EQ(reader->GetStage(), TransferStage::Succeeded) << reader->TerminationErrorString();
     EXPECT_EQ(TempDir::ReadFile(local / "lines.txt"), "one\r\ntwo\r\n\r\nend");
@@ -154,10 +153,10 @@ TEST_F(LoopbackTest, AMissingRemoteFileGivesTheServersErrorAndKeepsLocalFiles)
     TempDir::WriteFile(local / "kept.bin", "precious");
     auto overExisting = TFTP_Reader::Create();
     auto fresh = TFTP_Reader::Create();
-    ASSERT_TRUE(overExisting->StartTransfer(std::make_shared<FolderItem>(local / "kept.bin"),
-                                            server.ClientAddress(), "", 0));
-    ASSERT_TRUE(fresh->StartTransfer(std::make_shared<FolderItem>(local / "absent.bin"), server.ClientAddress(),
-                                     "", 0));
+    ASSERT_TRUE(
+        overExisting->StartTransfer(std::make_shared<FolderItem>(local / "kept.bin"), server.ClientAddress(), "", 0));
+    ASSERT_TRUE(
+        fresh->StartTransfer(std::make_shared<FolderItem>(local / "absent.bin"), server.ClientAddress(), "", 0));
     RunUntilEnded({overExisting, fresh});
     for (const auto& reader : {overExisting, fresh}) {
         EXPECT_EQ(reader->GetStage(), TransferStage::Failed);
@@ -183,8 +182,8 @@ TEST_F(LoopbackTest, TheSameOverIPv6Loopback)
     }
     TempDir::WriteFile(local / "kept6.bin", "precious");
     auto missing = TFTP_Reader::Create();
-    ASSERT_TRUE(missing->StartTransfer(std::make_shared<FolderItem>(local / "kept6.bin"), server.ClientAddress(),
-                                       "", 0));
+    ASSERT_TRUE(
+        missing->StartTransfer(std::make_shared<FolderItem>(local / "kept6.bin"), server.ClientAddress(), "", 0));
     RunJobsAndCompare();
     RunUntilEnded({missing});
     EXPECT_EQ(missing->TerminationErrorCode(), 1);

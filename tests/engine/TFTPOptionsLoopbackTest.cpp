@@ -149,7 +149,7 @@ protected:
     }
 };
 
-class OptionsPeerTest : public OptionsLoopbackTest, public ::testing::WithParamInterface<Peer> {};
+class OptionsPeerTest : public OptionsLoopbackTest, public ::testing::WithParamInterface<Peer> { };
 
 const Peer Peers[] = {
     {"TftpdHpa", false, {}, true, AskedBlockSize, false, true},

@@ -39,8 +39,9 @@ TEST(TFTPOptions, AGrantMayOnlyLowerWhatWasAskedAndAnswerWhatWasAsked)
 {
     const TFTP_Options asked = TFTP_Options::ToAsk(false, 0);
     const GrantCase cases[] = {
-        {"everything as asked", Fields({{"blksize", "1468"}, {"windowsize", "32"}, {"tsize", "9000"}, {"timeout", "1"}}),
-         true, 1468, 32, 9000},
+        {"everything as asked",
+         Fields({{"blksize", "1468"}, {"windowsize", "32"}, {"tsize", "9000"}, {"timeout", "1"}}), true, 1468, 32,
+         9000},
         {"lower sizes", Fields({{"blksize", "1024"}, {"windowsize", "4"}}), true, 1024, 4, std::nullopt},
         {"names in any case", Fields({{"BlkSize", "600"}, {"WINDOWSIZE", "2"}}), true, 600, 2, std::nullopt},
         {"nothing granted", "", true, 512, 1, std::nullopt},
@@ -53,7 +54,10 @@ TEST(TFTPOptions, AGrantMayOnlyLowerWhatWasAskedAndAnswerWhatWasAsked)
         {"a value that is no number", Fields({{"blksize", "+512"}}), false, 0, 0, std::nullopt},
         {"an empty value", Fields({{"tsize", ""}}), false, 0, 0, std::nullopt},
         {"a name without value", "blksize\0"s, false, 0, 0, std::nullopt},
-        {"an unterminated value", "blksize\0" "512"s, false, 0, 0, std::nullopt},
+        {"an unterminated value",
+         "blksize\0"
+         "512"s,
+         false, 0, 0, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -105,8 +109,9 @@ TEST_F(OptionsTest, TheRequestAsksForOptionsAfterTheModeUnlessThereIsAPassword)
     EXPECT_EQ(StartSending(pk::Pattern(3000)),
               pk::Request(2, "up.bin", "octet") +
                   Fields({{"blksize", "1468"}, {"windowsize", "32"}, {"tsize", "3000"}, {"timeout", "1"}}));
-    EXPECT_EQ(StartReceiving(), pk::Request(1, "down.bin", "octet") +
-                                    Fields({{"blksize", "1468"}, {"windowsize", "32"}, {"tsize", "0"}, {"timeout", "1"}}));
+    EXPECT_EQ(StartReceiving(),
+              pk::Request(1, "down.bin", "octet") +
+                  Fields({{"blksize", "1468"}, {"windowsize", "32"}, {"tsize", "0"}, {"timeout", "1"}}));
 
     writer = TFTP_Writer::Create();
     EXPECT_EQ(StartSending("x", "", "2001:db8::7"),
@@ -205,7 +210,7 @@ TEST_F(OptionsTest, AWindowedSendGoesOnFromTheBlockAfterEachAckAndNeverStorms)
     EXPECT_EQ(Blocks(Sent()), (std::vector<int>{7}));
     FromServer(*writer, ServerPort, pk::Ack(7));
     EXPECT_EQ(Blocks(Sent()), (std::vector<int>{8, 9, 10, 11}));
-    FromServer(*writer, ServerPort, pk::Ack(5));  // a late, older ACK
+    FromServer(*writer, ServerPort, pk::Ack(5));   // a late, older ACK
     FromServer(*writer, ServerPort, pk::Ack(40));  // a block never sent
     EXPECT_TRUE(Sent().empty());
 }
@@ -217,7 +222,9 @@ TEST_F(OptionsTest, AWindowedReceiveAcknowledgesEachWindowAndTheLastBlockHeldOnA
     EXPECT_EQ(OnlySent().data, pk::Ack(0));
     EXPECT_EQ(reader->TransferSize(), 60);
     const std::string content = pk::Pattern(60);
-    const auto block = [&content](int n) { return pk::Data(n, content.substr(static_cast<std::size_t>(n - 1) * 10, 10)); };
+    const auto block = [&content](int n) {
+        return pk::Data(n, content.substr(static_cast<std::size_t>(n - 1) * 10, 10));
+    };
 
     FromServer(*reader, ServerPort, block(1));
     FromServer(*reader, ServerPort, block(2));

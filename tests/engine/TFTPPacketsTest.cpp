@@ -25,15 +25,30 @@ TEST(TFTPPackets, BuildersProduceTheWireLayout)
 {
     const BuiltPacket cases[] = {
         {"write request, binary, no password", TFTP_Base::MakeRequestString(2, "a.bin", "octet", ""),
-         "\x00\x02"s "a.bin\x00"s "octet\x00"s},
+         "\x00\x02"s
+         "a.bin\x00"s
+         "octet\x00"s},
         {"read request, text, password", TFTP_Base::MakeRequestString(1, "a.bin", "netascii", "pw"),
-         "\x00\x01"s "a.bin\x00"s "netascii\x00"s "pw\x00"s},
-        {"error 5", TFTP_Base::MakeErrorPacketString(5), "\x00\x05\x00\x05"s "Unknown transfer ID.\x00"s},
-        {"error 3", TFTP_Base::MakeErrorPacketString(3), "\x00\x05\x00\x03"s "Disk full or allocation exceeded.\x00"s},
+         "\x00\x01"s
+         "a.bin\x00"s
+         "netascii\x00"s
+         "pw\x00"s},
+        {"error 5", TFTP_Base::MakeErrorPacketString(5),
+         "\x00\x05\x00\x05"s
+         "Unknown transfer ID.\x00"s},
+        {"error 3", TFTP_Base::MakeErrorPacketString(3),
+         "\x00\x05\x00\x03"s
+         "Disk full or allocation exceeded.\x00"s},
         {"error outside the table", TFTP_Base::MakeErrorPacketString(9), "\x00\x05\x00\x09\x00"s},
         {"error with a text of its own", TFTP_Base::MakeErrorPacketString(0, "Couldn't read file"),
-         "\x00\x05\x00\x00"s "Couldn't read file\x00"s},
-        {"an own text ends at a zero byte", TFTP_Base::MakeErrorPacketString(0, "ab\x00" "cd"s), "\x00\x05\x00\x00" "ab\x00"s},
+         "\x00\x05\x00\x00"s
+         "Couldn't read file\x00"s},
+        {"an own text ends at a zero byte",
+         TFTP_Base::MakeErrorPacketString(0,
+                                          "ab\x00"
+                                          "cd"s),
+         "\x00\x05\x00\x00"
+         "ab\x00"s},
         {"block 0", TFTP_Base::MakeBlockString(0), "\x00\x00"s},
         {"block 1", TFTP_Base::MakeBlockString(1), "\x00\x01"s},
         {"block 256", TFTP_Base::MakeBlockString(256), "\x01\x00"s},
@@ -66,8 +81,14 @@ TEST(TFTPPackets, ReadersAreStrictAndNeverReadPastTheEnd)
         {"4-byte error", "\x00\x05\x00\x01"s, 5, 1, "No error message.", Kind::Error},
         {"5-byte error", "\x00\x05\x00\x01\x00"s, 5, 1, "No error message.", Kind::Error},
         {"one-byte text", "\x00\x05\x00\x01\x41\x00"s, 5, 1, "A", Kind::Error},
-        {"text without terminator keeps every byte", "\x00\x05\x00\x02" "Denied"s, 5, 2, "Denied", Kind::Error},
-        {"the text ends at its zero byte", "\x00\x05\x00\x00" "a\x00z\x00"s, 5, 0, "a", Kind::Error},
+        {"text without terminator keeps every byte",
+         "\x00\x05\x00\x02"
+         "Denied"s,
+         5, 2, "Denied", Kind::Error},
+        {"the text ends at its zero byte",
+         "\x00\x05\x00\x00"
+         "a\x00z\x00"s,
+         5, 0, "a", Kind::Error},
         {"3-byte error", "\x00\x05\x00"s, 5, -1, "No error message.", Kind::Malformed},
         {"block 256", "\x00\x03\x01\x00"s, 3, 256, "No error message.", Kind::Data},
         {"full DATA", "\x00\x03\x00\x01"s + std::string(512, 'd'), 3, 1, std::string(512, 'd'), Kind::Data},
@@ -79,9 +100,16 @@ TEST(TFTPPackets, ReadersAreStrictAndNeverReadPastTheEnd)
         {"3-byte ACK", "\x00\x04\x01"s, 4, -1, "No error message.", Kind::Malformed},
         {"5-byte ACK", "\x00\x04\x00\x01\x00"s, 4, 1, "No error message.", Kind::Malformed},
         {"the opcode's high byte counts", "\x07\x04\x00\x01"s, 0x0704, 1, "No error message.", Kind::Malformed},
-        {"DATA behind a high byte", "\x01\x03\x00\x01" "x"s, 0x0103, 1, "x", Kind::Malformed},
+        {"DATA behind a high byte",
+         "\x01\x03\x00\x01"
+         "x"s,
+         0x0103, 1, "x", Kind::Malformed},
         {"unknown opcode", "\x00\x09\x00\x01"s, 9, 1, "No error message.", Kind::Malformed},
-        {"a request", "\x00\x01" "f\x00" "octet\x00"s, 1, 0x6600, "octet", Kind::Other},
+        {"a request",
+         "\x00\x01"
+         "f\x00"
+         "octet\x00"s,
+         1, 0x6600, "octet", Kind::Other},
         {"a bare request opcode", "\x00\x02"s, 2, -1, "No error message.", Kind::Malformed},
         {"empty packet", ""s, -1, -1, "No error message.", Kind::Malformed},
         {"one byte", "\x00"s, -1, -1, "No error message.", Kind::Malformed},

@@ -121,7 +121,9 @@ TEST_F(ReaderTest, LearnsTheServerPortFromBlock1AndTurnsAwayStrangers)
     FromServer(*reader, 4001, pk::Data(2, "stranger"));
     const auto error = OnlySent();
     EXPECT_EQ(error.toPort, 4001);
-    EXPECT_EQ(error.data, "\x00\x05\x00\x05"s "Unknown transfer ID.\x00"s);
+    EXPECT_EQ(error.data,
+              "\x00\x05\x00\x05"s
+              "Unknown transfer ID.\x00"s);
     EXPECT_EQ(reader->GetLastBlock(), 2) << "block 2 is neither acknowledged nor stored";
 
     // Retransmissions go to the learned port.
@@ -156,7 +158,10 @@ TEST_F(ReaderTest, DuplicatesStraysAndMalformedPacketsNeitherStormNorCountRetrie
         {"the awaited block from another address", OtherIP, ServerPort, pk::Data(3, "x"), ""},
         {"DATA of two bytes", ServerIP, ServerPort, "\x00\x03"s, ""},
         {"DATA of three bytes", ServerIP, ServerPort, "\x00\x03\x00"s, ""},
-        {"an opcode with its high byte set", ServerIP, ServerPort, "\x01\x03\x00\x03" "x"s, ""},
+        {"an opcode with its high byte set", ServerIP, ServerPort,
+         "\x01\x03\x00\x03"
+         "x"s,
+         ""},
         {"an ERROR of three bytes", ServerIP, ServerPort, "\x00\x05\x00"s, ""},
     };
     ExpectOnlyExpiriesRepeat(*reader, 0, pk::Ack(2), strays);
@@ -305,8 +310,7 @@ TEST_F(ReaderTest, AFileThatCannotBeMovedIntoPlaceFailsTheTransfer)
 
 TEST_F(ReaderTest, AFolderThatRefusesNewFilesCannotReceive)
 {
-    EXPECT_FALSE(reader->StartTransfer(std::make_shared<FolderItem>(dir / "missing" / "down.bin"),
-                                       ServerIP, "", 0));
+    EXPECT_FALSE(reader->StartTransfer(std::make_shared<FolderItem>(dir / "missing" / "down.bin"), ServerIP, "", 0));
     EXPECT_EQ(reader->GetStage(), TransferStage::Failed);
     EXPECT_EQ(reader->TerminationErrorString(), "Couldn't open file");
     EXPECT_TRUE(Sent().empty());

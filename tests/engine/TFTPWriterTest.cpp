@@ -78,7 +78,9 @@ TEST_F(WriterTest, LearnsTheServerPortAndTurnsAwayStrangers)
     FromServer(*writer, ServerPort + 1, pk::Ack(1));
     const auto error = OnlySent();
     EXPECT_EQ(error.toPort, ServerPort + 1);
-    EXPECT_EQ(error.data, "\x00\x05\x00\x05"s "Unknown transfer ID.\x00"s);
+    EXPECT_EQ(error.data,
+              "\x00\x05\x00\x05"s
+              "Unknown transfer ID.\x00"s);
     EXPECT_EQ(writer->GetLastBlock(), 1);
     EXPECT_EQ(writer->GetStage(), TransferStage::Running);
 
@@ -183,8 +185,7 @@ TEST_F(WriterTest, OnlyRegularFilesAreSentAndOpeningNeverBlocks)
     // Opening a FIFO for reading waits for a writer unless told not to:
     // without that, this test would hang here.
     ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
-    const FolderItemPtr files[] = {LocalFile("folder"), LocalFile("fifo"),
-                                   std::make_shared<FolderItem>("/dev/null")};
+    const FolderItemPtr files[] = {LocalFile("folder"), LocalFile("fifo"), std::make_shared<FolderItem>("/dev/null")};
     for (const auto& file : files) {
         SCOPED_TRACE(file->Path());
         writer = TFTP_Writer::Create();

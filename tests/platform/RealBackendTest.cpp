@@ -114,7 +114,7 @@ struct LoopbackCase {
     bool needsIPv6;
 };
 
-class LoopbackExchange : public ::testing::TestWithParam<LoopbackCase> {};
+class LoopbackExchange : public ::testing::TestWithParam<LoopbackCase> { };
 
 TEST_P(LoopbackExchange, DatagramArrivesWithSenderAddressAsLookupGivesIt)
 {
@@ -141,14 +141,13 @@ TEST_P(LoopbackExchange, DatagramArrivesWithSenderAddressAsLookupGivesIt)
     EXPECT_TRUE(sender->errors.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    RealSocket, LoopbackExchange,
-    ::testing::Values(LoopbackCase{"IPv4", "127.0.0.1", "127.0.0.1", "127.0.0.1", false},
-                      LoopbackCase{"IPv6", "::1", "::1", "::1", true},
-                      // a dual-stack IPv6 socket shows an IPv4 sender as dotted IPv4
-                      LoopbackCase{"IPv4ToDualStack", "127.0.0.1", "::1", "127.0.0.1", true},
-                      LoopbackCase{"DualStackToIPv4", "::1", "127.0.0.1", "127.0.0.1", true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(RealSocket, LoopbackExchange,
+                         ::testing::Values(LoopbackCase{"IPv4", "127.0.0.1", "127.0.0.1", "127.0.0.1", false},
+                                           LoopbackCase{"IPv6", "::1", "::1", "::1", true},
+                                           // a dual-stack IPv6 socket shows an IPv4 sender as dotted IPv4
+                                           LoopbackCase{"IPv4ToDualStack", "127.0.0.1", "::1", "127.0.0.1", true},
+                                           LoopbackCase{"DualStackToIPv4", "::1", "127.0.0.1", "127.0.0.1", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RealSocket, OneNoticePerWaitingDatagramAndNoSpinWhileUnread)
 {

@@ -1,10 +1,10 @@
 // The simulated backend: virtual-time timers, the in-memory network and its
 // re-entrancy rules, ports, faults, names and random numbers.
 
+#include "support/sim/SimWorld.h"
 #include "platform/Network.h"
 #include "platform/Timer.h"
 #include "platform/UDPSocket.h"
-#include "support/sim/SimWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -159,8 +159,8 @@ TEST(SimTimer, TiesRunInSchedulingOrderAndDestroyedTimersNeverFire)
     Timer second;
     Timer first;
     auto destroyed = std::make_unique<Timer>();
-    for (auto [timer, name] : {std::pair{&first, "first"}, std::pair{&second, "second"},
-                               std::pair{destroyed.get(), "destroyed"}}) {
+    for (auto [timer, name] :
+         {std::pair{&first, "first"}, std::pair{&second, "second"}, std::pair{destroyed.get(), "destroyed"}}) {
         timer->SetPeriod(100);
         timer->Action = [&order, name = std::string(name)] { order.push_back(name); };
     }
@@ -293,9 +293,7 @@ TEST(SimNetwork, ErrorArrivesAfterWriteAndNothingFollowsClose)
 {
     SimWorld world;
     auto socket = BoundSocket(40000);
-    world.AddPeer("10.0.0.2", 69, [&](const SentDatagram& d) {
-        world.RaiseSocketError(d.fromPort, ECONNREFUSED);
-    });
+    world.AddPeer("10.0.0.2", 69, [&](const SentDatagram& d) { world.RaiseSocketError(d.fromPort, ECONNREFUSED); });
     socket->Write(To("10.0.0.2", 69, "x"));
     EXPECT_TRUE(socket->log.empty());
     EXPECT_EQ(socket->LastErrorCode(), 0);
@@ -369,10 +367,17 @@ TEST(SimWorldServices, LookupResolvesLiteralsAndTableNamesOnly)
     world.AddName("router.lan", "192.168.1.1");
     world.AddName("v6.lan", "FD00:0::5");
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"10.0.0.2", "10.0.0.2"},     {"[::1]", "::1"},        {"0::1", "::1"},
-        {"::ffff:1.2.3.4", "1.2.3.4"}, {"router.lan", "192.168.1.1"},
-        {"Router.LAN", "192.168.1.1"}, {"v6.lan", "fd00::5"}, {"  router.lan ", "192.168.1.1"},
-        {"localhost", ""},            {"", ""},                {"1.2.3", ""},
+        {"10.0.0.2", "10.0.0.2"},
+        {"[::1]", "::1"},
+        {"0::1", "::1"},
+        {"::ffff:1.2.3.4", "1.2.3.4"},
+        {"router.lan", "192.168.1.1"},
+        {"Router.LAN", "192.168.1.1"},
+        {"v6.lan", "fd00::5"},
+        {"  router.lan ", "192.168.1.1"},
+        {"localhost", ""},
+        {"", ""},
+        {"1.2.3", ""},
     };
     for (const auto& [host, expected] : cases) {
         EXPECT_EQ(Network::LookupIPAddress(host), expected) << host;
@@ -390,7 +395,7 @@ TEST(SimWorldServices, LookupWithoutBlockingAnswersLiteralsAtHandAndNamesAfterTh
         const char* expected;
     };
     const Case cases[] = {
-        {"10.0.0.2", true, "10.0.0.2"}, {"[::1]", true, "::1"},       {" ", true, ""},
+        {"10.0.0.2", true, "10.0.0.2"},       {"[::1]", true, "::1"},     {" ", true, ""},
         {"router.lan", false, "192.168.1.1"}, {"unknown.lan", false, ""},
     };
     for (const std::int64_t delay : {std::int64_t{0}, DelayMs}) {
@@ -398,9 +403,8 @@ TEST(SimWorldServices, LookupWithoutBlockingAnswersLiteralsAtHandAndNamesAfterTh
         for (const auto& c : cases) {
             SCOPED_TRACE(::testing::Message() << c.host << " after " << delay << " ms");
             std::vector<std::string> answers;
-            const auto atHand = Network::LookupIPAddressLater(c.host, [&](std::string resolved) {
-                answers.push_back(std::move(resolved));
-            });
+            const auto atHand = Network::LookupIPAddressLater(
+                c.host, [&](std::string resolved) { answers.push_back(std::move(resolved)); });
             // Without a delay the name table is at hand too.
             const bool expectAtHand = c.atHand || delay == 0;
             ASSERT_EQ(atHand.has_value(), expectAtHand);

@@ -126,8 +126,8 @@ LoopbackServer::LoopbackServer(Settings settings, const std::string& defaultBina
         }
         Stop();
     }
-    throw std::runtime_error(settings_.binary + (Abandoned() ? " start abandoned on " : " did not start on ")
-                             + settings_.address);
+    throw std::runtime_error(settings_.binary + (Abandoned() ? " start abandoned on " : " did not start on ") +
+                             settings_.address);
 }
 
 LoopbackServer::~LoopbackServer()
@@ -220,8 +220,7 @@ void LoopbackServer::Stop()
     ::kill(-pid_, SIGTERM);
     int status = 0;
     // A signal handler installed without SA_RESTART may cut the wait short.
-    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) { }
     pid_ = -1;
     SetGroup(-1);
 }

@@ -21,7 +21,10 @@ public:
     // How long one wait for events may block before the condition is looked at again.
     static constexpr int PumpSliceMs = 20;
 
-    explicit QtEventLoopEnvironment(std::string programName) : name_(std::move(programName)) {}
+    explicit QtEventLoopEnvironment(std::string programName)
+        : name_(std::move(programName))
+    {
+    }
     QtEventLoopEnvironment(const QtEventLoopEnvironment&) = delete;
     QtEventLoopEnvironment& operator=(const QtEventLoopEnvironment&) = delete;
 

@@ -59,9 +59,11 @@ std::vector<std::string> RequestFields(const std::string& packet)
 
 }  // namespace
 
-ScriptedTftpServer::ScriptedTftpServer(sim::SimWorld& world, std::string address, int requestPort,
-                                       int transferPort)
-    : world_(world), address_(std::move(address)), requestPort_(requestPort), nextTransferPort_(transferPort)
+ScriptedTftpServer::ScriptedTftpServer(sim::SimWorld& world, std::string address, int requestPort, int transferPort)
+    : world_(world)
+    , address_(std::move(address))
+    , requestPort_(requestPort)
+    , nextTransferPort_(transferPort)
 {
     world_.AddPeer(address_, requestPort_, [this](const sim::SentDatagram& d) { OnRequest(d); });
 }

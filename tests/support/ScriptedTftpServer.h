@@ -30,7 +30,7 @@ public:
         int opcode = 0;
         std::string fileName;
         std::string mode;
-        std::string password;  // the one field after the mode, if any
+        std::string password;                        // the one field after the mode, if any
         std::map<std::string, std::string> options;  // name (lower case) to value
         int clientPort = 0;
     };
@@ -55,12 +55,12 @@ private:
     struct Session {
         bool upload = false;
         std::string fileName;
-        std::string content;      // download: the file; upload: bytes so far
-        std::int64_t block = 0;   // download: block acknowledged last; upload: block acknowledged last
-        std::int64_t sent = 0;    // download: the highest block sent
+        std::string content;     // download: the file; upload: bytes so far
+        std::int64_t block = 0;  // download: block acknowledged last; upload: block acknowledged last
+        std::int64_t sent = 0;   // download: the highest block sent
         int blockSize = 512;
         int windowSize = 1;
-        int sinceAck = 0;         // upload: blocks taken since the last ACK
+        int sinceAck = 0;  // upload: blocks taken since the last ACK
         bool finished = false;
         int clientPort = 0;
         int transferPort = 0;

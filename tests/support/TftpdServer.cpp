@@ -9,8 +9,8 @@ namespace {
 
 std::vector<std::string> TftpdCommandLine(const LoopbackServer& server, int port)
 {
-    return {"-L", "-s", server.Root().string(), "-c", "-u", "root", "-a",
-            LoopbackServer::WithPort(server.Address(), port)};
+    return {
+        "-L", "-s", server.Root().string(), "-c", "-u", "root", "-a", LoopbackServer::WithPort(server.Address(), port)};
 }
 
 }  // namespace

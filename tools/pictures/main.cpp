@@ -1,18 +1,17 @@
 // Renders the transfer window off screen in three states, new, running and
 // failed, as new.png, running.png and failed.png, and the About window on its
-// "About" tab as about.png, in the folder given as the only argument. The transfers run in the simulated network against a tiny
-// server played here, on the virtual clock, so every picture comes out the
-// same. Each picture gets a plain title bar drawn above the window, since an
-// off-screen window has no frame of its own.
+// "About" tab as about.png, in the folder given as the only argument. The transfers run in the simulated network
+// against a tiny server played here, on the virtual clock, so every picture comes out the same. Each picture gets a
+// plain title bar drawn above the window, since an off-screen window has no frame of its own.
 
 #include "app/About_Wnd.h"
-#include "shell/Menu.h"
 #include "controls/IP_Field.h"
 #include "controls/PushButton_Glue.h"
 #include "controls/TFTP_BBtn.h"
 #include "controls/TFTP_Button.h"
-#include "support/gui/DialogResponder.h"
 #include "platform/real/RealBackend.h"
+#include "shell/Menu.h"
+#include "support/gui/DialogResponder.h"
 #include "support/sim/SimWorld.h"
 #include "window/TFTP_Wnd.h"
 
@@ -54,7 +53,8 @@ constexpr int FrameWidth = 1;
 std::string Packet(int opcode, int number, const std::string& rest = {})
 {
     return std::string{'\0', static_cast<char>(opcode), static_cast<char>(number / 256),
-                       static_cast<char>(number % 256)} + rest;
+                       static_cast<char>(number % 256)} +
+        rest;
 }
 
 int NumberOf(const std::string& packet)
@@ -172,7 +172,8 @@ int main(int argc, char** argv)
     TFTP_Wnd* failed = NewWindow();
     failed->TypeBBtn(TFTP_Wnd::DirectionReceive)->click();
     dialogs.SetFileAnswer([&files](const FileDialogRequest&) {
-        return std::make_shared<FolderItem>(QFile::encodeName(files.filePath(QStringLiteral("startup-config.txt"))).toStdString());
+        return std::make_shared<FolderItem>(
+            QFile::encodeName(files.filePath(QStringLiteral("startup-config.txt"))).toStdString());
     });
     failed->FileBtn()->click();
     TypeAddress(*failed, QString::fromLatin1(ServerName));

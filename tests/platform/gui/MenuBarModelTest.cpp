@@ -29,7 +29,8 @@ namespace {
 class Probe {
 public:
     Probe(QString label, QStringList* journal, MenuCommandTarget& target)
-        : label_(std::move(label)), journal_(journal)
+        : label_(std::move(label))
+        , journal_(journal)
     {
         target.AddMenuHandler("Probe", [this](int index) {
             journal_->append(label_ + ":Probe" + QString::number(index));
@@ -52,19 +53,26 @@ private:
 
 class ProbeTarget : public MenuCommandTarget, public Probe {
 public:
-    explicit ProbeTarget(QStringList* journal) : Probe("app", journal, *this) {}
+    explicit ProbeTarget(QStringList* journal)
+        : Probe("app", journal, *this)
+    {
+    }
     void EnableMenuItems() override { Enable(); }
 };
 
 class ProbeField : public QLineEdit, public MenuCommandTarget, public Probe {
 public:
-    explicit ProbeField(QStringList* journal) : Probe("field", journal, *this) {}
+    explicit ProbeField(QStringList* journal)
+        : Probe("field", journal, *this)
+    {
+    }
     void EnableMenuItems() override { Enable(); }
 };
 
 class ProbeWindow : public WindowBase, public Probe {
 public:
-    explicit ProbeWindow(QStringList* journal) : Probe("window", journal, *this)
+    explicit ProbeWindow(QStringList* journal)
+        : Probe("window", journal, *this)
     {
         setAttribute(Qt::WA_DeleteOnClose, false);
     }
@@ -298,8 +306,7 @@ void MenuBarModelTest::standardEditingIsEnabledOnlyWhereItApplies()
     const struct {
         const char* name;
         char initial;
-    } items[] = {{"EditUndo", 'U'}, {"EditCut", 'X'}, {"EditCopy", 'O'}, {"EditPaste", 'P'},
-                 {"EditClear", 'L'}};
+    } items[] = {{"EditUndo", 'U'}, {"EditCut", 'X'}, {"EditCopy", 'O'}, {"EditPaste", 'P'}, {"EditClear", 'L'}};
     for (const auto& c : cases) {
         fill(c.focus, c.select, c.readOnly);
         if (c.clipboard)
@@ -310,8 +317,7 @@ void MenuBarModelTest::standardEditingIsEnabledOnlyWhereItApplies()
         MenuBarModel::EnableMenuItems();
         for (const auto& i : items) {
             const bool expected = QByteArray(c.enabled).contains(i.initial);
-            QVERIFY2(item(i.name)->Enabled() == expected,
-                     qPrintable(QString("%1: %2").arg(c.what, i.name)));
+            QVERIFY2(item(i.name)->Enabled() == expected, qPrintable(QString("%1: %2").arg(c.what, i.name)));
         }
     }
 

@@ -2,11 +2,11 @@
 // its place, re-entrant close requests, controls by name, the front-to-back
 // order, quitting, and the dialog seam.
 
-#include "platform/gui/ApplicationQuit.h"
-#include "support/gui/DialogResponder.h"
-#include "platform/gui/Dialogs.h"
 #include "platform/gui/WindowBase.h"
+#include "platform/gui/ApplicationQuit.h"
+#include "platform/gui/Dialogs.h"
 #include "platform/gui/WindowList.h"
+#include "support/gui/DialogResponder.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -28,8 +28,16 @@ public:
         setWindowTitle(name);
         setAttribute(Qt::WA_DeleteOnClose, false);
     }
-    void Event_Open() override { ++opens; Note("open"); }
-    void Event_Close() override { ++closes; Note("close"); }
+    void Event_Open() override
+    {
+        ++opens;
+        Note("open");
+    }
+    void Event_Close() override
+    {
+        ++closes;
+        Note("close");
+    }
     bool Event_CancelClose(bool appQuitting) override
     {
         ++queries;
@@ -39,7 +47,11 @@ public:
             duringQuery();
         return refuse;
     }
-    void Event_Deactivate() override { ++deactivations; Note("deactivate"); }
+    void Event_Deactivate() override
+    {
+        ++deactivations;
+        Note("deactivate");
+    }
 
     int opens = 0, closes = 0, queries = 0, deactivations = 0;
     bool refuse = false;
@@ -55,7 +67,10 @@ private:
     QStringList* journal_;
 };
 
-std::vector<WindowBase*> Order(std::initializer_list<WindowBase*> windows) { return windows; }
+std::vector<WindowBase*> Order(std::initializer_list<WindowBase*> windows)
+{
+    return windows;
+}
 
 }  // namespace
 

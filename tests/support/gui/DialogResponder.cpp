@@ -2,7 +2,10 @@
 
 namespace ostrel {
 
-DialogResponder::DialogResponder() : previous_(DialogAnswerer::Install(this)) {}
+DialogResponder::DialogResponder()
+    : previous_(DialogAnswerer::Install(this))
+{
+}
 
 DialogResponder::~DialogResponder()
 {

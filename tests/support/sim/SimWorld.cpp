@@ -39,7 +39,11 @@ void SimWorld::Impl::RunDueUntil(std::int64_t limitMs)
 {
     struct DepthGuard {
         int& depth;
-        explicit DepthGuard(int& d) : depth(d) { ++depth; }
+        explicit DepthGuard(int& d)
+            : depth(d)
+        {
+            ++depth;
+        }
         ~DepthGuard() { --depth; }
     };
     while (!events.empty() && events.begin()->first.first <= limitMs) {
@@ -187,8 +191,7 @@ void SimWorld::Impl::SendFromLocal(int fromPort, const Datagram& datagram)
     });
 }
 
-void SimWorld::Impl::DeliverToLocal(const std::string& fromAddress, int fromPort, int toPort,
-                                    std::string data)
+void SimWorld::Impl::DeliverToLocal(const std::string& fromAddress, int fromPort, int toPort, std::string data)
 {
     if (Dropped()) {
         return;
@@ -327,7 +330,7 @@ std::string SimWorld::LookupIPAddress(const std::string& host)
 }
 
 std::optional<std::string> SimWorld::LookupIPAddressLater(const std::string& host,
-                                                         std::function<void(std::string)> done)
+                                                          std::function<void(std::string)> done)
 {
     std::string resolved = LookupIPAddress(host);
     if (lookupDelayMs_ <= 0 || !AddressText::Canonical(host).empty()) {

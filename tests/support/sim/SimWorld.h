@@ -29,8 +29,8 @@ struct SentDatagram {
     std::string toAddress;
     int toPort = 0;
     std::string data;
-    std::int64_t atMs = 0;    // virtual time of the write
-    int hopLimit = 0;         // the socket's RouterHops at the write
+    std::int64_t atMs = 0;  // virtual time of the write
+    int hopLimit = 0;       // the socket's RouterHops at the write
 };
 
 class SimWorld final : public Backend {
@@ -38,7 +38,7 @@ public:
     static constexpr const char* LocalAddressV4 = "10.0.0.1";
     static constexpr const char* LocalAddressV6 = "fd00::1";
 
-    SimWorld();   // becomes the current backend
+    SimWorld();            // becomes the current backend
     ~SimWorld() override;  // puts back the one it replaced
     SimWorld(const SimWorld&) = delete;
     SimWorld& operator=(const SimWorld&) = delete;

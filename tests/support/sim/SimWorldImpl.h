@@ -22,7 +22,10 @@ class SimTimerDriver;
 class SimSocketDriver;
 
 struct SimWorld::Impl {
-    explicit Impl(SimWorld& owner) : world(owner) {}
+    explicit Impl(SimWorld& owner)
+        : world(owner)
+    {
+    }
 
     // --- events ---
     using EventKey = std::pair<std::int64_t, std::uint64_t>;  // time, order
