@@ -1,20 +1,15 @@
 #include "bench/BenchOptions.h"
 
+#include "bench/CommandLine.h"
+
 #include <algorithm>
-#include <charconv>
 #include <sstream>
 
 namespace ostrel::bench {
 
 namespace {
 
-template <class Number>
-bool ParseNumber(const std::string& text, Number& value)
-{
-    const char* end = text.data() + text.size();
-    const auto [rest, error] = std::from_chars(text.data(), end, value);
-    return error == std::errc() && rest == end;
-}
+using CommandLine::ParseNumber;
 
 bool ParseSizes(const std::string& text, std::vector<std::uint64_t>& sizes)
 {
@@ -33,6 +28,38 @@ bool ParseSizes(const std::string& text, std::vector<std::uint64_t>& sizes)
     return !sizes.empty();
 }
 
+// One option with a value; false with `error` set when the value is wrong
+// or the option unknown.
+bool ParseValue(const std::string& argument, const std::string& value, BenchOptions& options, std::string& error)
+{
+    if (argument == "--repeat") {
+        if (!ParseNumber(value, options.repeat) || options.repeat < 1 || options.repeat > BenchOptions::MaxRepeat) {
+            error = "--repeat takes a number from 1 to " + std::to_string(BenchOptions::MaxRepeat);
+            return false;
+        }
+    } else if (argument == "--sizes") {
+        if (!ParseSizes(value, options.sizesMB)) {
+            error = "--sizes takes sizes in MB from 1 to " + std::to_string(BenchOptions::MaxSizeMB)
+                    + ", separated by commas";
+            return false;
+        }
+    } else if (argument == "--together") {
+        if (!ParseNumber(value, options.together) || options.together < 0
+            || options.together > BenchOptions::MaxTogether) {
+            error = "--together takes a number from 0 to " + std::to_string(BenchOptions::MaxTogether);
+            return false;
+        }
+    } else if (argument == "--tftp") {
+        options.tftpBinary = value;
+    } else if (argument == "--tftpd") {
+        options.tftpdBinary = value;
+    } else {
+        error = "unknown option " + argument;
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 const char* BenchOptions::Usage()
@@ -49,48 +76,7 @@ const char* BenchOptions::Usage()
 
 std::optional<BenchOptions> BenchOptions::Parse(int argc, char** argv, std::string& error)
 {
-    BenchOptions options;
-    for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (argument == "--help" || argument == "-h") {
-            error.clear();
-            return std::nullopt;
-        }
-        if (argument == "--busy") {
-            options.busy = true;
-            continue;
-        }
-        if (!hasValue) {
-            error = "missing value after " + argument;
-            return std::nullopt;
-        }
-        const std::string value = argv[++i];
-        if (argument == "--repeat") {
-            if (!ParseNumber(value, options.repeat) || options.repeat < 1 || options.repeat > MaxRepeat) {
-                error = "--repeat takes a number from 1 to " + std::to_string(MaxRepeat);
-                return std::nullopt;
-            }
-        } else if (argument == "--sizes") {
-            if (!ParseSizes(value, options.sizesMB)) {
-                error = "--sizes takes sizes in MB from 1 to " + std::to_string(MaxSizeMB) + ", separated by commas";
-                return std::nullopt;
-            }
-        } else if (argument == "--together") {
-            if (!ParseNumber(value, options.together) || options.together < 0 || options.together > MaxTogether) {
-                error = "--together takes a number from 0 to " + std::to_string(MaxTogether);
-                return std::nullopt;
-            }
-        } else if (argument == "--tftp") {
-            options.tftpBinary = value;
-        } else if (argument == "--tftpd") {
-            options.tftpdBinary = value;
-        } else {
-            error = "unknown option " + argument;
-            return std::nullopt;
-        }
-    }
-    return options;
+    return CommandLine::Parse<BenchOptions>(argc, argv, error, ParseValue);
 }
 
 }  // namespace ostrel::bench

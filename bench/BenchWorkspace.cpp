@@ -2,6 +2,7 @@
 
 #include "bench/BenchError.h"
 #include "bench/Interruption.h"
+#include "support/AtftpdServer.h"
 
 #include <cstdio>
 #include <stdexcept>
@@ -17,24 +18,44 @@ BenchWorkspace::BenchWorkspace(const char* prefix) : scratch_(prefix)
     logs_ = scratch_.Folder("logs");
 }
 
-std::unique_ptr<testsupport::TftpdServer> BenchWorkspace::StartServer(const std::string& binary,
-                                                                      std::vector<std::string> extraArguments) const
+testsupport::LoopbackServer::Settings BenchWorkspace::ServerSettings(const std::string& binary,
+                                                                     std::vector<std::string> extraArguments) const
 {
-    testsupport::TftpdServer::Settings settings;
+    testsupport::LoopbackServer::Settings settings;
     settings.root = served_;
     settings.binary = binary;
     // Ctrl-C must end the server's process group from the signal handler.
     settings.groupChanged = Interruption::SetServerGroup;
     settings.abandon = Interruption::Requested;
     settings.extraArguments = std::move(extraArguments);
+    return settings;
+}
+
+template <class Server>
+std::unique_ptr<Server> BenchWorkspace::Started(testsupport::LoopbackServer::Settings settings,
+                                                const char* name) const
+{
     try {
-        auto server = std::make_unique<testsupport::TftpdServer>(std::move(settings));
-        std::fprintf(stderr, "tftpd-hpa serving on %s\n", server->ClientAddress().c_str());
+        auto server = std::make_unique<Server>(std::move(settings));
+        std::fprintf(stderr, "%s serving on %s\n", name, server->ClientAddress().c_str());
         return server;
     } catch (const std::runtime_error& failure) {
         Interruption::ThrowIfRequested();
         throw BenchError(failure.what());
     }
+}
+
+std::unique_ptr<testsupport::TftpdServer> BenchWorkspace::StartServer(const std::string& binary,
+                                                                      std::vector<std::string> extraArguments) const
+{
+    return Started<testsupport::TftpdServer>(ServerSettings(binary, std::move(extraArguments)), "tftpd-hpa");
+}
+
+std::unique_ptr<testsupport::LoopbackServer> BenchWorkspace::StartAtftpd(const std::string& binary) const
+{
+    // Its log (a line per transfer) goes to a file rather than the report.
+    const std::string log = (logs_ / "atftpd.log").string();
+    return Started<testsupport::AtftpdServer>(ServerSettings(binary, {"--logfile", log}), "atftpd");
 }
 
 }  // namespace ostrel::bench

@@ -1,10 +1,11 @@
 #pragma once
 // Where a measuring program works: a scratch folder with the folder that
-// tftpd-hpa serves (and writes sent files into), Ostrel's outbox and inbox,
-// and the children's output files; and the loopback tftpd-hpa serving it,
-// stopped from the signal handler on Ctrl-C.
+// the server serves (and writes sent files into), Ostrel's outbox and inbox,
+// and the children's output files; and the loopback tftpd-hpa or atftpd
+// serving it, stopped from the signal handler on Ctrl-C.
 
 #include "bench/ScratchFolder.h"
+#include "support/LoopbackServer.h"
 #include "support/TftpdServer.h"
 
 #include <filesystem>
@@ -28,8 +29,16 @@ public:
     // when given. Throws BenchError when it does not start.
     std::unique_ptr<testsupport::TftpdServer> StartServer(const std::string& binary,
                                                           std::vector<std::string> extraArguments = {}) const;
+    // The same with atftpd (empty `binary`: the build's copy), its log in
+    // Logs().
+    std::unique_ptr<testsupport::LoopbackServer> StartAtftpd(const std::string& binary) const;
 
 private:
+    testsupport::LoopbackServer::Settings ServerSettings(const std::string& binary,
+                                                         std::vector<std::string> extraArguments) const;
+    template <class Server>
+    std::unique_ptr<Server> Started(testsupport::LoopbackServer::Settings settings, const char* name) const;
+
     ScratchFolder scratch_;
     std::filesystem::path served_;
     std::filesystem::path outbox_;

@@ -88,10 +88,14 @@ int OstrelChild::Main(int argc, char** argv)
         std::fprintf(stderr, "usage: ostrel_bench %s send|receive ADDRESS FILE\n", Argument);
         return UsageExit;
     }
-    const std::string direction = argv[0];
-    const std::string address = argv[1];
-    auto file = std::make_shared<FolderItem>(argv[2]);
+    return RunOne(argv[0], argv[1], argv[2], {}, {});
+}
 
+int OstrelChild::RunOne(const std::string& direction, const std::string& address, const std::string& file,
+                        const std::function<void(TFTP_Base&)>& prepare,
+                        const std::function<void(const TFTP_Base&)>& printMore)
+{
+    auto item = std::make_shared<FolderItem>(file);
     std::int64_t dataDoneNs = 0;
     std::int64_t endedNs = 0;
     std::shared_ptr<TFTP_Base> transfer;
@@ -100,10 +104,16 @@ int OstrelChild::Main(int argc, char** argv)
             endedNs = ChildProcess::MonotonicNs();
             QCoreApplication::exit(0);
         });
-        transfer->StartTransfer(file, address, std::string(), BinaryMode);
+        if (prepare) {
+            prepare(*transfer);
+        }
+        transfer->StartTransfer(item, address, std::string(), BinaryMode);
     });
 
     PrintReport(*transfer, dataDoneNs, endedNs, std::string());
+    if (printMore) {
+        printMore(*transfer);
+    }
     transfer->Teardown();
     return transfer->GetStage() == TransferStage::Succeeded ? 0 : FailedExit;
 }

@@ -48,6 +48,13 @@ public:
     static void PrintReport(const TFTP_Base& transfer, std::int64_t dataDoneNs, std::int64_t endedNs,
                             const std::string& keyPrefix);
 
+    // Runs one transfer of `direction` with the local `file` against
+    // `address` in the event loop, `prepare`d before it starts, and prints
+    // its report, then `printMore` of it. The child's exit code.
+    static int RunOne(const std::string& direction, const std::string& address, const std::string& file,
+                      const std::function<void(TFTP_Base&)>& prepare,
+                      const std::function<void(const TFTP_Base&)>& printMore);
+
     // Reads a value back from a child's report (empty when absent).
     static std::string ReportValue(const std::string& report, const std::string& key);
 };

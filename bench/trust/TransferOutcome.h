@@ -3,7 +3,7 @@
 // arrived intact, how long it took, and what the relay counted.
 
 #include "bench/trust/PlannedTransfer.h"
-#include "bench/trust/TransferCounts.h"
+#include "bench/TransferCounts.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,7 @@
 #include "bench/trust/TrustOptions.h"
 
-#include <charconv>
+#include "bench/CommandLine.h"
+
 #include <sstream>
 
 namespace ostrel::bench {
@@ -11,13 +12,7 @@ constexpr double PercentPerUnit = 100;
 constexpr int LowestRetransmitUs = 10'000;  // tftpd-hpa refuses less
 constexpr int HighestRetransmitUs = 255'000'000;
 
-template <class Number>
-bool ParseNumber(const std::string& text, Number& value)
-{
-    const char* end = text.data() + text.size();
-    const auto [rest, error] = std::from_chars(text.data(), end, value);
-    return error == std::errc() && rest == end;
-}
+using CommandLine::ParseNumber;
 
 template <class Number>
 bool ParseInRange(const std::string& text, Number& value, Number lowest, Number highest)
@@ -136,26 +131,7 @@ const char* TrustOptions::Usage()
 
 std::optional<TrustOptions> TrustOptions::Parse(int argc, char** argv, std::string& error)
 {
-    TrustOptions options;
-    for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
-        if (argument == "--help" || argument == "-h") {
-            error.clear();
-            return std::nullopt;
-        }
-        if (argument == "--busy") {
-            options.busy = true;
-            continue;
-        }
-        if (i + 1 >= argc) {
-            error = "missing value after " + argument;
-            return std::nullopt;
-        }
-        if (!ParseValue(argument, argv[++i], options, error)) {
-            return std::nullopt;
-        }
-    }
-    return options;
+    return CommandLine::Parse<TrustOptions>(argc, argv, error, ParseValue);
 }
 
 }  // namespace ostrel::bench

@@ -1,7 +1,7 @@
 #pragma once
 // What one robustness run does, from the command line (see Usage()).
 
-#include "bench/trust/FaultSettings.h"
+#include "bench/FaultSettings.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,6 +1,7 @@
 #include "bench/trust/TrustReport.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cinttypes>
 #include <map>
 
@@ -163,10 +164,10 @@ void TrustReport::PrintSettings(std::FILE* out, const TrustOptions& options, int
     if (options.faults) {
         const FaultSettings& f = options.faultSettings;
         std::fprintf(out,
-                     " Faults: %" PRIu64 " KB, loss %.1f %%, duplication %.1f %%, reordering %.1f %%, delay %lld ms"
+                     " Faults: %" PRIu64 " KB, loss %.1f %%, duplication %.1f %%, reordering %.1f %%, delay %.1f ms"
                      " each way, seed %" PRIu64 ".",
                      options.faultSizeKB, f.lossRate * PercentPerUnit, f.duplicateRate * PercentPerUnit,
-                     f.reorderRate * PercentPerUnit, static_cast<long long>(f.oneWayDelay.count()), f.seed);
+                     f.reorderRate * PercentPerUnit, std::chrono::duration<double, std::milli>(f.oneWayDelay).count(), f.seed);
     }
     std::fprintf(out, "\n\n");
 }

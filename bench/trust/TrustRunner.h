@@ -9,7 +9,7 @@
 
 #include "bench/BenchWorkspace.h"
 #include "bench/trust/FailureLog.h"
-#include "bench/trust/FaultRelay.h"
+#include "bench/FaultRelay.h"
 #include "bench/trust/RunSummary.h"
 #include "bench/trust/TrustOptions.h"
 #include "support/TftpdServer.h"

@@ -1,4 +1,4 @@
-#include "bench/trust/FaultRelay.h"
+#include "bench/FaultRelay.h"
 
 #include "bench/BenchError.h"
 #include "bench/ChildProcess.h"
@@ -10,9 +10,13 @@
 #include <sys/timerfd.h>
 #include <unistd.h>
 
+#include <strings.h>
+
 #include <array>
 #include <csignal>
+#include <cstdlib>
 #include <random>
+#include <vector>
 
 namespace ostrel::bench {
 
@@ -29,10 +33,12 @@ constexpr std::int64_t NsPerSecond = 1'000'000'000;
 constexpr std::uint64_t FnvOffset = 14695981039346656037ULL;
 constexpr std::uint64_t FnvPrime = 1099511628211ULL;
 constexpr int WordBits = 32;
+constexpr std::size_t FirstOptionField = 2;
+constexpr const char* WindowSizeOption = "windowsize";
 
-std::int64_t Nanoseconds(std::chrono::milliseconds span)
+std::int64_t Nanoseconds(std::chrono::nanoseconds span)
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(span).count();
+    return span.count();
 }
 
 bool IsRequest(const std::string& bytes)
@@ -46,6 +52,34 @@ std::string RequestedName(const std::string& bytes)
 {
     const std::size_t end = bytes.find('\0', RequestNameOffset);
     return bytes.substr(RequestNameOffset, end == std::string::npos ? std::string::npos : end - RequestNameOffset);
+}
+
+// The request with its windowsize option lowered to `cap` when it asks for
+// more; the other fields go on as they came.
+std::string WithWindowCapped(const std::string& request, int cap)
+{
+    std::vector<std::string> fields;
+    std::size_t start = RequestNameOffset;
+    while (start < request.size()) {
+        const std::size_t end = request.find('\0', start);
+        if (end == std::string::npos) {
+            return request;  // malformed: not ours to mend
+        }
+        fields.push_back(request.substr(start, end - start));
+        start = end + 1;
+    }
+    // The file name and the mode, then option names and values in pairs.
+    for (std::size_t i = FirstOptionField; i + 1 < fields.size(); i += 2) {
+        if (strcasecmp(fields[i].c_str(), WindowSizeOption) == 0 && std::atoi(fields[i + 1].c_str()) > cap) {
+            fields[i + 1] = std::to_string(cap);
+        }
+    }
+    std::string capped = request.substr(0, RequestNameOffset);
+    for (const std::string& field : fields) {
+        capped += field;
+        capped += '\0';
+    }
+    return capped;
 }
 
 std::uint64_t EndpointKey(const sockaddr_in& address)
@@ -284,6 +318,9 @@ void FaultRelay::FromRequestPort(const sockaddr_in& from, std::string bytes)
         return;  // not a request, and from no client the relay knows
     }
     ++session->counts.toServer.arrived;
+    if (settings_.windowSizeCap > 0 && IsRequest(bytes)) {
+        bytes = WithWindowCapped(bytes, settings_.windowSizeCap);
+    }
     Pass(*session, ToServer, session->towardsServerFd, server_, std::move(bytes));
 }
 

@@ -2,7 +2,9 @@
 // What the faulty network does to every datagram, in each direction: the
 // share of datagrams it loses, sends twice, or holds back so that the next
 // one overtakes it, and a delay it adds to every datagram. The choices come
-// from a seed, so a transfer meets the same faults when run again.
+// from a seed, so a transfer meets the same faults when run again. It can
+// also lower the window size a request asks for, as a server granting less
+// would, to measure a client's smaller windows.
 
 #include <chrono>
 #include <cstdint>
@@ -14,7 +16,10 @@ struct FaultSettings {
     double duplicateRate = 0;  // 0 to 1
     double reorderRate = 0;    // 0 to 1
     // Added to every datagram, each way: half of an emulated round trip.
-    std::chrono::milliseconds oneWayDelay{0};
+    std::chrono::microseconds oneWayDelay{0};
+    // A request's windowsize above this goes to the server as this; 0
+    // leaves requests as they are.
+    int windowSizeCap = 0;
     std::uint64_t seed = 1;
 };
 

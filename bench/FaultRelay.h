@@ -1,8 +1,9 @@
 #pragma once
-// A faulty network of our own, between Ostrel and a tftpd-hpa on
-// 127.0.0.1, for the robustness runs. The client sends its request to the
-// relay's port; the relay sends it on to the server's port from a socket of
-// its own for that client. For every port the server answers from (its
+// A faulty network of our own, between a client and a server on
+// 127.0.0.1, for the robustness runs and for the round trips of the
+// fast-transfer benchmark. The client sends its request to the relay's
+// port; the relay sends it on to the server's port from a socket of its own
+// for that client. For every port the server answers from (its
 // transfer port, or one per transfer process when a repeated request made
 // it start two), the relay opens a port of its own, which the client then
 // takes for the server's transfer port; what the client sends there goes on
@@ -17,8 +18,8 @@
 // that Ctrl-C and time limits reach the main thread. It counts what passes,
 // per transfer and per way. Loopback only.
 
-#include "bench/trust/FaultSettings.h"
-#include "bench/trust/TransferCounts.h"
+#include "bench/FaultSettings.h"
+#include "bench/TransferCounts.h"
 
 #include <netinet/in.h>
 
@@ -49,6 +50,7 @@ public:
 
     // The address a client sends its request to: "127.0.0.1:PORT".
     std::string ClientAddress() const;
+    int Port() const { return port_; }
     // Returns once the relay has taken in every datagram already sent to
     // it (call it after the clients have ended, before reading counts).
     void Settle();

@@ -1,0 +1,136 @@
+#include "bench/fast/FastOptions.h"
+
+#include "bench/CommandLine.h"
+
+#include <algorithm>
+#include <sstream>
+
+namespace ostrel::bench {
+
+namespace {
+
+constexpr std::uint64_t KiBPerMB = 1024;
+// Lock-step sizes by delay: about 2000 plain round trips at the longer ones.
+constexpr std::chrono::microseconds ShortDelay{2000};
+constexpr std::chrono::microseconds LongDelay{10000};
+constexpr std::uint64_t ShortDelaySizeKiB = 4096;
+constexpr std::uint64_t MediumDelaySizeKiB = 1024;
+constexpr std::uint64_t LongDelaySizeKiB = 256;
+constexpr double MicrosecondsPerMs = 1000;
+constexpr const char* DirectName = "direct";
+constexpr const char* NoneName = "none";
+
+using CommandLine::ParseNumber;
+
+std::vector<std::string> Items(const std::string& text)
+{
+    std::vector<std::string> items;
+    std::istringstream stream(text);
+    std::string item;
+    while (std::getline(stream, item, ',')) {
+        items.push_back(item);
+    }
+    return items;
+}
+
+bool ParseDelays(const std::string& text, std::vector<std::chrono::microseconds>& delays)
+{
+    delays.clear();
+    for (const std::string& item : Items(text)) {
+        double ms = 0;
+        if (item == DirectName) {
+            delays.push_back(FastOptions::Direct);
+        } else if (ParseNumber(item, ms) && ms >= 0 && ms <= FastOptions::MaxDelayMs) {
+            delays.emplace_back(static_cast<std::int64_t>(ms * MicrosecondsPerMs));
+        } else {
+            return false;
+        }
+    }
+    std::sort(delays.begin(), delays.end());
+    delays.erase(std::unique(delays.begin(), delays.end()), delays.end());
+    return !delays.empty();
+}
+
+bool ParseWindows(const std::string& text, std::vector<int>& windows)
+{
+    windows.clear();
+    if (text == NoneName) {
+        return true;
+    }
+    for (const std::string& item : Items(text)) {
+        int window = 0;
+        if (!ParseNumber(item, window) || window < 1 || window > FastOptions::MaxWindow) {
+            return false;
+        }
+        windows.push_back(window);
+    }
+    std::sort(windows.begin(), windows.end());
+    windows.erase(std::unique(windows.begin(), windows.end()), windows.end());
+    return !windows.empty();
+}
+
+// One option with a value; false with `error` set when the value is wrong
+// or the option unknown.
+bool ParseValue(const std::string& option, const std::string& value, FastOptions& o, std::string& error)
+{
+    bool ok = true;
+    if (option == "--repeat") {
+        ok = ParseNumber(value, o.repeat) && o.repeat >= 1 && o.repeat <= FastOptions::MaxRepeat;
+    } else if (option == "--delays") {
+        ok = ParseDelays(value, o.delays);
+    } else if (option == "--size") {
+        ok = ParseNumber(value, o.sizeMB) && o.sizeMB >= 1 && o.sizeMB <= FastOptions::MaxSizeMB;
+    } else if (option == "--windows") {
+        ok = ParseWindows(value, o.windows);
+    } else if (option == "--tftp") {
+        o.tftpBinary = value;
+    } else if (option == "--atftp") {
+        o.atftpBinary = value;
+    } else if (option == "--tftpd") {
+        o.tftpdBinary = value;
+    } else if (option == "--atftpd") {
+        o.atftpdBinary = value;
+    } else {
+        error = "unknown option " + option;
+        return false;
+    }
+    if (!ok) {
+        error = "bad value for " + option + ": " + value;
+    }
+    return ok;
+}
+
+}  // namespace
+
+std::uint64_t FastOptions::LockStepSizeKiB(std::chrono::microseconds delay) const
+{
+    std::uint64_t size = sizeMB * KiBPerMB;
+    if (delay > std::chrono::microseconds(0)) {
+        size = std::min(size, delay < ShortDelay  ? ShortDelaySizeKiB
+                              : delay < LongDelay ? MediumDelaySizeKiB
+                                                  : LongDelaySizeKiB);
+    }
+    return size;
+}
+
+const char* FastOptions::Usage()
+{
+    return "usage: ostrel_fastbench [--repeat N] [--delays LIST] [--size MB] [--windows LIST] [--busy]\n"
+           "                        [--tftp PATH] [--atftp PATH] [--tftpd PATH] [--atftpd PATH]\n"
+           "  Sends and receives a file (default 32 MB) through tftpd-hpa and atftpd on 127.0.0.1,\n"
+           "  with Ostrel plain, Ostrel asking for options, tftp-hpa's client and atftp asking for\n"
+           "  Ostrel's options, alternately, N times each (default 3), and prints the medians.\n"
+           "  --delays: one-way delays in ms added by a relay, \"direct\" for no relay\n"
+           "  (default direct,0,0.5,5). Lock-step transfers move 4 MB below 2 ms, 1 MB below\n"
+           "  10 ms and 256 KB from there.\n"
+           "  --windows: window sizes compared at the longest delay against atftpd (default\n"
+           "  16,32,64; none: no comparison).\n"
+           "  --busy: every core kept busy by a spinning process for the whole run.\n";
+}
+
+std::optional<FastOptions> FastOptions::Parse(int argc, char** argv, std::string& error)
+{
+    return CommandLine::Parse<FastOptions>(argc, argv, error, ParseValue);
+}
+
+}  // namespace ostrel::bench

@@ -1,0 +1,51 @@
+#pragma once
+// What one fast-transfer run measures, from the command line:
+//   --repeat N      runs per figure (the median is reported), default 3
+//   --delays LIST   one-way delays in ms through the relay, "direct" for
+//                   none (the clients talk to the server themselves);
+//                   default direct,0,0.5,5
+//   --size MB       the file size, default 32; lock-step transfers (any
+//                   client against tftpd-hpa, plain ones against atftpd)
+//                   move less at a delay, see LockStepSizeKiB
+//   --windows LIST  window sizes compared at the longest delay against
+//                   atftpd, default 16,32,64 ("none" for no comparison)
+//   --busy          the whole run with every core kept busy (CpuLoad)
+//   --tftp, --atftp, --tftpd, --atftpd PATH   the programs
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ostrel::bench {
+
+struct FastOptions {
+    static constexpr int DefaultRepeat = 3;
+    static constexpr int MaxRepeat = 100;
+    static constexpr std::uint64_t MaxSizeMB = 1024;
+    static constexpr int MaxDelayMs = 1000;
+    static constexpr int MaxWindow = 65535;
+    // A delay of Direct: no relay at all.
+    static constexpr std::chrono::microseconds Direct{-1};
+
+    int repeat = DefaultRepeat;
+    std::vector<std::chrono::microseconds> delays = {Direct, std::chrono::microseconds(0),
+                                                     std::chrono::microseconds(500), std::chrono::microseconds(5000)};
+    std::uint64_t sizeMB = 32;
+    std::vector<int> windows = {16, 32, 64};
+    bool busy = false;
+    std::string tftpBinary = "/usr/bin/tftp";
+    std::string atftpBinary = "/usr/bin/atftp";
+    std::string tftpdBinary = "/usr/sbin/in.tftpd";
+    std::string atftpdBinary;  // empty: the build's copy
+
+    // How much a lock-step transfer moves at `delay`: one round trip per
+    // block makes a plain 32 MB at 5 ms one way last 11 minutes.
+    std::uint64_t LockStepSizeKiB(std::chrono::microseconds delay) const;
+
+    static std::optional<FastOptions> Parse(int argc, char** argv, std::string& error);
+    static const char* Usage();
+};
+
+}  // namespace ostrel::bench

@@ -1,0 +1,322 @@
+#include "bench/fast/FastRunner.h"
+
+#include "bench/BenchError.h"
+#include "bench/CpuLoad.h"
+#include "bench/FaultRelay.h"
+#include "bench/Interruption.h"
+#include "bench/OstrelChild.h"
+#include "bench/PayloadFiles.h"
+#include "bench/fast/FastChild.h"
+#include "bench/fast/FastReport.h"
+#include "engine/TFTP_Options.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <set>
+#include <utility>
+
+namespace ostrel::bench {
+
+namespace {
+
+constexpr std::chrono::seconds ClientTimeLimit{900};
+constexpr std::uint64_t BytesPerKiB = 1024;
+constexpr const char* Loopback = "127.0.0.1";
+constexpr const char* BinaryModeName = "binary";
+constexpr int NoWindowCap = 0;
+
+std::string Trimmed(const std::string& text)
+{
+    const auto end = text.find_last_not_of(" \n\r\t");
+    return end == std::string::npos ? std::string() : text.substr(0, end + 1);
+}
+
+// atftp asks for what Ostrel asks for: the same block, the window, the
+// transfer size and the server's timeout.
+std::vector<std::string> AtftpOptions(int window)
+{
+    return {"--option", "blksize " + std::to_string(TFTP_Options::BlockSizeIPv4),
+            "--option", "windowsize " + std::to_string(window),
+            "--option", "tsize 0",
+            "--option", "timeout " + std::to_string(TFTP_Options::RequestedTimeoutSeconds)};
+}
+
+int ValueOf(const std::string& report, const char* key)
+{
+    const std::string value = OstrelChild::ReportValue(report, key);
+    return value.empty() ? 0 : std::stoi(value);
+}
+
+}  // namespace
+
+FastRunner::FastRunner(FastOptions options, std::filesystem::path selfBinary)
+    : options_(std::move(options)), self_(std::move(selfBinary)), workspace_("ostrel-fastbench")
+{
+}
+
+FastResults FastRunner::Run()
+{
+    for (const std::string& client : {options_.tftpBinary, options_.atftpBinary}) {
+        if (::access(client.c_str(), X_OK) != 0) {
+            throw BenchError(client + " is missing: install tftp-hpa and atftp");
+        }
+    }
+    FastResults results;
+    MakePayloads();
+    // Started once everything is in place and ended (by pid) before the
+    // servers, also when a measurement fails.
+    std::optional<CpuLoad> load;
+    if (options_.busy) {
+        load.emplace(CpuLoad::Cores());
+        results.loadProcesses = load->Processes();
+    }
+    for (const FastServer server : {FastServer::TftpdHpa, FastServer::Atftpd}) {
+        const std::unique_ptr<testsupport::LoopbackServer> running = StartServer(server);
+        for (const std::chrono::microseconds delay : options_.delays) {
+            MeasureDelay(server, running->Port(), delay, results);
+        }
+        if (server == FastServer::Atftpd) {
+            MeasureWindows(running->Port(), results);
+        }
+    }
+    return results;
+}
+
+std::unique_ptr<testsupport::LoopbackServer> FastRunner::StartServer(FastServer server) const
+{
+    if (server == FastServer::TftpdHpa) {
+        return workspace_.StartServer(options_.tftpdBinary);
+    }
+    return workspace_.StartAtftpd(options_.atftpdBinary);
+}
+
+void FastRunner::MakePayloads()
+{
+    std::set<std::uint64_t> sizes;
+    for (const std::chrono::microseconds delay : options_.delays) {
+        sizes.insert(options_.LockStepSizeKiB(delay));
+    }
+    sizes.insert(options_.LockStepSizeKiB(FastOptions::Direct));
+    for (const std::uint64_t size : sizes) {
+        std::fprintf(stderr, "making %s\n", PayloadName(size).c_str());
+        PayloadFiles::MakeRandomFile(Payload(size), size * BytesPerKiB);
+        Interruption::ThrowIfRequested();
+    }
+}
+
+bool FastRunner::IsOstrel(FastClient client)
+{
+    return client == FastClient::OstrelPlain || client == FastClient::OstrelFast;
+}
+
+bool FastRunner::Windowed(FastServer server, FastClient client)
+{
+    // tftpd-hpa grants no window: every client there goes block by block.
+    return server == FastServer::Atftpd && (client == FastClient::OstrelFast || client == FastClient::Atftp);
+}
+
+FastCase FastRunner::MakeCase(FastServer server, std::chrono::microseconds delay, Direction direction,
+                              FastClient client, int window) const
+{
+    FastCase fastCase;
+    fastCase.server = server;
+    fastCase.delay = delay;
+    fastCase.direction = direction;
+    fastCase.client = client;
+    fastCase.window = window;
+    fastCase.sizeKiB = Windowed(server, client) ? options_.LockStepSizeKiB(FastOptions::Direct)
+                                                : options_.LockStepSizeKiB(delay);
+    return fastCase;
+}
+
+void FastRunner::MeasureDelay(FastServer server, int serverPort, std::chrono::microseconds delay,
+                              FastResults& results)
+{
+    const int asked = TFTP_Options::RequestedWindowSize;
+    for (const Direction direction : {Direction::Send, Direction::Receive}) {
+        std::vector<FastCase> cases;
+        cases.push_back(MakeCase(server, delay, direction, FastClient::OstrelPlain, 0));
+        cases.push_back(MakeCase(server, delay, direction, FastClient::OstrelFast, asked));
+        cases.push_back(MakeCase(server, delay, direction, FastClient::TftpHpa, 0));
+        cases.push_back(MakeCase(server, delay, direction, FastClient::Atftp, asked));
+        MeasureAlternately(std::move(cases), serverPort, delay, NoWindowCap, results);
+    }
+}
+
+void FastRunner::MeasureWindows(int serverPort, FastResults& results)
+{
+    // The asked window itself is measured with the others; Ostrel asks for
+    // less only through a relay that lowers its request, and cannot ask for
+    // more at all.
+    const std::chrono::microseconds delay = std::max(options_.delays.back(), std::chrono::microseconds(0));
+    const int asked = TFTP_Options::RequestedWindowSize;
+    for (const int window : options_.windows) {
+        if (window == asked) {
+            continue;
+        }
+        for (const Direction direction : {Direction::Send, Direction::Receive}) {
+            std::vector<FastCase> cases;
+            if (window < asked) {
+                cases.push_back(MakeCase(FastServer::Atftpd, delay, direction, FastClient::OstrelFast, window));
+            }
+            cases.push_back(MakeCase(FastServer::Atftpd, delay, direction, FastClient::Atftp, window));
+            for (FastCase& each : cases) {
+                each.windowComparison = true;
+            }
+            MeasureAlternately(std::move(cases), serverPort, delay, window < asked ? window : NoWindowCap, results);
+        }
+    }
+}
+
+void FastRunner::MeasureAlternately(std::vector<FastCase> cases, int serverPort, std::chrono::microseconds delay,
+                                    int windowCap, FastResults& results)
+{
+    std::optional<FaultRelay> relay;
+    if (delay != FastOptions::Direct) {
+        FaultSettings settings;
+        settings.oneWayDelay = delay;
+        settings.windowSizeCap = windowCap;
+        relay.emplace(serverPort, settings);
+    }
+    const int clientPort = relay ? relay->Port() : serverPort;
+    for (int run = 0; run < options_.repeat; ++run) {
+        // Turning the order round every other run evens out drifts of the
+        // machine (page cache, other load) between the clients.
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            FastCase& fastCase = cases[run % 2 == 0 ? i : cases.size() - 1 - i];
+            const Sample sample = Measure(fastCase, clientPort, run);
+            fastCase.samples.Add(sample);
+            const double megabytes = static_cast<double>(fastCase.sizeKiB) / static_cast<double>(BytesPerKiB);
+            std::fprintf(stderr, "%-9s %-8s %-7s %-13s %5llu KiB run %d/%d: %8.2f MB/s  %6.2f CPU s  %6ld KiB\n",
+                         FastReport::ServerName(fastCase.server), FastReport::DelayName(fastCase.delay).c_str(),
+                         FastReport::DirectionName(fastCase.direction), FastReport::ClientLabel(fastCase).c_str(),
+                         static_cast<unsigned long long>(fastCase.sizeKiB), run + 1, options_.repeat,
+                         megabytes / sample.dataSeconds, sample.cpuSeconds, sample.maxRssKiB);
+        }
+    }
+    for (FastCase& fastCase : cases) {
+        results.cases.push_back(std::move(fastCase));
+    }
+}
+
+Sample FastRunner::Measure(FastCase& fastCase, int clientPort, int run)
+{
+    const TransferFiles files = FilesFor(fastCase, run);
+    const ChildResult result = RunClient(Command(fastCase, clientPort, files));
+    if (!PayloadFiles::SameContents(Payload(fastCase.sizeKiB), files.arrived)) {
+        // tftp-hpa exits 0 even when the server refused: its output says why.
+        throw BenchError(FastReport::ClientLabel(fastCase) + ": " + files.arrived.filename().string()
+                         + " did not arrive intact (" + Trimmed(result.output) + ")");
+    }
+    std::filesystem::remove(files.arrived);
+    std::filesystem::remove(files.local);
+
+    Sample sample;
+    sample.cpuSeconds = result.CpuSeconds();
+    sample.maxRssKiB = result.maxRssKiB;
+    sample.wholeSeconds = result.WallSeconds();
+    // Ostrel's figure ends with the last block's acknowledgement, before a
+    // receive's wait for a repeated last block; the others' with the process.
+    const std::int64_t dataDoneNs = IsOstrel(fastCase.client) ? OstrelDataDoneNs(result) : result.endNs;
+    sample.dataSeconds = static_cast<double>(dataDoneNs - result.startNs) / 1e9;
+    if (IsOstrel(fastCase.client)) {
+        NoteGranted(fastCase, result);
+    }
+    return sample;
+}
+
+FastRunner::TransferFiles FastRunner::FilesFor(const FastCase& fastCase, int run) const
+{
+    TransferFiles files;
+    if (fastCase.direction == Direction::Send) {
+        // A name of its own for every send: the servers do not replace a
+        // file they did not create, and every arrival is checked on its own.
+        // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on
+        // a literal + std::string.
+        for (const std::string& piece :
+             {std::string("up-"), FastReport::ClientTag(fastCase.client), std::string("-w"),
+              std::to_string(fastCase.window), std::string("-"), std::string(FastReport::ServerName(fastCase.server)),
+              std::string("-"), std::to_string(fastCase.delay.count()), std::string("us-"), std::to_string(run),
+              std::string(".bin")}) {
+            files.remote += piece;
+        }
+        files.local = workspace_.Outbox() / files.remote;
+        files.arrived = workspace_.Served() / files.remote;
+        std::filesystem::create_hard_link(Payload(fastCase.sizeKiB), files.local);
+    } else {
+        files.remote = PayloadName(fastCase.sizeKiB);
+        files.local = workspace_.Inbox() / files.remote;
+        files.arrived = files.local;
+    }
+    return files;
+}
+
+std::vector<std::string> FastRunner::Command(const FastCase& fastCase, int clientPort,
+                                             const TransferFiles& files) const
+{
+    const bool send = fastCase.direction == Direction::Send;
+    const std::string port = std::to_string(clientPort);
+    switch (fastCase.client) {
+    case FastClient::OstrelPlain:
+    case FastClient::OstrelFast:
+        return {self_.string(), FastChild::Argument,
+                fastCase.client == FastClient::OstrelFast ? FastChild::Fast : FastChild::Plain,
+                send ? OstrelChild::SendDirection : OstrelChild::ReceiveDirection,
+                std::string(Loopback) + ":" + port, files.local.string()};
+    case FastClient::TftpHpa:
+        return {options_.tftpBinary, Loopback, port, "-m", BinaryModeName, "-c", send ? "put" : "get",
+                send ? files.local.string() : files.remote, send ? files.remote : files.local.string()};
+    case FastClient::Atftp:
+        break;
+    }
+    std::vector<std::string> command = {options_.atftpBinary};
+    const std::vector<std::string> asked = AtftpOptions(fastCase.window);
+    command.insert(command.end(), asked.begin(), asked.end());
+    command.insert(command.end(), {send ? "--put" : "--get", "--local-file", files.local.string(), "--remote-file",
+                                   files.remote, Loopback, port});
+    return command;
+}
+
+ChildResult FastRunner::RunClient(const std::vector<std::string>& command) const
+{
+    ChildResult result = ChildProcess::Run(command, workspace_.Logs(), ClientTimeLimit);
+    if (result.timedOut) {
+        throw BenchError(command[0] + " took longer than " + std::to_string(ClientTimeLimit.count()) + " s");
+    }
+    if (!result.Succeeded()) {
+        throw BenchError(command[0] + " failed (exit " + std::to_string(result.exitCode)
+                         + "): " + Trimmed(result.output));
+    }
+    return result;
+}
+
+void FastRunner::NoteGranted(FastCase& fastCase, const ChildResult& result)
+{
+    fastCase.grantedBlockSize = ValueOf(result.output, FastChild::BlockSizeKey);
+    fastCase.grantedWindowSize = ValueOf(result.output, FastChild::WindowSizeKey);
+}
+
+std::int64_t FastRunner::OstrelDataDoneNs(const ChildResult& result)
+{
+    const std::string done = OstrelChild::ReportValue(result.output, OstrelChild::DataDoneKey);
+    const long long doneNs = done.empty() ? 0 : std::stoll(done);
+    if (doneNs <= result.startNs || doneNs > result.endNs) {
+        throw BenchError("Ostrel's child gave no time for the end of the data: " + Trimmed(result.output));
+    }
+    return doneNs;
+}
+
+std::string FastRunner::PayloadName(std::uint64_t sizeKiB)
+{
+    return "payload-" + std::to_string(sizeKiB) + "K.bin";
+}
+
+std::filesystem::path FastRunner::Payload(std::uint64_t sizeKiB) const
+{
+    return workspace_.Served() / PayloadName(sizeKiB);
+}
+
+}  // namespace ostrel::bench
