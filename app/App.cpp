@@ -19,6 +19,7 @@
 #include "platform/gui/WindowList.h"
 #include "platform/real/RealBackend.h"
 
+#include "engine/TFTP_Writer.h"
 #include "window/TFTP_Wnd.h"
 
 #include <QEvent>
@@ -115,12 +116,25 @@ void App::Event_Close() {}
 
 void App::Event_OpenDocument(const FolderItemPtr& item)
 {
+    if (OpenDocument(item) == DocumentOutcome::NotRegular)
+        TellNotRegular();
+}
+
+App::DocumentOutcome App::OpenDocument(const FolderItemPtr& item)
+{
     if (!item || !item->Exists() || item->Directory())
-        return;
+        return DocumentOutcome::Ignored;
+    // Judged from its status alone: opening a FIFO here would wait for a
+    // writer and hold every window.
+    if (!item->RegularFile())
+        return DocumentOutcome::NotRegular;
     WindowBase* window = MakeTransferWindow();
     if (window && maker_.setSendFile)
         maker_.setSendFile(window, item);
+    return DocumentOutcome::Opened;
 }
+
+void App::TellNotRegular() { General_Methods::QuickMessageDialog(tr(TFTP_Writer::NotRegularText)); }
 
 void App::Event_NewDocument() { MakeTransferWindow(); }
 
@@ -198,10 +212,24 @@ void App::NewDocument() { Event_NewDocument(); }
 void App::OpenDocuments(const QStringList& paths)
 {
     const int before = windowsMade_;
+    bool refused = false;
     for (const QString& path : paths)
-        Event_OpenDocument(ItemForPath(path));
-    if (windowsMade_ == before)
-        Reopen();
+        refused |= OpenDocument(ItemForPath(path)) == DocumentOutcome::NotRegular;
+    if (!refused) {
+        if (windowsMade_ == before)
+            Reopen();
+        return;
+    }
+    // One message for all the refused files, and no empty window instead of
+    // them: the windows there are come forward, and a launch left without
+    // any ends as closing the last window would.
+    TellNotRegular();
+    if (windowsMade_ == before) {
+        if (WindowList::WindowCount() > 0)
+            BringWindowsForward();
+        else
+            QuitIfNoWindowIsLeft();
+    }
 }
 
 void App::Reopen() { Event_HandleAppleEvent(CoreEventClass, ReopenEventID); }

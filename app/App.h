@@ -95,7 +95,8 @@ public:
     void NewDocument();
     // The documents of a launch, or handed over by a later one: one window
     // per file. When none of them gave a window (there were none, or only
-    // folders and missing files), a re-open.
+    // folders and missing files), a re-open. Files that are not regular
+    // (FIFOs, devices, sockets) are refused with one message and no window.
     void OpenDocuments(const QStringList& paths);
     // A new window when none is open; otherwise Ostrel's windows come to the
     // front.
@@ -118,6 +119,9 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    enum class DocumentOutcome { Opened, Ignored, NotRegular };
+    DocumentOutcome OpenDocument(const FolderItemPtr& item);
+    static void TellNotRegular();
     WindowBase* MakeTransferWindow();
     void BringWindowsForward();
     void UpdateTrayIcon();

@@ -14,6 +14,7 @@
 #include "app/TrayIcon.h"
 #include "controls/FilenameField.h"
 #include "platform/gui/OptionKey.h"
+#include "engine/TFTP_Writer.h"
 #include "window/TFTP_Wnd.h"
 
 #include <QClipboard>
@@ -22,6 +23,8 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 #include <future>
 #include <stdexcept>
@@ -70,6 +73,7 @@ private slots:
     void versionQueryRunsOnce();
     void eachDocumentGetsItsOwnWindow();
     void launchWithoutUsableDocumentsOpensOnePlainWindow();
+    void documentsThatAreNotRegularFilesOpenNoWindow();
     void launchWithoutDocumentsBringsTheWindowsForward();
     void documentsOpenRealTransferWindowsSetToSend();
     void reopenOpensAWindowOnlyWhenNoneIsOpen();
@@ -193,6 +197,43 @@ void AppTest::launchWithoutUsableDocumentsOpensOnePlainWindow()
 
     app().OpenDocuments({});  // a later launch without documents, with a window open
     QCOMPARE(WindowList::WindowCount(), 1);
+}
+
+void AppTest::documentsThatAreNotRegularFilesOpenNoWindow()
+{
+    // Opening a FIFO would wait for a writer: it is refused from its status
+    // with the engine's message, once however many came, and no window
+    // stands in for it.
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("pipe");
+    const QString otherFifo = dir.filePath("other pipe");
+    const QString document = dir.filePath("fw.bin");
+    for (const QString& path : {fifo, otherFifo})
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    QFile file(document);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QString notRegular = QString::fromLatin1(TFTP_Writer::NotRegularText);
+
+    app().OpenDocuments({fifo});  // a launch with a FIFO alone ends, as the last window's close would
+    QCOMPARE(WindowList::WindowCount(), 0);
+    QCOMPARE(dialogs().size(), std::size_t{1});
+    QCOMPARE(dialogs().back().message, notRegular);
+    QCOMPARE(fixture_->exitCodes, std::vector<int>{0});
+
+    app().Event_OpenDocument(std::make_shared<FolderItem>(fifo.toStdString()));
+    QCOMPARE(WindowList::WindowCount(), 0);
+    QCOMPARE(dialogs().size(), std::size_t{2});
+
+    app().OpenDocuments({fifo, document, otherFifo});
+    QCOMPARE(AppFixture::TransferWindows().size(), std::size_t{1});
+    QCOMPARE(AppFixture::TransferWindows().front()->sendFile->Path().string(), document.toStdString());
+    QCOMPARE(dialogs().size(), std::size_t{3});
+    QCOMPARE(dialogs().back().message, notRegular);
+
+    app().OpenDocuments({fifo});  // with a window open: no plain window besides it
+    QCOMPARE(WindowList::WindowCount(), 1);
+    QCOMPARE(dialogs().size(), std::size_t{4});
 }
 
 void AppTest::launchWithoutDocumentsBringsTheWindowsForward()
