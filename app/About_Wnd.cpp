@@ -42,6 +42,27 @@ const char* const TabCaptions[] = {
     QT_TRANSLATE_NOOP("ostrel::About_Wnd", "Legal"),
 };
 
+// What a screen reader says of each pane; the tabs' captions name them.
+const char* const PaneNames[] = {
+    QT_TRANSLATE_NOOP("ostrel::About_Wnd", "About text"),
+    QT_TRANSLATE_NOOP("ostrel::About_Wnd", "Instructions text"),
+    QT_TRANSLATE_NOOP("ostrel::About_Wnd", "Acknowledgements text"),
+    QT_TRANSLATE_NOOP("ostrel::About_Wnd", "Contact text"),
+    QT_TRANSLATE_NOOP("ostrel::About_Wnd", "Legal text"),
+};
+const char* const PaneHelp[] = {
+    QT_TRANSLATE_NOOP("ostrel::About_Wnd", "What TFTP is and what Ostrel does."),
+    QT_TRANSLATE_NOOP("ostrel::About_Wnd", "How to send and receive files."),
+    QT_TRANSLATE_NOOP("ostrel::About_Wnd", "Who and what Ostrel owes thanks to."),
+    QT_TRANSLATE_NOOP("ostrel::About_Wnd", "Where to turn about Ostrel."),
+    QT_TRANSLATE_NOOP("ostrel::About_Wnd", "The licence and the legal notice."),
+};
+constexpr const char* TabPanelName = QT_TRANSLATE_NOOP("ostrel::About_Wnd", "Sections");
+constexpr const char* TabPanelHelp = QT_TRANSLATE_NOOP("ostrel::About_Wnd", "Choose what to read about Ostrel.");
+constexpr const char* VersionHelp = QT_TRANSLATE_NOOP("ostrel::About_Wnd", "The version of Ostrel.");
+constexpr const char* TitleHelp = QT_TRANSLATE_NOOP("ostrel::About_Wnd", "The program's name.");
+constexpr const char* CreditHelp = QT_TRANSLATE_NOOP("ostrel::About_Wnd", "Who made Ostrel.");
+
 // Geneva is rarely found outside macOS; a sans-serif face stands in.
 QFont Named(const char* family, int pointSize)
 {
@@ -104,6 +125,8 @@ Colored_F_Editfield* About_Wnd::MakeTextPane(const QString& name, int tab, const
     pane->setFrameShape(QFrame::NoFrame);
     pane->setFocusPolicy(Qt::ClickFocus);
     pane->setAttribute(Qt::WA_MacShowFocusRect, false);
+    pane->setAccessibleName(tr(PaneNames[tab]));
+    pane->setAccessibleDescription(tr(PaneHelp[tab]));
     pane->setLineWrapMode(QTextEdit::WidgetWidth);
     // Every pane scrolls when its text outgrows it, not only the
     // instructions: nothing of the notices may be cut off.
@@ -123,11 +146,14 @@ void About_Wnd::BuildControls()
         tabPanel1_->addTab(new QWidget, tr(caption));
     tabPanel1_->setCurrentIndex(TabAbout);
     tabPanel1_->setUsesScrollButtons(false);
+    tabPanel1_->setAccessibleName(tr(TabPanelName));
+    tabPanel1_->setAccessibleDescription(tr(TabPanelHelp));
     connect(tabPanel1_, &QTabWidget::currentChanged, this, [this] { TabPanel1_Change(); });
 
     staticText3_ = Place("StaticText3", new Version_Fld, TabAbout, VersionBounds);
     staticText3_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     staticText3_->setFont(Named(PaneFamily, SmallPointSize));
+    staticText3_->setAccessibleDescription(tr(VersionHelp));
 
     instructionFld_ = MakeTextPane("InstructionFld", TabInstructions, FullPaneBounds);
     instructionFld_->setPlainText(About_Texts::Instructions());
@@ -148,11 +174,13 @@ void About_Wnd::BuildControls()
     staticText1_ = Place("StaticText1", new QLabel(QStringLiteral("Ostrel")), OnEveryTab, TitleBounds);
     staticText1_->setAlignment(Qt::AlignCenter);
     staticText1_->setTextFormat(Qt::PlainText);
+    staticText1_->setAccessibleDescription(tr(TitleHelp));
 
     staticText2_ = Place("StaticText2", new QLabel(About_Texts::Credit()), OnEveryTab, CreditBounds);
     staticText2_->setAlignment(Qt::AlignCenter);
     staticText2_->setTextFormat(Qt::PlainText);
     staticText2_->setFont(Named(PaneFamily, SmallPointSize));
+    staticText2_->setAccessibleDescription(tr(CreditHelp));
 }
 
 void About_Wnd::AddMenuHandlers()

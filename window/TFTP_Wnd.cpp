@@ -22,6 +22,7 @@
 #include "window/TypeBBtn.h"
 #include "window/WindowFonts.h"
 
+#include <QAccessible>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLayout>
@@ -91,6 +92,21 @@ constexpr const char* PasswordHelp =
     QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "(Optional) Enter a password to send to the TFTP server. Note that passwords are "
     "non-standard and not all TFTP servers will recognize them.");
 
+// --- accessible names and descriptions, where the caption or text is none ---
+constexpr const char* DropperName = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "File drop area");
+constexpr const char* FileFldHelp = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "The local file to send or to receive into.");
+constexpr const char* DirectionName = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Direction");
+constexpr const char* AddressName = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Server address");
+constexpr const char* PasswordName = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Server password");
+constexpr const char* BarName = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Transfer progress");
+constexpr const char* BarHelp =
+    QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "How much of the file has been transferred.");
+constexpr const char* ProgressName = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Progress");
+constexpr const char* ProgressHelp =
+    QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "The block the transfer has reached.");
+constexpr const char* OutcomeName = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Outcome");
+constexpr const char* OutcomeHelp = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "How the transfer ended.");
+
 // --- menu items ---
 constexpr const char* FileCloseItem = "FileClose";
 constexpr const char* TransferTypeItem = "OptionsTransferType";
@@ -103,6 +119,19 @@ constexpr int InitialBarMaximum = 100;
 constexpr int DataBlockSize = TFTP_Base::DataBlockSize;
 
 QString Text(const char* text) { return QString::fromUtf8(text); }
+
+// The help tag is also what a screen reader gives as the description.
+void SetHelp(QWidget* control, const QString& help)
+{
+    control->setToolTip(help);
+    control->setAccessibleDescription(help);
+}
+
+void Describe(QWidget* control, const QString& name, const QString& help)
+{
+    control->setAccessibleName(name);
+    SetHelp(control, help);
+}
 
 MenuItem* ItemNamed(const char* name, int index = 0)
 {
@@ -159,7 +188,7 @@ ControlType* TFTP_Wnd::Place(const QString& name, ControlType* control, const QR
 void TFTP_Wnd::_CreateControls0()
 {
     fileDropper_ = Place(QStringLiteral("FileDropper"), new TFTP_Dropper, {5, 108, 310, 35});
-    fileDropper_->setToolTip(tr(DropperHelp));
+    Describe(fileDropper_, tr(DropperName), tr(DropperHelp));
     fileDropper_->setFocusPolicy(Qt::NoFocus);
     connect(fileDropper_, &TFTP_Dropper::Opened, this, [this] { FileDropper_Open(); });
     // The drop is handled once the drag has ended: a message shown from
@@ -172,7 +201,7 @@ void TFTP_Wnd::_CreateControls0()
     fileBtn_ = Place(QStringLiteral("FileBtn"), new TFTP_Button(tr("File..."), fileDropper_),
                      {13, 115, 60, 20});
     fileBtn_->setFont(WindowFonts::SmallSystem());
-    fileBtn_->setToolTip(tr(FileBtnHelp));
+    SetHelp(fileBtn_, tr(FileBtnHelp));
     connect(fileBtn_, &QPushButton::clicked, this, [this] { FileBtn_Action(); });
 
     fileFld_ = Place(QStringLiteral("FileFld"), new FilenameField(tr(NoFileText), fileDropper_),
@@ -180,9 +209,12 @@ void TFTP_Wnd::_CreateControls0()
     fileFld_->setFont(WindowFonts::SmallSystem());
     fileFld_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     fileFld_->setTextInteractionFlags(Qt::NoTextInteraction);
+    fileFld_->setAccessibleDescription(tr(FileFldHelp));  // its name is the file's
 
     placard1_ = Place(QStringLiteral("Placard1"), new QFrame, {10, 4, 300, 40});
     placard1_->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
+    placard1_->setAccessibleName(tr(DirectionName));
+    placard1_->setAccessibleDescription(tr(TypeHelp));
 
     const QString typeCaptions[] = {tr("Send"), tr("Receive")};
     const QRect typePlaces[] = {{25, 11, 100, 25}, {195, 11, 100, 25}};
@@ -191,7 +223,7 @@ void TFTP_Wnd::_CreateControls0()
                              new ostrel::TypeBBtn(index, typeCaptions[index], placard1_),
                              typePlaces[index], index);
         button->setFont(WindowFonts::System());
-        button->setToolTip(tr(TypeHelp));
+        SetHelp(button, tr(TypeHelp));
         button->SetValue(index == DirectionSend);
         connect(button, &QPushButton::clicked, this, [this, button] { TypeBBtn_Action(button); });
         typeBBtns_.at(static_cast<std::size_t>(index)) = button;
@@ -203,6 +235,8 @@ void TFTP_Wnd::_CreateControls0()
                          {15, 83, 65, 22});
     for (QLabel* label : {staticText1_, staticText2_})
         label->setFont(WindowFonts::SmallSystem());
+    staticText1_->setAccessibleDescription(tr(AddressHelp));
+    staticText2_->setAccessibleDescription(tr(PasswordHelp));
 
     startBtn_ = Place(QStringLiteral("StartBtn"), new PushButton_Glue(tr(StartCaption)),
                       {230, 159, 80, 20});
@@ -216,6 +250,8 @@ void TFTP_Wnd::_CreateControls0()
     transferPBar_->setRange(0, InitialBarMaximum);
     transferPBar_->setValue(0);
     transferPBar_->setTextVisible(false);
+    transferPBar_->setAccessibleName(tr(BarName));
+    transferPBar_->setAccessibleDescription(tr(BarHelp));
     transferPBar_->hide();
 
     outputFld_ = Place(QStringLiteral("OutputFld"), new QLabel, {13, 178, 210, 35});
@@ -223,6 +259,8 @@ void TFTP_Wnd::_CreateControls0()
     outputFld_->setTextFormat(Qt::PlainText);
     outputFld_->setWordWrap(true);
     outputFld_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    outputFld_->setAccessibleName(tr(ProgressName));
+    outputFld_->setAccessibleDescription(tr(ProgressHelp));
     outputFld_->hide();
 
     separator1_ = Place(QStringLiteral("Separator1"), new QFrame, {5, 151, 310, 4});
@@ -232,19 +270,23 @@ void TFTP_Wnd::_CreateControls0()
     addressFld_->setFont(WindowFonts::SmallSystem());
     // A placeholder, not text: Start waits until an address is typed.
     addressFld_->setPlaceholderText(tr(InitialAddress));
-    addressFld_->setToolTip(tr(AddressHelp));
+    Describe(addressFld_, tr(AddressName), tr(AddressHelp));
+    staticText1_->setBuddy(addressFld_);
     connect(addressFld_->Events(), &TextEvents::GotFocus, this, [this] { AddressFld_GotFocus(); });
     connect(addressFld_->Events(), &TextEvents::TextChange, this, [this] { AddressFld_TextChange(); });
 
     passwordFld_ = Place(QStringLiteral("PasswordFld"), new TextFieldTFTP, {90, 83, 215, 22});
     passwordFld_->setFont(WindowFonts::SmallSystem());
     passwordFld_->setEchoMode(QLineEdit::Password);
-    passwordFld_->setToolTip(tr(PasswordHelp));
+    Describe(passwordFld_, tr(PasswordName), tr(PasswordHelp));
+    staticText2_->setBuddy(passwordFld_);
     connect(passwordFld_->Events(), &TextEvents::GotFocus, this, [this] { PasswordFld_GotFocus(); });
 
     errorFld_ = Place(QStringLiteral("ErrorFld"), new ElidedLabel, {5, 185, 305, 18});
     errorFld_->setFont(WindowFonts::SmallSystem());
     errorFld_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    errorFld_->setAccessibleName(tr(OutcomeName));
+    errorFld_->setAccessibleDescription(tr(OutcomeHelp));
     errorFld_->hide();
 }
 
@@ -280,7 +322,7 @@ void TFTP_Wnd::StartBtn_Action()
         TransferStatus = StatusRunning;
         progressUpdater_->SetMode(Timer::ModeMultiple);
         SetBarValue(0);
-        OutputFld()->clear();
+        SetStatusText(OutputFld(), QString(), tr(ProgressName));
         UpdateControls();
         return;
     }
@@ -323,9 +365,9 @@ void TFTP_Wnd::ProgressUpdater_Action()
 
 void TFTP_Wnd::ShowOutcome(const QString& text, int status)
 {
-    OutputFld()->clear();
-    ErrorFld()->setText(text);
-    ErrorFld()->setToolTip(NegotiationSummary());
+    SetStatusText(OutputFld(), QString(), tr(ProgressName));
+    SetStatusText(ErrorFld(), text, tr(OutcomeName));
+    SetHelp(ErrorFld(), NegotiationSummary());
     progressUpdater_->SetMode(Timer::ModeOff);
     TransferStatus = status;
     UpdateControls();
@@ -347,14 +389,29 @@ void TFTP_Wnd::UpdateProgressThermo()
     }
     const QString prefix = tr(TransferType == DirectionSend ? SentBlockText : ReceivedBlockText);
     if (!total) {
-        OutputFld()->setText(prefix + n);
+        SetStatusText(OutputFld(), prefix + n, tr(ProgressName));
         return;
     }
-    OutputFld()->setText(prefix + n + tr(OfText) + locale.toString(static_cast<qlonglong>(*total)));
+    SetStatusText(OutputFld(), prefix + n + tr(OfText) + locale.toString(static_cast<qlonglong>(*total)),
+                  tr(ProgressName));
     if (TransferPBar()->maximum() != *total) {
         SetBarMaximum(*total);
     }
     SetBarValue(block);
+}
+
+void TFTP_Wnd::SetStatusText(QLabel* label, const QString& text, const QString& emptyName)
+{
+    // Only a change is announced: the poll comes every second, the text
+    // changes far less often at the end of a transfer.
+    if (label->text() == text)
+        return;
+    label->setText(text);
+    // A screen reader reads the line by its text, and by what it is for
+    // while it has none; it is told that the name changed.
+    label->setAccessibleName(text.isEmpty() ? emptyName : text);
+    QAccessibleEvent changed(label, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&changed);
 }
 
 QString TFTP_Wnd::NegotiationSummary() const
@@ -387,7 +444,7 @@ void TFTP_Wnd::UpdateControls()
         start->SetDisabledBalloonHelp(tr(StartHelp) + Text(HelpParagraphBreak) + tr(StartDisabledReason));
         const bool enabled = StartCanBeEnabled();
         start->setEnabled(enabled);
-        start->setToolTip(enabled ? start->BalloonHelp() : start->DisabledBalloonHelp());
+        SetHelp(start, enabled ? start->BalloonHelp() : start->DisabledBalloonHelp());
         setWindowTitle(tr(TransferType == DirectionSend ? SendTitle : ReceiveTitle) + FileFld()->text());
         TransferPBar()->hide();
         OutputFld()->hide();
@@ -397,7 +454,7 @@ void TFTP_Wnd::UpdateControls()
     case StatusRunning:
         DimControls(true);
         start->setText(tr(StopCaption));
-        start->setToolTip(tr(StopHelp));
+        SetHelp(start, tr(StopHelp));
         TransferPBar()->show();
         ErrorFld()->hide();
         OutputFld()->show();
@@ -405,7 +462,7 @@ void TFTP_Wnd::UpdateControls()
     default:
         DimControls(true);
         start->setText(tr(CloseCaption));
-        start->setToolTip(tr(CloseHelp));
+        SetHelp(start, tr(CloseHelp));
         start->setEnabled(true);
         TransferPBar()->hide();
         OutputFld()->hide();

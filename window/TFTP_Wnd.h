@@ -153,6 +153,9 @@ private:
     ControlType* Place(const QString& name, ControlType* control, const QRect& inWindow, int index = -1);
 
     void ShowOutcome(const QString& text, int status);
+    // Shows `text` in a status line and gives it to screen readers, which
+    // are told of the change.
+    static void SetStatusText(QLabel* label, const QString& text, const QString& emptyName);
     bool StartCanBeEnabled() const;
     void SetBarMaximum(std::int64_t blocks);
     void SetBarValue(std::int64_t block);

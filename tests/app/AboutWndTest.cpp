@@ -1,9 +1,12 @@
 // The About window: one instance for any number of About commands, listed in
 // the Window menu under its title, its layout (size, tabs, the five panes and
 // their texts as About_Texts gives them), the version label, File > Close,
-// and the Option-close that closes the other windows unless Ostrel quits.
+// the Option-close that closes the other windows unless Ostrel quits, and
+// the names a screen reader finds.
 
 #include "AppFixture.h"
+
+#include "support/gui/AccessibleTree.h"
 
 #include "app/About_Texts.h"
 #include "app/About_Wnd.h"
@@ -43,6 +46,7 @@ private slots:
     void secondAboutCommandBringsTheSameWindowForward();
     void windowMenuListsItUnderItsTitle();
     void layoutTabsAndTexts();
+    void everyControlIsNamedForScreenReaders();
     void noLinkLeadsToAPlaceholderAddress();
     void versionLabelShowsTheBuildsVersion();
     void closingAndReopeningMakesAFreshWindow();
@@ -83,6 +87,11 @@ void AboutWndTest::windowMenuListsItUnderItsTitle()
         captions << item->Caption();
     QCOMPARE(captions, (QStringList{"Send", "About Ostrel", "Send"}));
     QVERIFY(AppFixture::Item("FileClose")->Enabled());  // the About window enables it
+}
+
+void AboutWndTest::everyControlIsNamedForScreenReaders()
+{
+    CheckEveryControlIsNamed(*about(), {QStringLiteral("Separator1")});
 }
 
 void AboutWndTest::layoutTabsAndTexts()

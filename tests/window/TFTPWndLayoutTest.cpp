@@ -2,9 +2,13 @@
 // the window and none covering another that shows with it, texts, fonts and
 // help tags, a new window's look, the fields that
 // select their text on focus, Return as the Start button, and the Transfer
-// Type items following the front window.
+// Type items following the front window; what a screen reader finds of the
+// controls, and the progress it is told of.
 
 #include "WindowFixture.h"
+
+#include "support/gui/AccessibleTree.h"
+#include "support/TftpPackets.h"
 
 #include "platform/gui/MenuBarModel.h"
 
@@ -57,6 +61,8 @@ private slots:
     void returnPressesStart_data();
     void returnPressesStart();
     void transferTypeItemsFollowTheFrontWindow();
+    void everyControlIsNamedForScreenReaders();
+    void progressIsReadAsItChanges();
 
 private:
     std::unique_ptr<WindowWorld> world_;
@@ -303,6 +309,41 @@ void TFTPWndLayoutTest::transferTypeItemsFollowTheFrontWindow()
     WindowList::BringToFront(other);
     QCOMPARE(checks(), (QList<bool>{false, false, false, false}));
     delete other;
+}
+
+
+void TFTPWndLayoutTest::everyControlIsNamedForScreenReaders()
+{
+    ProbeWnd* window = world_->Open();
+    CheckEveryControlIsNamed(*window, {QStringLiteral("Separator1")});
+    // A help tag that changes changes the description with it.
+    QCOMPARE(window->StartBtn()->accessibleDescription(), window->StartBtn()->toolTip());
+    window->SetSendFile(world_->MakeFile("fw.bin", "firmware"));
+    window->AddressFld()->setText(ServerAddress);
+    QCOMPARE(window->StartBtn()->accessibleDescription(), window->StartBtn()->toolTip());
+}
+
+void TFTPWndLayoutTest::progressIsReadAsItChanges()
+{
+    // A screen reader reads the progress line by its text as it changes,
+    // and by what it is for while it is empty. (The change event itself
+    // goes nowhere off screen, where no screen reader listens.)
+    ProbeWnd* w = world_->ReadyToSend("fw.bin", testsupport::packets::Pattern(2000 * 512));
+    world_->world.SetLatency(1);
+    auto nameOf = [](QWidget* control) {
+        return QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name);
+    };
+    QCOMPARE(nameOf(w->OutputFld()), QStringLiteral("Progress"));
+    w->StartBtn()->click();
+    for (int tick = 0; tick < 2; ++tick) {
+        world_->Tick();
+        QVERIFY(w->OutputFld()->text().startsWith(QStringLiteral("Sent block ")));
+        QCOMPARE(nameOf(w->OutputFld()), w->OutputFld()->text());
+    }
+    world_->Tick(4000);
+    QCOMPARE(w->TransferStatus, TFTP_Wnd::StatusSucceeded);
+    QCOMPARE(nameOf(w->OutputFld()), QStringLiteral("Progress"));
+    QCOMPARE(nameOf(w->ErrorFld()), QStringLiteral("Transfer completed successfully"));
 }
 
 QTEST_MAIN(TFTPWndLayoutTest)
