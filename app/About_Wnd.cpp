@@ -123,7 +123,10 @@ Colored_F_Editfield* About_Wnd::MakeTextPane(const QString& name, int tab, const
     auto* pane = Place(name, new Colored_F_Editfield, tab, bounds);
     pane->setReadOnly(true);
     pane->setFrameShape(QFrame::NoFrame);
-    pane->setFocusPolicy(Qt::ClickFocus);
+    // Tab reaches the pane shown, so its text can be read and scrolled from
+    // the keyboard, and leaves it again.
+    pane->setFocusPolicy(Qt::StrongFocus);
+    pane->setTabChangesFocus(true);
     pane->setAttribute(Qt::WA_MacShowFocusRect, false);
     pane->setAccessibleName(tr(PaneNames[tab]));
     pane->setAccessibleDescription(tr(PaneHelp[tab]));

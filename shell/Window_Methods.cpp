@@ -25,7 +25,7 @@ constexpr const char* WindowEntryName = "WindowWindowSelection";
 constexpr const char* NoWindowsEntryName = "WindowNoWindows";
 constexpr const char* NoWindowsCaption = QT_TRANSLATE_NOOP("Window_Methods", "No windows");
 constexpr const char* CloseItemName = "FileClose";
-constexpr const char* ShortCloseCaption = QT_TRANSLATE_NOOP("Window_Methods", "Close");
+constexpr const char* ShortCloseCaption = QT_TRANSLATE_NOOP("Window_Methods", "&Close");
 
 QString Tr(const char* text) { return QCoreApplication::translate("Window_Methods", text); }
 

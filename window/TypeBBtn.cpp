@@ -1,11 +1,59 @@
 #include "window/TypeBBtn.h"
 
+#include <QKeyEvent>
+
 namespace ostrel {
+
+namespace {
+
+constexpr int FirstOfPair = 0;
+constexpr int SecondOfPair = 1;
+
+}  // namespace
 
 TypeBBtn::TypeBBtn(int index, const QString& caption, QWidget* parent)
     : TFTP_BBtn(caption, parent), index_(index)
 {
     setFocusPolicy(Qt::NoFocus);
+    // Only the pressed button is a Tab stop.
+    connect(this, &QAbstractButton::toggled, this,
+            [this](bool pressed) { setFocusPolicy(pressed ? Qt::TabFocus : Qt::NoFocus); });
+}
+
+TypeBBtn* TypeBBtn::Partner(int index) const
+{
+    if (!parentWidget())
+        return nullptr;
+    for (TypeBBtn* button : parentWidget()->findChildren<TypeBBtn*>(Qt::FindDirectChildrenOnly)) {
+        if (button->Index() == index)
+            return button;
+    }
+    return nullptr;
+}
+
+void TypeBBtn::keyPressEvent(QKeyEvent* event)
+{
+    int wanted = -1;
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+        wanted = FirstOfPair;
+        break;
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+        wanted = SecondOfPair;
+        break;
+    default:
+        TFTP_BBtn::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    TypeBBtn* target = Partner(wanted);
+    if (!target || target == this || !target->isEnabled())
+        return;
+    // Pressing it lets the window switch the pair; the focus follows.
+    target->click();
+    target->setFocus(Qt::TabFocusReason);
 }
 
 }  // namespace ostrel

@@ -2,7 +2,11 @@
 // One button of the transfer window's Send/Receive pair. The pair is one
 // control set told apart by index, and the index is the direction the button
 // stands for (0 Send, 1 Receive), so the window stores it as its direction
-// when the button is pressed. It never takes the keyboard focus.
+// when the button is pressed.
+//
+// The keyboard reaches the pair as one stop, as it would a pair of radio
+// buttons: Tab stops on the pressed button only, and the arrow keys press
+// the other one (Left or Up: Send, Right or Down: Receive) and move there.
 
 #include "controls/TFTP_BBtn.h"
 
@@ -15,7 +19,13 @@ public:
 
     int Index() const { return index_; }
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
+    // The button of the pair that stands for `index`, or null.
+    TypeBBtn* Partner(int index) const;
+
     int index_;
 };
 

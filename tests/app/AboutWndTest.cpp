@@ -2,7 +2,7 @@
 // the Window menu under its title, its layout (size, tabs, the five panes and
 // their texts as About_Texts gives them), the version label, File > Close,
 // the Option-close that closes the other windows unless Ostrel quits, and
-// the names a screen reader finds.
+// keyboard and screen-reader use: names, Tab to the panes.
 
 #include "AppFixture.h"
 
@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QUrl>
 #include <QtTest>
@@ -47,6 +48,7 @@ private slots:
     void windowMenuListsItUnderItsTitle();
     void layoutTabsAndTexts();
     void everyControlIsNamedForScreenReaders();
+    void tabReachesTheShownPane();
     void noLinkLeadsToAPlaceholderAddress();
     void versionLabelShowsTheBuildsVersion();
     void closingAndReopeningMakesAFreshWindow();
@@ -92,6 +94,24 @@ void AboutWndTest::windowMenuListsItUnderItsTitle()
 void AboutWndTest::everyControlIsNamedForScreenReaders()
 {
     CheckEveryControlIsNamed(*about(), {QStringLiteral("Separator1")});
+}
+
+void AboutWndTest::tabReachesTheShownPane()
+{
+    About_Wnd* window = about();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    // From the tabs, Tab goes to the pane on show and on out of it again.
+    for (const auto& [tab, pane] : {std::pair<int, QWidget*>{About_Wnd::TabAbout, window->fldAbout()},
+                                    {About_Wnd::TabLegal, window->fldLegal()}}) {
+        window->TabPanel1()->setCurrentIndex(tab);
+        window->TabPanel1()->tabBar()->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(window->TabPanel1()->tabBar()->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTRY_COMPARE(QApplication::focusWidget(), pane);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTRY_VERIFY(QApplication::focusWidget() != pane);
+    }
 }
 
 void AboutWndTest::layoutTabsAndTexts()

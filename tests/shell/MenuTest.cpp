@@ -1,7 +1,8 @@
 // The menu bar: its menus, captions and shortcuts unique, the named items
 // with the platform's keys, the enabling rules with and without a window in
 // front, and shortcuts that reach items only the enabling pass makes
-// available.
+// available; mnemonics on every menu and item, and Alt with a menu's letter
+// opening it.
 
 #include "ShellFixture.h"
 
@@ -30,6 +31,7 @@ private slots:
     void enablingWithNoWindowOpen();
     void enablingWithAWindowInFront();
     void shortcutsReachItemsThatOnlyThePassShows();
+    void menusAndItemsHaveMnemonics();
 
 private:
     QStringList enabledItems() const;
@@ -55,6 +57,13 @@ void MenuTest::cleanup()
     app_.reset();
 }
 
+namespace {
+
+// A caption as shown: without the mnemonic's marker.
+QString Words(const QString& caption) { return QString(caption).remove(QLatin1Char('&')); }
+
+}  // namespace
+
 QStringList MenuTest::enabledItems() const
 {
     QStringList names;
@@ -72,7 +81,7 @@ void MenuTest::barHoldsTheMenusAndItemsInOrder()
     const std::vector<QMenu*> menus = menu_->Menus();
     QStringList titles;
     for (QMenu* menu : menus)
-        titles << menu->title();
+        titles << Words(menu->title());
     QCOMPARE(titles, (QStringList{"File", "Edit", "Options", "Window", "Help"}));
 
     // Within a menu no two captions are alike, nor two shortcuts on the bar;
@@ -86,7 +95,7 @@ void MenuTest::barHoldsTheMenusAndItemsInOrder()
             if (item->IsSeparator())
                 continue;
             QVERIFY2(!item->Caption().isEmpty(), qPrintable(item->Name()));
-            captions << item->Caption();
+            captions << Words(item->Caption());
             if (!item->Shortcut().isEmpty())
                 shortcuts << item->Shortcut();
             if (item->AutoEnable())
@@ -179,6 +188,39 @@ void MenuTest::shortcutsReachItemsThatOnlyThePassShows()
     menu_->Item("FileClose")->SetEnabled(false);  // only the pass enables it
     QTest::keyClick(only, Qt::Key_W, Qt::ControlModifier);
     QCOMPARE(journal_, QStringList({"Only:query", "Only:close"}));
+}
+
+void MenuTest::menusAndItemsHaveMnemonics()
+{
+    // Each menu and item has its own letter within its menu (or the bar);
+    // the captions' words stay as they were.
+    QStringList barLetters;
+    for (QMenu* menu : menu_->Menus()) {
+        const QKeySequence letter = QKeySequence::mnemonic(menu->title());
+        QVERIFY2(!letter.isEmpty(), qPrintable(menu->title()));
+        barLetters << letter.toString();
+        QStringList itemLetters;
+        for (MenuItem* item : menu_->Items(menu)) {
+            if (item->IsSeparator() || item->Name() == QStringLiteral("WindowPlaceHolder"))
+                continue;
+            const QKeySequence itemLetter = QKeySequence::mnemonic(item->Caption());
+            QVERIFY2(!itemLetter.isEmpty(), qPrintable(item->Caption()));
+            itemLetters << itemLetter.toString();
+        }
+        QCOMPARE(itemLetters.removeDuplicates(), qsizetype(0));
+    }
+    QCOMPARE(barLetters.removeDuplicates(), qsizetype(0));
+
+    // Alt+F opens File on a window's bar.
+    auto* window = new ShellWindow("W", &journal_);
+    window->show();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QMenu* file = menu_->Menus().front();
+    QVERIFY(!file->isVisible());
+    QTest::keyClick(window, Qt::Key_F, Qt::AltModifier);
+    QTRY_VERIFY(file->isVisible());
+    file->close();
 }
 
 QTEST_MAIN(MenuTest)

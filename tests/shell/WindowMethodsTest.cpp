@@ -156,7 +156,7 @@ void WindowMethodsTest::optionCloseClosesTheWindowsBehindFirst()
     hidden->hide();
     open("Middle");
     ShellWindow* front = open("Front");
-    QCOMPARE(menu_->Item("FileClose")->Caption(), QString("Close Window"));
+    QCOMPARE(menu_->Item("FileClose")->Caption(), QString("&Close Window"));
 
     // File > Close, chosen from the open menu with Option pressed after it
     // opened (so the item still shows).
@@ -167,7 +167,7 @@ void WindowMethodsTest::optionCloseClosesTheWindowsBehindFirst()
     QCOMPARE(journal_, QStringList({"Front:query", "Back:query", "Back:close", "Middle:query",
                                     "Middle:close", "Front:close"}));
     QVERIFY(front->IsClosed());
-    QCOMPARE(menu_->Item("FileClose")->Caption(), QString("Close"));
+    QCOMPARE(menu_->Item("FileClose")->Caption(), QString("&Close"));
     QCOMPARE(WindowList::Windows(), std::vector<WindowBase*>({hidden}));
     QCOMPARE(back->isVisible(), false);
 }
@@ -186,7 +186,7 @@ void WindowMethodsTest::windowManagerCloseWithAltHeldClosesOnlyItsWindow()
 
     QCOMPARE(journal_, QStringList({"Last:query", "Last:close", "Back:query", "Back:close"}));
     QCOMPARE(WindowList::Windows(), std::vector<WindowBase*>({front}));
-    QCOMPARE(menu_->Item("FileClose")->Caption(), QString("Close Window"));
+    QCOMPARE(menu_->Item("FileClose")->Caption(), QString("&Close Window"));
 }
 
 void WindowMethodsTest::optionCloseOfABackWindowClosesEachWindowOnce()

@@ -62,6 +62,7 @@ private slots:
     void returnPressesStart();
     void transferTypeItemsFollowTheFrontWindow();
     void everyControlIsNamedForScreenReaders();
+    void sendAndReceiveByKeyboard();
     void progressIsReadAsItChanges();
 
 private:
@@ -107,8 +108,9 @@ void TFTPWndLayoutTest::controlsAreCreatedInOrderInsideTheWindow()
             chain << next;
         next = next->nextInFocusChain();
     } while (next != window->FileBtn());
-    const QList<QWidget*> expected = {window->FileBtn(), window->StartBtn(), window->AddressFld(),
-                                      window->PasswordFld()};
+    // The Send/Receive pair is one stop, at its pressed button.
+    const QList<QWidget*> expected = {window->FileBtn(), window->TypeBBtn(TFTP_Wnd::DirectionSend),
+                                      window->StartBtn(), window->AddressFld(), window->PasswordFld()};
     QCOMPARE(chain, expected);
 }
 
@@ -344,6 +346,39 @@ void TFTPWndLayoutTest::progressIsReadAsItChanges()
     QCOMPARE(w->TransferStatus, TFTP_Wnd::StatusSucceeded);
     QCOMPARE(nameOf(w->OutputFld()), QStringLiteral("Progress"));
     QCOMPARE(nameOf(w->ErrorFld()), QStringLiteral("Transfer completed successfully"));
+}
+
+void TFTPWndLayoutTest::sendAndReceiveByKeyboard()
+{
+    ProbeWnd* window = world_->Open();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    TFTP_BBtn* send = window->TypeBBtn(TFTP_Wnd::DirectionSend);
+    TFTP_BBtn* receive = window->TypeBBtn(TFTP_Wnd::DirectionReceive);
+    window->FileBtn()->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(window->FileBtn()->hasFocus());
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTRY_VERIFY(send->hasFocus());
+    // Each row: the key, and the direction pressed after it.
+    const std::pair<Qt::Key, int> steps[] = {
+        {Qt::Key_Right, TFTP_Wnd::DirectionReceive}, {Qt::Key_Right, TFTP_Wnd::DirectionReceive},
+        {Qt::Key_Left, TFTP_Wnd::DirectionSend},     {Qt::Key_Down, TFTP_Wnd::DirectionReceive},
+        {Qt::Key_Up, TFTP_Wnd::DirectionSend},
+    };
+    for (const auto& [key, direction] : steps) {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        QCOMPARE(window->TransferType, direction);
+        QCOMPARE(send->Value(), direction == TFTP_Wnd::DirectionSend);
+        QCOMPARE(receive->Value(), direction == TFTP_Wnd::DirectionReceive);
+        QTRY_VERIFY(window->TypeBBtn(direction)->hasFocus());
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    QCOMPARE(window->windowTitle(), QStringLiteral("TFTP Receive: No file selected"));
+    // Tab from the pair goes on to Start, not to the other button of it.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTRY_VERIFY(!receive->hasFocus());
+    QVERIFY(!send->hasFocus());
 }
 
 QTEST_MAIN(TFTPWndLayoutTest)
