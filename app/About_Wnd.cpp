@@ -79,6 +79,12 @@ About_Wnd::About_Wnd()
     // A close box only: no zoom, no minimise, and the size is fixed below.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
+#ifndef Q_OS_MACOS
+    // A window of its kind carries no menu bar on Linux; the menu's keys
+    // (Close Window, Quit) reach it all the same, as they are matched for
+    // the whole application.
+    setMenuWidget(nullptr);
+#endif
     BuildControls();
     AddMenuHandlers();
     TabPanel1_Change();

@@ -4,8 +4,8 @@
 // A title line and a credit line above five tabs of read-only marked-up
 // text, opening on "About". There is at most one; it takes part in the
 // window list and the Window menu like any window, closes with its close box
-// or File > Close Window, and an Option-close of it closes the other windows
-// too.
+// or File > Close Window (on Linux, where it has no menu bar, by the item's
+// key), and an Option-close of it closes the other windows too.
 
 #include "platform/gui/WindowBase.h"
 

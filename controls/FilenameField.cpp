@@ -2,6 +2,10 @@
 
 #include "platform/gui/ScreenText.h"
 
+#include <QFile>
+#include <QPainter>
+#include <QStyle>
+
 namespace ostrel {
 
 FilenameField::FilenameField(QWidget* parent) : FilenameField(QString(), parent) {}
@@ -25,6 +29,27 @@ void FilenameField::Open() {
 void FilenameField::SetFile(FolderItemPtr file) {
     file_ = std::move(file);
     setText(file_ ? DisplayName(file_->Name()) : myInitialText_);
+    // Escaped, so that the tool tip never reads the path as mark-up.
+    setToolTip(file_ ? Qt::convertFromPlainText(WholePath(), Qt::WhiteSpaceNoWrap) : QString());
+}
+
+QString FilenameField::WholePath() const {
+    if (!file_)
+        return QString();
+    return ScreenText::OneLine(QFile::decodeName(QByteArray::fromStdString(file_->Path().string())));
+}
+
+QString FilenameField::ShownText() const {
+    // Cut in the middle: a name's start and its extension tell files apart.
+    return fontMetrics().elidedText(text(), Qt::ElideMiddle, contentsRect().width());
+}
+
+void FilenameField::paintEvent(QPaintEvent* event) {
+    Q_UNUSED(event);
+    QPainter painter(this);
+    drawFrame(&painter);
+    style()->drawItemText(&painter, contentsRect(), static_cast<int>(alignment()), palette(), isEnabled(),
+                          ShownText(), foregroundRole());
 }
 
 void FilenameField::DimMe(bool dim) {

@@ -26,6 +26,11 @@ public:
     void SetFile(FolderItemPtr file);
     FolderItemPtr GetFile() const { return file_; }
 
+    // The text as drawn: the whole name, or its start and end around an
+    // ellipsis when it does not fit. The help tag shows the whole path.
+    QString ShownText() const;
+    // The chosen file's whole path, safe for one line; empty without a file.
+    QString WholePath() const;
     // A dimmed label is drawn disabled; its text and file stay.
     void DimMe(bool dim) override;
 
@@ -39,6 +44,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     FolderItemPtr file_;

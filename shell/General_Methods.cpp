@@ -22,11 +22,13 @@ QString OrDefault(const QString& caption, const char* fallback)
 
 }  // namespace
 
-bool QuickConfirmDialog(const QString& message, const QString& affirmative, const QString& negative)
+bool QuickConfirmDialog(const QString& message, const QString& affirmative, const QString& negative,
+                        const QString& title, const QString& explanation)
 {
     MessageDialogRequest request;
-    request.title = DialogTitle;
+    request.title = title.isEmpty() ? QString::fromLatin1(DialogTitle) : title;
     request.message = message;
+    request.explanation = explanation;
     request.actionCaption = OrDefault(affirmative, DefaultAffirmative);
     request.cancelCaption = OrDefault(negative, DefaultNegative);
     request.cancelVisible = true;

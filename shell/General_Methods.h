@@ -15,9 +15,11 @@ namespace ostrel::General_Methods {
 extern std::unique_ptr<Menu_Enabler> gMenuEnabler;
 
 // A modal Yes/No question; true when the user chose the affirmative button.
-// Empty captions become "Yes" and "No".
+// Empty captions become "Yes" and "No"; an empty title becomes Ostrel's
+// name, and an empty explanation shows none.
 bool QuickConfirmDialog(const QString& message, const QString& affirmative = QString(),
-                        const QString& negative = QString());
+                        const QString& negative = QString(), const QString& title = QString(),
+                        const QString& explanation = QString());
 
 // A modal message with one button (empty: "OK") and an optional
 // explanation; returns once the user has dismissed it.

@@ -65,6 +65,8 @@ constexpr const char* SucceededText =
 constexpr const char* ErrorPrefix = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Error: ");
 constexpr const char* AbortQuestion =
     QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Really abort the transfer in progress?");
+constexpr const char* AbortExplanation =
+    QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "\u201C%1\u201D is still being transferred.");
 constexpr const char* AbortYes = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Yes");
 constexpr const char* AbortNo = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "No");
 constexpr const char* ReceiveNamePrompt =
@@ -330,9 +332,17 @@ void TFTP_Wnd::StartBtn_Action()
         close();
         return;
     }
-    // A poll may have found the end while the question was open; then the
-    // outcome is already on show and there is nothing left to stop.
-    if (ConfirmAbort() && TransferStatus == StatusRunning) {
+    if (!ConfirmAbort())
+        return;
+    // The transfer may have ended while the question was open: then its
+    // outcome is shown (at once, if no poll has seen it yet), and there is
+    // nothing left to stop.
+    if (TFTPObject && TransferStage::HasEnded(TFTPObject->GetStage())) {
+        if (TransferStatus == StatusRunning)
+            ProgressUpdater_Action();
+        return;
+    }
+    if (TransferStatus == StatusRunning) {
         if (TFTPObject)
             TFTPObject->Abort();
         TransferStatus = StatusIdle;
@@ -481,7 +491,10 @@ void TFTP_Wnd::DimControls(bool dim)
 
 bool TFTP_Wnd::ConfirmAbort()
 {
-    return General_Methods::QuickConfirmDialog(tr(AbortQuestion), tr(AbortYes), tr(AbortNo));
+    // Named by the window's title and the file, as Close All may ask about
+    // several windows in turn.
+    return General_Methods::QuickConfirmDialog(tr(AbortQuestion), tr(AbortYes), tr(AbortNo), windowTitle(),
+                                               tr(AbortExplanation).arg(FileFld()->text()));
 }
 
 void TFTP_Wnd::DestroyTFTPObject()

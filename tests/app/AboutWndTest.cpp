@@ -2,7 +2,8 @@
 // the Window menu under its title, its layout (size, tabs, the five panes and
 // their texts as About_Texts gives them), the version label, File > Close,
 // the Option-close that closes the other windows unless Ostrel quits, and
-// keyboard and screen-reader use: names, Tab to the panes.
+// keyboard and screen-reader use: names, Tab to the panes, no menu bar on
+// Linux with the menu's keys still working.
 
 #include "AppFixture.h"
 
@@ -49,6 +50,7 @@ private slots:
     void layoutTabsAndTexts();
     void everyControlIsNamedForScreenReaders();
     void tabReachesTheShownPane();
+    void noMenuBarOnLinuxButTheMenusKeys();
     void noLinkLeadsToAPlaceholderAddress();
     void versionLabelShowsTheBuildsVersion();
     void closingAndReopeningMakesAFreshWindow();
@@ -112,6 +114,25 @@ void AboutWndTest::tabReachesTheShownPane()
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QTRY_VERIFY(QApplication::focusWidget() != pane);
     }
+}
+
+void AboutWndTest::noMenuBarOnLinuxButTheMenusKeys()
+{
+    QPointer<About_Wnd> window = about();
+#ifndef Q_OS_MACOS
+    QVERIFY(!window->menuWidget());
+#endif
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QTest::keyClick(window, Qt::Key_W, Qt::ControlModifier);  // Close Window
+    QVERIFY(window->IsClosed());
+    QVERIFY(fixture_->exitCodes.empty());
+
+    window = about();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);  // Quit
+    QCOMPARE(fixture_->exitCodes, std::vector<int>{0});
 }
 
 void AboutWndTest::layoutTabsAndTexts()

@@ -279,6 +279,9 @@ void TFTPWndControllerTest::stopAsksFirst()
     const MessageDialogRequest& question = world_->dialogs.Messages().front();
     QCOMPARE(question.actionCaption, QStringLiteral("Yes"));
     QCOMPARE(question.cancelCaption, QStringLiteral("No"));
+    // It names the window and the file, for Close All may ask of several.
+    QCOMPARE(question.title, SendTitle);
+    QVERIFY2(question.explanation.contains(QStringLiteral("fw.bin")), qPrintable(question.explanation));
     if (!yes) {
         QCOMPARE(LookOf(*w), Running(SendTitle));
         world_->Tick(4);
@@ -295,29 +298,37 @@ void TFTPWndControllerTest::stopAsksFirst()
 
 void TFTPWndControllerTest::stopAfterTheEndKeepsTheOutcome_data()
 {
-    QTest::addColumn<bool>("tickDuringQuestion");
-    QTest::newRow("ended before the question") << false;
-    QTest::newRow("ended while the question was open") << true;
+    QTest::addColumn<QString>("when");
+    QTest::newRow("ended before the question") << "before";
+    QTest::newRow("ended and seen while the question was open") << "seen";
+    QTest::newRow("ended unseen while the question was open") << "unseen";
 }
 
 void TFTPWndControllerTest::stopAfterTheEndKeepsTheOutcome()
 {
-    QFETCH(bool, tickDuringQuestion);
+    QFETCH(QString, when);
     ProbeWnd* w = world_->ReadyToSend("fw.bin", "small");
     w->StartBtn()->click();
-    world_->world.RunUntilIdle();  // done, but not yet seen by a tick
-    QCOMPARE(w->Transfer()->GetStage(), TransferStage::Succeeded);
+    if (when == "before")
+        world_->world.RunUntilIdle();  // done, but not yet seen by a tick
     world_->dialogs.SetMessageAnswer([&](const MessageDialogRequest&) {
-        // A real dialog keeps the event loop, and so the poll, running.
-        if (tickDuringQuestion)
+        // A real dialog keeps the event loop, and so the transfer and the
+        // poll, running.
+        if (when != "before")
+            world_->world.RunUntilIdle();
+        if (when == "seen")
             world_->Tick();
         return DialogButton::Action;
     });
 
     w->StartBtn()->click();
     QCOMPARE(world_->Messages(), QStringList{AbortQuestion});
+    QCOMPARE(w->Transfer()->GetStage(), TransferStage::Succeeded);
+    // "Yes" leaves the outcome on show at once, and the poll keeps it.
+    QCOMPARE(LookOf(*w), Finished(SendTitle));
     world_->Tick();
     QCOMPARE(LookOf(*w), Finished(SendTitle));
+    QCOMPARE(world_->server.File("fw.bin").value_or(""), std::string("small"));
 }
 
 void TFTPWndControllerTest::closeDuringATransferAsksFirst_data()

@@ -96,6 +96,7 @@ private slots:
     void drops();
     void fileHandedOverBeforeShowing();
     void disguisedFileNameIsShownSafely();
+    void longFileNameIsCutInTheMiddle();
     void onlyRegularFilesAreTaken_data();
     void onlyRegularFilesAreTaken();
 
@@ -322,6 +323,28 @@ void TFTPWndFileTest::disguisedFileNameIsShownSafely()
     for (MenuItem* entry : world_->menu.Items(world_->menu.WindowMenu()))
         captions << entry->Action()->text();
     QVERIFY2(captions.contains("TFTP Send: " + shown), qPrintable(captions.join('|')));
+}
+
+void TFTPWndFileTest::longFileNameIsCutInTheMiddle()
+{
+    const QString name = QStringLiteral("core-router-firmware-") + QString(60, QLatin1Char('x')) +
+                         QStringLiteral("-release-candidate.bin");
+    ProbeWnd* w = world_->Open();
+    w->SetSendFile(world_->MakeFile(name.toStdString(), "x"));
+    FilenameField* label = w->FileFld();
+    QCOMPARE(label->text(), name);  // the title and the menu keep the whole name
+    const QString shown = label->ShownText();
+    QVERIFY2(shown.contains(QChar(0x2026)), qPrintable(shown));
+    QVERIFY2(shown.startsWith(QStringLiteral("core")) && shown.endsWith(QStringLiteral(".bin")), qPrintable(shown));
+    QVERIFY(label->fontMetrics().horizontalAdvance(shown) <= label->contentsRect().width());
+    const QString path = QString::fromStdString((world_->files / name.toStdString()).string());
+    QCOMPARE(label->WholePath(), path);
+    QVERIFY2(label->toolTip().contains(path), qPrintable(label->toolTip()));
+
+    w->SetSendFile(world_->MakeFile("fw.bin", "x"));  // a short name is shown whole
+    QCOMPARE(label->ShownText(), QStringLiteral("fw.bin"));
+    w->TypeBBtn(TFTP_Wnd::DirectionReceive)->click();  // no file, no path
+    QCOMPARE(label->toolTip(), QString());
 }
 
 void TFTPWndFileTest::onlyRegularFilesAreTaken_data()
