@@ -7,11 +7,17 @@ namespace ostrel::About_Texts {
 
 namespace {
 
-QString Paragraphs(const QStringList& paragraphs) { return paragraphs.join(ParagraphBreak()); }
+QString Paragraphs(const QStringList& paragraphs)
+{
+    return paragraphs.join(ParagraphBreak());
+}
 
 }  // namespace
 
-QString ParagraphBreak() { return QStringLiteral("\n\n"); }
+QString ParagraphBreak()
+{
+    return QStringLiteral("\n\n");
+}
 
 QString Instructions()
 {
@@ -21,10 +27,9 @@ QString Instructions()
             "All the relevant controls for initiating a transfer are in the TFTP window. You can "
             "create a new TFTP window by choosing \u201C<B>New</B>\u201D from the <U>File</U> "
             "menu."),
-        QCoreApplication::translate(
-            "About_Texts",
-            "The TFTP protocol allows you to initiate either a Send or Receive with the TFTP "
-            "server. Choose the appropriate option."),
+        QCoreApplication::translate("About_Texts",
+                                    "The TFTP protocol allows you to initiate either a Send or Receive with the TFTP "
+                                    "server. Choose the appropriate option."),
         QCoreApplication::translate(
             "About_Texts",
             "The \u201C<B>Address</B>\u201D field allows you to enter the name or address of the "
@@ -73,37 +78,32 @@ QString About()
             "directories, creating folders, authenticating users, etc. These days, its primary "
             "use is to transfer files to devices, such as routers, as a means of updating those "
             "devices."),
-        QCoreApplication::translate(
-            "About_Texts",
-            "<B>Ostrel</B> is a TFTP client for your desktop. It allows you to send or receive "
-            "files from a TFTP server, perform multiple simultaneous transfers, etc."),
+        QCoreApplication::translate("About_Texts",
+                                    "<B>Ostrel</B> is a TFTP client for your desktop. It allows you to send or receive "
+                                    "files from a TFTP server, perform multiple simultaneous transfers, etc."),
     });
 }
 
 QString Acknowledgements()
 {
     return Paragraphs({
-        QCoreApplication::translate(
-            "About_Texts",
-            "Ostrel is built on the work of open-source projects. Our thanks go to:"),
-        QCoreApplication::translate(
-            "About_Texts",
-            "<B>Qt</B>, the framework under Ostrel's windows, menus, sockets and timers: "
-            "<A HREF=\"https://www.qt.io/\">www.qt.io</A>"),
+        QCoreApplication::translate("About_Texts",
+                                    "Ostrel is built on the work of open-source projects. Our thanks go to:"),
+        QCoreApplication::translate("About_Texts",
+                                    "<B>Qt</B>, the framework under Ostrel's windows, menus, sockets and timers: "
+                                    "<A HREF=\"https://www.qt.io/\">www.qt.io</A>"),
         QCoreApplication::translate(
             "About_Texts",
             "<B>GoogleTest</B>, which runs Ostrel's tests: "
             "<A HREF=\"https://github.com/google/googletest\">github.com/google/googletest</A>"),
-        QCoreApplication::translate(
-            "About_Texts",
-            "<B>CMake</B> and <B>Ninja</B>, which build it: "
-            "<A HREF=\"https://cmake.org/\">cmake.org</A> and "
-            "<A HREF=\"https://ninja-build.org/\">ninja-build.org</A>"),
-        QCoreApplication::translate(
-            "About_Texts",
-            "<B>tftp-hpa</B> and <B>tftpd-hpa</B>, the TFTP client and server that Ostrel is "
-            "tested and measured against: "
-            "<A HREF=\"https://www.kernel.org/pub/software/network/tftp/\">kernel.org</A>"),
+        QCoreApplication::translate("About_Texts",
+                                    "<B>CMake</B> and <B>Ninja</B>, which build it: "
+                                    "<A HREF=\"https://cmake.org/\">cmake.org</A> and "
+                                    "<A HREF=\"https://ninja-build.org/\">ninja-build.org</A>"),
+        QCoreApplication::translate("About_Texts",
+                                    "<B>tftp-hpa</B> and <B>tftpd-hpa</B>, the TFTP client and server that Ostrel is "
+                                    "tested and measured against: "
+                                    "<A HREF=\"https://www.kernel.org/pub/software/network/tftp/\">kernel.org</A>"),
     });
 }
 
@@ -116,21 +116,18 @@ QString Contact()
             "idea or ask for the source code, please turn to whoever gave you your copy of "
             "Ostrel: your distribution, your organisation\u2019s support, or the colleague who "
             "built it for you."),
-        QCoreApplication::translate(
-            "About_Texts",
-            "When you report a problem, please say what you did, what you expected and what "
-            "happened instead, and give the version shown on the <U>About</U> tab. If Ostrel "
-            "showed an error report, press <B>Copy To Clipboard</B> and paste the report into "
-            "your message."),
+        QCoreApplication::translate("About_Texts",
+                                    "When you report a problem, please say what you did, what you expected and what "
+                                    "happened instead, and give the version shown on the <U>About</U> tab. If Ostrel "
+                                    "showed an error report, press <B>Copy To Clipboard</B> and paste the report into "
+                                    "your message."),
     });
 }
 
 QString Legal()
 {
     return Paragraphs({
-        QCoreApplication::translate(
-            "About_Texts",
-            "<B>Ostrel</B> is released under the <U>MIT License</U>."),
+        QCoreApplication::translate("About_Texts", "<B>Ostrel</B> is released under the <U>MIT License</U>."),
         QCoreApplication::translate("About_Texts", "Copyright (c) 2026 The Ostrel developers"),
         QCoreApplication::translate(
             "About_Texts",
@@ -140,10 +137,9 @@ QString Legal()
             "modify, merge, publish, distribute, sublicense, and/or sell copies of the Software, "
             "and to permit persons to whom the Software is furnished to do so, subject to the "
             "following conditions:"),
-        QCoreApplication::translate(
-            "About_Texts",
-            "The above copyright notice and this permission notice shall be included in all "
-            "copies or substantial portions of the Software."),
+        QCoreApplication::translate("About_Texts",
+                                    "The above copyright notice and this permission notice shall be included in all "
+                                    "copies or substantial portions of the Software."),
         QCoreApplication::translate(
             "About_Texts",
             "<B><U>THE SOFTWARE IS PROVIDED \"AS IS\", WITHOUT WARRANTY OF ANY KIND</U></B>, "
@@ -157,10 +153,9 @@ QString Legal()
 
 QString Credit()
 {
-    return QCoreApplication::translate(
-        "About_Texts",
-        "A desktop TFTP client\n"
-        "\u00A9 2026 The Ostrel developers. Released under the MIT License.");
+    return QCoreApplication::translate("About_Texts",
+                                       "A desktop TFTP client\n"
+                                       "\u00A9 2026 The Ostrel developers. Released under the MIT License.");
 }
 
 }  // namespace ostrel::About_Texts

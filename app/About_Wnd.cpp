@@ -2,10 +2,10 @@
 
 #include "app/About_Texts.h"
 #include "app/Version_Fld.h"
-#include "shell/Window_Methods.h"
 #include "controls/Colored_F_Editfield.h"
 #include "platform/gui/MenuBarModel.h"
 #include "platform/gui/MenuItem.h"
+#include "shell/Window_Methods.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -77,8 +77,7 @@ About_Wnd::About_Wnd()
 {
     setWindowTitle(tr(Title));
     // A close box only: no zoom, no minimise, and the size is fixed below.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 #ifndef Q_OS_MACOS
     // A window of its kind carries no menu bar on Linux; the menu's keys
     // (Close Window, Quit) reach it all the same, as they are matched for
@@ -114,8 +113,7 @@ About_Wnd* About_Wnd::ShowInstance()
     return window;
 }
 
-template <class Widget>
-Widget* About_Wnd::Place(const QString& name, Widget* control, int tab, const QRect& bounds)
+template <class Widget> Widget* About_Wnd::Place(const QString& name, Widget* control, int tab, const QRect& bounds)
 {
     AddControl(name, control);
     control->setGeometry(bounds);
@@ -217,7 +215,10 @@ void About_Wnd::Event_Open()
     Window_Methods::RegisterWindow(this);
 }
 
-void About_Wnd::Event_Close() { Window_Methods::UnregisterWindow(this); }
+void About_Wnd::Event_Close()
+{
+    Window_Methods::UnregisterWindow(this);
+}
 
 bool About_Wnd::Event_CancelClose(bool appQuitting)
 {
@@ -244,9 +245,15 @@ bool About_Wnd::_FileClose_Action()
 
 // --- control events ---
 
-void About_Wnd::fldAbout_Open() { fldAbout_->setPlainText(About_Texts::About()); }
+void About_Wnd::fldAbout_Open()
+{
+    fldAbout_->setPlainText(About_Texts::About());
+}
 
-void About_Wnd::fldLegal_Open() { fldLegal_->setPlainText(About_Texts::Legal()); }
+void About_Wnd::fldLegal_Open()
+{
+    fldLegal_->setPlainText(About_Texts::Legal());
+}
 
 void About_Wnd::TabPanel1_Change()
 {

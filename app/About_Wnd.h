@@ -69,8 +69,7 @@ private:
     void AddMenuHandlers();
     void CentreOnMainScreen();
     // Registers a control that shows only on `tab` (-1: on every tab).
-    template <class Widget>
-    Widget* Place(const QString& name, Widget* control, int tab, const QRect& bounds);
+    template <class Widget> Widget* Place(const QString& name, Widget* control, int tab, const QRect& bounds);
     Colored_F_Editfield* MakeTextPane(const QString& name, int tab, const QRect& bounds);
 
     struct TabbedControl {

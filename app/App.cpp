@@ -2,15 +2,10 @@
 
 #include "app/About_Wnd.h"
 #include "app/ErrorReport.h"
-#include "shell/FileTypes.h"
-#include "shell/General_Methods.h"
 #include "app/InstanceChannel.h"
 #include "app/M_AppStore.h"
-#include "shell/Menu.h"
-#include "shell/Menu_Enabler.h"
 #include "app/OstrelApplication.h"
 #include "app/TrayIcon.h"
-#include "shell/Window_Methods.h"
 #include "platform/ProcessSignals.h"
 #include "platform/gui/ApplicationQuit.h"
 #include "platform/gui/MenuBarModel.h"
@@ -18,6 +13,11 @@
 #include "platform/gui/OptionKey.h"
 #include "platform/gui/WindowList.h"
 #include "platform/real/RealBackend.h"
+#include "shell/FileTypes.h"
+#include "shell/General_Methods.h"
+#include "shell/Menu.h"
+#include "shell/Menu_Enabler.h"
+#include "shell/Window_Methods.h"
 
 #include "engine/TFTP_Writer.h"
 #include "window/TFTP_Wnd.h"
@@ -65,7 +65,9 @@ FolderItemPtr ItemForPath(const QString& path)
 
 }  // namespace
 
-App::App(QObject* parent) : QObject(parent), menu_(new Menu(this))
+App::App(QObject* parent)
+    : QObject(parent)
+    , menu_(new Menu(this))
 {
     menu_->SetApplicationTarget(this);
     AddMenuHandler("AppleAbout", [this](int) { return _AppleAbout_Action(); });
@@ -81,7 +83,10 @@ App::~App()
     General_Methods::gMenuEnabler.reset();
 }
 
-void App::SetTransferWindowMakerForTests(TransferWindowMaker maker) { maker_ = std::move(maker); }
+void App::SetTransferWindowMakerForTests(TransferWindowMaker maker)
+{
+    maker_ = std::move(maker);
+}
 
 App::TransferWindowMaker App::DefaultTransferWindowMaker()
 {
@@ -112,7 +117,7 @@ void App::Event_Open()
     General_Methods::gMenuEnabler = std::make_unique<Menu_Enabler>();
 }
 
-void App::Event_Close() {}
+void App::Event_Close() { }
 
 void App::Event_OpenDocument(const FolderItemPtr& item)
 {
@@ -134,9 +139,15 @@ App::DocumentOutcome App::OpenDocument(const FolderItemPtr& item)
     return DocumentOutcome::Opened;
 }
 
-void App::TellNotRegular() { General_Methods::QuickMessageDialog(tr(TFTP_Writer::NotRegularText)); }
+void App::TellNotRegular()
+{
+    General_Methods::QuickMessageDialog(tr(TFTP_Writer::NotRegularText));
+}
 
-void App::Event_NewDocument() { MakeTransferWindow(); }
+void App::Event_NewDocument()
+{
+    MakeTransferWindow();
+}
 
 void App::Event_EnableMenuItems()
 {
@@ -207,7 +218,10 @@ bool App::_FileCloseAll_Action()
 
 // --- platform requests ---
 
-void App::NewDocument() { Event_NewDocument(); }
+void App::NewDocument()
+{
+    Event_NewDocument();
+}
 
 void App::OpenDocuments(const QStringList& paths)
 {
@@ -232,7 +246,10 @@ void App::OpenDocuments(const QStringList& paths)
     }
 }
 
-void App::Reopen() { Event_HandleAppleEvent(CoreEventClass, ReopenEventID); }
+void App::Reopen()
+{
+    Event_HandleAppleEvent(CoreEventClass, ReopenEventID);
+}
 
 void App::ConnectApplication(OstrelApplication& application)
 {
@@ -271,8 +288,8 @@ bool App::eventFilter(QObject* watched, QEvent* event)
 {
     // Looked at once the close has run its course; a quit closes every
     // window itself.
-    if (event->type() == QEvent::Close && qobject_cast<WindowBase*>(watched) &&
-        !ApplicationQuit::InProgress() && !QCoreApplication::closingDown())
+    if (event->type() == QEvent::Close && qobject_cast<WindowBase*>(watched) && !ApplicationQuit::InProgress() &&
+        !QCoreApplication::closingDown())
         QMetaObject::invokeMethod(this, &App::QuitIfNoWindowIsLeft, Qt::QueuedConnection);
     return QObject::eventFilter(watched, event);
 }
@@ -328,8 +345,7 @@ int App::Main(int argc, char** argv)
     const QStringList documents = InstanceChannel::AbsolutePaths(application.arguments().mid(1));
     InstanceChannel channel;
     const InstanceChannel::HandOverResult handOver = channel.HandOver(documents);
-    if (handOver == InstanceChannel::HandOverResult::Taken ||
-        handOver == InstanceChannel::HandOverResult::Sent)
+    if (handOver == InstanceChannel::HandOverResult::Taken || handOver == InstanceChannel::HandOverResult::Sent)
         return 0;
 
     FileTypes::AllFiles();

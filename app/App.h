@@ -47,10 +47,10 @@ public:
 
     // Texts, marked for translation; tr() translates them where they show.
     static constexpr const char* StartupQuitCaption = QT_TRANSLATE_NOOP("ostrel::App", "Quit");
-    static constexpr const char* NoVersionMessage = QT_TRANSLATE_NOOP(
-        "ostrel::App",
-        "Can't get the Mac OS system version. This could indicate a serious problem, so check "
-        "your system.");
+    static constexpr const char* NoVersionMessage =
+        QT_TRANSLATE_NOOP("ostrel::App",
+                          "Can't get the Mac OS system version. This could indicate a serious problem, so check "
+                          "your system.");
     static constexpr const char* OldSystemMessage =
         QT_TRANSLATE_NOOP("ostrel::App", "You need at least OS X 10.5 to run this app.");
     static constexpr int StartupExitCode = 0;

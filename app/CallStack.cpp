@@ -20,8 +20,8 @@ struct FreeDeleter {
 
 bool IsNameChar(char c)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-           c == '.' || c == '$';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.' ||
+        c == '$';
 }
 
 }  // namespace
@@ -56,8 +56,7 @@ std::string CallStack::Demangled(const std::string& frame)
         ++end;
     const std::string mangled = frame.substr(start, end - start);
     int status = 0;
-    std::unique_ptr<char, FreeDeleter> name(
-        abi::__cxa_demangle(mangled.c_str(), nullptr, nullptr, &status));
+    std::unique_ptr<char, FreeDeleter> name(abi::__cxa_demangle(mangled.c_str(), nullptr, nullptr, &status));
     if (status != 0 || !name)
         return frame;
     return frame.substr(0, start) + name.get() + frame.substr(end);

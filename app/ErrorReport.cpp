@@ -44,8 +44,7 @@ std::string ErrorReport::Compose(const RuntimeException& error)
 void ErrorReport::Show(const std::string& report)
 {
     if (showing_) {
-        std::fprintf(stderr, "Ostrel: a further unhandled error while a report is shown:\n%s\n",
-                     report.c_str());
+        std::fprintf(stderr, "Ostrel: a further unhandled error while a report is shown:\n%s\n", report.c_str());
         return;
     }
     // Cleared however the dialog ends.

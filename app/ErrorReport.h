@@ -21,10 +21,10 @@ public:
     static constexpr int ShownLines = 15;
     static constexpr const char* LineEnding = "\n";
     // Texts, marked for translation; tr() translates them where they show.
-    static constexpr const char* Message = QT_TRANSLATE_NOOP(
-        "ostrel::ErrorReport",
-        "An unkown error has occured. Please report this to the author. You should probably "
-        "save any open documents and restart Ostrel to be on the safe side.");
+    static constexpr const char* Message =
+        QT_TRANSLATE_NOOP("ostrel::ErrorReport",
+                          "An unkown error has occured. Please report this to the author. You should probably "
+                          "save any open documents and restart Ostrel to be on the safe side.");
     static constexpr const char* CopyCaption = QT_TRANSLATE_NOOP("ostrel::ErrorReport", "&Copy To Clipboard");
 
     // The message, when there is one, and a blank line, then one stack

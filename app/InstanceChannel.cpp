@@ -83,7 +83,9 @@ int Remaining(const QDeadlineTimer& deadline)
 }  // namespace
 
 InstanceChannel::InstanceChannel(QString serverName, QObject* parent)
-    : QObject(parent), serverName_(std::move(serverName)), ownUser_(CurrentUser())
+    : QObject(parent)
+    , serverName_(std::move(serverName))
+    , ownUser_(CurrentUser())
 {
 }
 
@@ -180,8 +182,8 @@ InstanceChannel::HandOverResult InstanceChannel::HandOver(const QStringList& doc
     if (!socket.waitForConnected(Remaining(deadline))) {
         const QLocalSocket::LocalSocketError error = socket.error();
         return error == QLocalSocket::ConnectionRefusedError || error == QLocalSocket::ServerNotFoundError
-                   ? HandOverResult::NoInstance
-                   : HandOverResult::Unreachable;
+            ? HandOverResult::NoInstance
+            : HandOverResult::Unreachable;
     }
     // The paths go to no one but this user's own instance.
     if (!PeerIsOwnUser(socket))
@@ -195,8 +197,7 @@ InstanceChannel::HandOverResult InstanceChannel::HandOver(const QStringList& doc
     // to answer in time, it opens them when it gets to them, and this launch
     // must not open them a second time.
     if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(Remaining(deadline)))
-        return socket.state() == QLocalSocket::ConnectedState ? HandOverResult::Sent
-                                                              : HandOverResult::Unreachable;
+        return socket.state() == QLocalSocket::ConnectedState ? HandOverResult::Sent : HandOverResult::Unreachable;
     char reply = 0;
     const bool taken = socket.getChar(&reply) && reply == TakenReply;
     socket.disconnectFromServer();
@@ -229,8 +230,7 @@ bool InstanceChannel::NobodyListensOn(const QString& serverName)
         probe.abort();
         return false;
     }
-    return probe.error() == QLocalSocket::ConnectionRefusedError ||
-           probe.error() == QLocalSocket::ServerNotFoundError;
+    return probe.error() == QLocalSocket::ConnectionRefusedError || probe.error() == QLocalSocket::ServerNotFoundError;
 }
 
 bool InstanceChannel::PeerIsOwnUser(const QLocalSocket& socket) const
@@ -238,7 +238,10 @@ bool InstanceChannel::PeerIsOwnUser(const QLocalSocket& socket) const
     return PeerUser(socket.socketDescriptor()) == ownUser_;
 }
 
-bool InstanceChannel::IsListening() const { return server_ && server_->isListening(); }
+bool InstanceChannel::IsListening() const
+{
+    return server_ && server_->isListening();
+}
 
 void InstanceChannel::AcceptConnections()
 {

@@ -35,7 +35,10 @@ std::int32_t TwoDigitsBCD(int value)
     return ((value / DecimalBase) << NibbleBits) | (value % DecimalBase);
 }
 
-std::int32_t DigitBCD(int value) { return std::clamp(value, 0, MaxDigit); }
+std::int32_t DigitBCD(int value)
+{
+    return std::clamp(value, 0, MaxDigit);
+}
 #endif
 
 }  // namespace
@@ -49,8 +52,7 @@ std::optional<std::int32_t> QueryHostVersion()
     constexpr int MajorShift = 8;
     constexpr int MinorShift = 4;
     return (TwoDigitsBCD(host.majorVersion()) << MajorShift) |
-           (DigitBCD(std::max(host.minorVersion(), 0)) << MinorShift) |
-           DigitBCD(std::max(host.microVersion(), 0));
+        (DigitBCD(std::max(host.minorVersion(), 0)) << MinorShift) | DigitBCD(std::max(host.microVersion(), 0));
 #else
     utsname host{};
     if (uname(&host) != 0)

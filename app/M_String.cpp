@@ -12,7 +12,10 @@ constexpr char CR = '\r';
 // at: they are either CR LF or end in a lone CR or LF.
 constexpr std::size_t TrailingEndingBytes = 2;
 
-bool IsLineEndByte(char byte) { return byte == LF || byte == CR; }
+bool IsLineEndByte(char byte)
+{
+    return byte == LF || byte == CR;
+}
 
 }  // namespace
 
@@ -33,8 +36,7 @@ std::string EndOfLineOf(const std::string& text, const std::string& defaultEndin
     return defaultEnding;
 }
 
-std::int32_t InStrByIndexB_Kov(const std::string& text, const std::string& find,
-                               std::int32_t index)
+std::int32_t InStrByIndexB_Kov(const std::string& text, const std::string& find, std::int32_t index)
 {
     if (index < 1 || find.empty())
         return 0;

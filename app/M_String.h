@@ -16,14 +16,12 @@ std::string EndOfLineOf(const std::string& text, const std::string& defaultEndin
 // The text up to and including the count-th `delimiter` (empty: the line
 // ending EndOfLineOf finds). An empty text or count 0 gives the empty
 // string; a negative count, or fewer than `count` delimiters, the whole text.
-std::string Head_Kov(const std::string& text, std::int32_t count,
-                     const std::string& delimiter = std::string());
+std::string Head_Kov(const std::string& text, std::int32_t count, const std::string& delimiter = std::string());
 
 // The byte position of the index-th occurrence of `find` in `text`, counting
 // occurrences that do not overlap; 0 when there is none, when index < 1 or
 // `find` is empty. A text too short to hold `index` occurrences is not
 // searched.
-std::int32_t InStrByIndexB_Kov(const std::string& text, const std::string& find,
-                               std::int32_t index);
+std::int32_t InStrByIndexB_Kov(const std::string& text, const std::string& find, std::int32_t index);
 
 }  // namespace ostrel::M_String

@@ -12,10 +12,12 @@
 
 namespace ostrel {
 
-OstrelApplication::OstrelApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+OstrelApplication::OstrelApplication(int& argc, char** argv)
+    : QApplication(argc, argv)
+{
+}
 
-template <typename Signal>
-bool OstrelApplication::IsConnected(Signal signal) const
+template <typename Signal> bool OstrelApplication::IsConnected(Signal signal) const
 {
     return isSignalConnected(QMetaMethod::fromSignal(signal));
 }

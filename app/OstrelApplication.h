@@ -38,8 +38,7 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    template <typename Signal>
-    bool IsConnected(Signal signal) const;
+    template <typename Signal> bool IsConnected(Signal signal) const;
 };
 
 }  // namespace ostrel

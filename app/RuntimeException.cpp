@@ -12,12 +12,14 @@ constexpr int ConstructorFrames = 1;
 }  // namespace
 
 RuntimeException::RuntimeException(const std::string& message)
-    : std::runtime_error(message), stack_(CallStack::Capture(ConstructorFrames))
+    : std::runtime_error(message)
+    , stack_(CallStack::Capture(ConstructorFrames))
 {
 }
 
 RuntimeException::RuntimeException(const std::string& message, std::vector<std::string> stack)
-    : std::runtime_error(message), stack_(std::move(stack))
+    : std::runtime_error(message)
+    , stack_(std::move(stack))
 {
 }
 

@@ -7,15 +7,16 @@
 
 namespace ostrel {
 
-TrayIcon::TrayIcon(QObject* parent) : QObject(parent), menu_(new QMenu)
+TrayIcon::TrayIcon(QObject* parent)
+    : QObject(parent)
+    , menu_(new QMenu)
 {
-    connect(menu_->addAction(tr("New")), &QAction::triggered, this,
-            &TrayIcon::NewWindowRequested, Qt::QueuedConnection);
-    connect(menu_->addAction(tr("About Ostrel")), &QAction::triggered, this,
-            &TrayIcon::AboutRequested, Qt::QueuedConnection);
+    connect(menu_->addAction(tr("New")), &QAction::triggered, this, &TrayIcon::NewWindowRequested,
+            Qt::QueuedConnection);
+    connect(menu_->addAction(tr("About Ostrel")), &QAction::triggered, this, &TrayIcon::AboutRequested,
+            Qt::QueuedConnection);
     menu_->addSeparator();
-    connect(menu_->addAction(tr("Quit")), &QAction::triggered, this,
-            &TrayIcon::QuitRequested, Qt::QueuedConnection);
+    connect(menu_->addAction(tr("Quit")), &QAction::triggered, this, &TrayIcon::QuitRequested, Qt::QueuedConnection);
 }
 
 TrayIcon::~TrayIcon()
@@ -33,7 +34,10 @@ bool TrayIcon::Available()
     return QSystemTrayIcon::isSystemTrayAvailable();
 }
 
-void TrayIcon::SetAvailableForTests(std::optional<bool> available) { availableForTests_ = available; }
+void TrayIcon::SetAvailableForTests(std::optional<bool> available)
+{
+    availableForTests_ = available;
+}
 
 void TrayIcon::Update(int openWindows)
 {
@@ -55,6 +59,9 @@ void TrayIcon::Update(int openWindows)
     icon_->show();
 }
 
-bool TrayIcon::IsShown() const { return icon_ && icon_->isVisible() && Available(); }
+bool TrayIcon::IsShown() const
+{
+    return icon_ && icon_->isVisible() && Available();
+}
 
 }  // namespace ostrel

@@ -2,7 +2,8 @@
 
 namespace ostrel {
 
-Version_Fld::Version_Fld(QWidget* parent) : QLabel(tr(InitialText), parent)
+Version_Fld::Version_Fld(QWidget* parent)
+    : QLabel(tr(InitialText), parent)
 {
     setTextFormat(Qt::PlainText);
 }
@@ -15,7 +16,10 @@ void Version_Fld::Open()
     Event_Open();
 }
 
-QString Version_Fld::ShortVersion() { return QString::fromLatin1(OSTREL_VERSION); }
+QString Version_Fld::ShortVersion()
+{
+    return QString::fromLatin1(OSTREL_VERSION);
+}
 
 void Version_Fld::Event_Open()
 {

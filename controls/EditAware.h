@@ -16,10 +16,10 @@
 
 namespace ostrel {
 
-template <class QtBase>
-class EditAware : public QtBase, public TextRelay {
+template <class QtBase> class EditAware : public QtBase, public TextRelay {
 public:
-    explicit EditAware(QWidget* parent = nullptr) : QtBase(parent)
+    explicit EditAware(QWidget* parent = nullptr)
+        : QtBase(parent)
     {
         QObject::connect(this, &QtBase::textChanged, this, [this] { RelayContentsChanged(); });
         QObject::connect(this, &QtBase::cursorPositionChanged, this, [this] { RelaySelectionMoved(); });

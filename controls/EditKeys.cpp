@@ -9,14 +9,16 @@ namespace ostrel {
 namespace {
 
 // Start of the character that ends at `pos`, treating a surrogate pair as one.
-int PreviousCharacter(const QString& text, int pos) {
+int PreviousCharacter(const QString& text, int pos)
+{
     if (pos >= 2 && text.at(pos - 1).isLowSurrogate() && text.at(pos - 2).isHighSurrogate())
         return pos - 2;
     return pos - 1;
 }
 
 // End of the character that starts at `pos`, treating a surrogate pair as one.
-int NextCharacter(const QString& text, int pos) {
+int NextCharacter(const QString& text, int pos)
+{
     if (pos + 1 < text.size() && text.at(pos).isHighSurrogate() && text.at(pos + 1).isLowSurrogate())
         return pos + 2;
     return pos + 1;
@@ -24,7 +26,8 @@ int NextCharacter(const QString& text, int pos) {
 
 }  // namespace
 
-bool EditKeys::IsReportedKey(const QKeyEvent& event) {
+bool EditKeys::IsReportedKey(const QKeyEvent& event)
+{
     switch (event.key()) {
     case Qt::Key_Shift:
     case Qt::Key_Control:
@@ -44,30 +47,46 @@ bool EditKeys::IsReportedKey(const QKeyEvent& event) {
     }
 }
 
-QString EditKeys::KeyString(const QKeyEvent& event) {
+QString EditKeys::KeyString(const QKeyEvent& event)
+{
     auto code = [](char16_t c) { return QString(QChar(c)); };
     switch (event.key()) {
-    case Qt::Key_Backspace: return code(BackspaceCode);
-    case Qt::Key_Delete: return code(ForwardDeleteCode);
+    case Qt::Key_Backspace:
+        return code(BackspaceCode);
+    case Qt::Key_Delete:
+        return code(ForwardDeleteCode);
     case Qt::Key_Tab:
-    case Qt::Key_Backtab: return code(TabCode);
-    case Qt::Key_Return: return code(ReturnCode);
-    case Qt::Key_Enter: return code(EnterCode);
-    case Qt::Key_Escape: return code(EscapeCode);
-    case Qt::Key_Left: return code(LeftArrowCode);
-    case Qt::Key_Right: return code(RightArrowCode);
-    case Qt::Key_Up: return code(UpArrowCode);
-    case Qt::Key_Down: return code(DownArrowCode);
-    case Qt::Key_Home: return code(HomeCode);
-    case Qt::Key_End: return code(EndCode);
-    case Qt::Key_PageUp: return code(PageUpCode);
-    case Qt::Key_PageDown: return code(PageDownCode);
-    default: return event.text();
+    case Qt::Key_Backtab:
+        return code(TabCode);
+    case Qt::Key_Return:
+        return code(ReturnCode);
+    case Qt::Key_Enter:
+        return code(EnterCode);
+    case Qt::Key_Escape:
+        return code(EscapeCode);
+    case Qt::Key_Left:
+        return code(LeftArrowCode);
+    case Qt::Key_Right:
+        return code(RightArrowCode);
+    case Qt::Key_Up:
+        return code(UpArrowCode);
+    case Qt::Key_Down:
+        return code(DownArrowCode);
+    case Qt::Key_Home:
+        return code(HomeCode);
+    case Qt::Key_End:
+        return code(EndCode);
+    case Qt::Key_PageUp:
+        return code(PageUpCode);
+    case Qt::Key_PageDown:
+        return code(PageDownCode);
+    default:
+        return event.text();
     }
 }
 
-QString EditKeys::ValueAfterKey(const QString& text, int selStart, int selLength,
-                                const QString& key) {
+QString EditKeys::ValueAfterKey(const QString& text, int selStart, int selLength, const QString& key)
+{
     const int size = static_cast<int>(text.size());
     int start = std::clamp(selStart, 0, size);
     int length = std::clamp(selLength, 0, size - start);

@@ -39,8 +39,7 @@ public:
     // selStart (zero-based) and selLength long, holds after `key` is pressed.
     // Positions count QString characters; the delete keys remove a surrogate
     // pair as one character. Out-of-range selections are clamped.
-    static QString ValueAfterKey(const QString& text, int selStart, int selLength,
-                                 const QString& key);
+    static QString ValueAfterKey(const QString& text, int selStart, int selLength, const QString& key);
 };
 
 }  // namespace ostrel

@@ -24,29 +24,35 @@ const QColor LinkColour(0, 0, 255);
 
 }  // namespace
 
-Formatting_EditField::Formatting_EditField(QWidget* parent) : TextAreaTFTP(parent) {
+Formatting_EditField::Formatting_EditField(QWidget* parent)
+    : TextAreaTFTP(parent)
+{
     viewport()->setMouseTracking(true);
 }
 
-void Formatting_EditField::ActivateLink(const QString& target) {
+void Formatting_EditField::ActivateLink(const QString& target)
+{
     emit LinkActivated(target);
     if (openExternalLinks_)
         QDesktopServices::openUrl(QUrl(target));
 }
 
-void Formatting_EditField::SetText(const QString& text) {
+void Formatting_EditField::SetText(const QString& text)
+{
     setPlainText(text);
     FormatMe();
 }
 
-void Formatting_EditField::DeleteText(int position, int length) {
+void Formatting_EditField::DeleteText(int position, int length)
+{
     SetSelection(position - 1, length);
     QTextCursor cursor = textCursor();
     cursor.removeSelectedText();
     setTextCursor(cursor);
 }
 
-void Formatting_EditField::FormatMe() {
+void Formatting_EditField::FormatMe()
+{
     ++formattingPasses_;
     linkStartPos_.clear();
     linkEndPos_.clear();
@@ -66,7 +72,8 @@ void Formatting_EditField::FormatMe() {
     horizontalScrollBar()->setValue(0);
 }
 
-Formatting_EditField::Style Formatting_EditField::StyleNamed(const QString& name) {
+Formatting_EditField::Style Formatting_EditField::StyleNamed(const QString& name)
+{
     if (name == QLatin1String("bold"))
         return Style::Bold;
     if (name == QLatin1String("italic"))
@@ -76,7 +83,8 @@ Formatting_EditField::Style Formatting_EditField::StyleNamed(const QString& name
     return Style::Link;
 }
 
-void Formatting_EditField::FormatKind(const QString& openTag, const QString& closeTag, Style style) {
+void Formatting_EditField::FormatKind(const QString& openTag, const QString& closeTag, Style style)
+{
     const int openLength = static_cast<int>(openTag.size());
     const int closeLength = static_cast<int>(closeTag.size());
     int i = Find(openTag, 1);
@@ -104,15 +112,22 @@ void Formatting_EditField::FormatKind(const QString& openTag, const QString& clo
     }
 }
 
-void Formatting_EditField::ApplyStyleToSelection(Style style) {
+void Formatting_EditField::ApplyStyleToSelection(Style style)
+{
     QTextCursor cursor = textCursor();
     if (!cursor.hasSelection())
         return;  // an empty run: nothing to style (and no block format to touch)
     QTextCharFormat format;
     switch (style) {
-    case Style::Bold: format.setFontWeight(QFont::Bold); break;
-    case Style::Italic: format.setFontItalic(true); break;
-    case Style::Underline: format.setFontUnderline(true); break;
+    case Style::Bold:
+        format.setFontWeight(QFont::Bold);
+        break;
+    case Style::Italic:
+        format.setFontItalic(true);
+        break;
+    case Style::Underline:
+        format.setFontUnderline(true);
+        break;
     case Style::Link:
         format.setFontUnderline(true);
         format.setForeground(blue_);
@@ -121,14 +136,16 @@ void Formatting_EditField::ApplyStyleToSelection(Style style) {
     cursor.mergeCharFormat(format);
 }
 
-int Formatting_EditField::Find(const QString& what, int from) const {
+int Formatting_EditField::Find(const QString& what, int from) const
+{
     if (what.isEmpty())
         return 0;
     const qsizetype index = RawText().indexOf(what, std::max(from - 1, 0), Qt::CaseInsensitive);
     return index < 0 ? 0 : static_cast<int>(index) + 1;
 }
 
-void Formatting_EditField::ProcessLink(int start, int& closePos, const QString& closeTag) {
+void Formatting_EditField::ProcessLink(int start, int& closePos, const QString& closeTag)
+{
     // Before the field opens Quote is empty: Find then reports no quote and
     // the link stays as written.
     const int q1 = Find(quote_, start + 1);
@@ -153,7 +170,8 @@ void Formatting_EditField::ProcessLink(int start, int& closePos, const QString& 
     ApplyStyleToSelection(Style::Link);
 }
 
-void Formatting_EditField::ProcessClick() {
+void Formatting_EditField::ProcessClick()
+{
     const int p = SelStart();  // zero-based; the table is one-based
     for (std::size_t n = 0; n < link_.size(); ++n) {
         if (p < linkStartPos_[n])
@@ -165,7 +183,8 @@ void Formatting_EditField::ProcessClick() {
     }
 }
 
-void Formatting_EditField::ProcessMouseMove(int /*x*/, int /*y*/) {
+void Formatting_EditField::ProcessMouseMove(int /*x*/, int /*y*/)
+{
     // A window keeps WA_SetCursor once it had a cursor; its shape tells
     // whether one is set now.
     QWidget* win = window();
@@ -175,11 +194,13 @@ void Formatting_EditField::ProcessMouseMove(int /*x*/, int /*y*/) {
     unsetCursor();
 }
 
-void Formatting_EditField::OfferOpen() {
+void Formatting_EditField::OfferOpen()
+{
     TextAreaTFTP::Event_Open();
 }
 
-void Formatting_EditField::Event_Open() {
+void Formatting_EditField::Event_Open()
+{
     quote_ = QString(QChar(QuoteCode));
     blue_ = LinkColour;
     const int passesBefore = formattingPasses_;
@@ -191,37 +212,43 @@ void Formatting_EditField::Event_Open() {
         FormatMe();
 }
 
-bool Formatting_EditField::Event_KeyDown(const QString& key) {
+bool Formatting_EditField::Event_KeyDown(const QString& key)
+{
     keyPressed_ = true;
     return TextAreaTFTP::Event_KeyDown(key);
 }
 
-void Formatting_EditField::Event_SelChange() {
+void Formatting_EditField::Event_SelChange()
+{
     ++selChangesOffered_;
     TextAreaTFTP::Event_SelChange();
     TakeAsClick();
 }
 
-void Formatting_EditField::TakeAsClick() {
+void Formatting_EditField::TakeAsClick()
+{
     if (mousePresent_ && !keyPressed_ && SelLength() == 0)
         ProcessClick();
     keyPressed_ = false;
 }
 
-void Formatting_EditField::enterEvent(QEnterEvent* event) {
+void Formatting_EditField::enterEvent(QEnterEvent* event)
+{
     TextAreaTFTP::enterEvent(event);
     mousePresent_ = true;
     emit MouseEnter();
 }
 
-void Formatting_EditField::leaveEvent(QEvent* event) {
+void Formatting_EditField::leaveEvent(QEvent* event)
+{
     TextAreaTFTP::leaveEvent(event);
     window()->unsetCursor();
     mousePresent_ = false;
     emit MouseExit();
 }
 
-void Formatting_EditField::mouseMoveEvent(QMouseEvent* event) {
+void Formatting_EditField::mouseMoveEvent(QMouseEvent* event)
+{
     TextAreaTFTP::mouseMoveEvent(event);
     const QPoint at = event->position().toPoint();
     ProcessMouseMove(at.x(), at.y());
@@ -230,11 +257,11 @@ void Formatting_EditField::mouseMoveEvent(QMouseEvent* event) {
 
 // A press that leaves the insertion point where it was raises no selection
 // change; it is still a click.
-void Formatting_EditField::mousePressEvent(QMouseEvent* event) {
+void Formatting_EditField::mousePressEvent(QMouseEvent* event)
+{
     const int offeredBefore = selChangesOffered_;
     TextAreaTFTP::mousePressEvent(event);
-    if (event->button() == Qt::LeftButton && selChangesOffered_ == offeredBefore &&
-        !DisableSelChange())
+    if (event->button() == Qt::LeftButton && selChangesOffered_ == offeredBefore && !DisableSelChange())
         TakeAsClick();
 }
 

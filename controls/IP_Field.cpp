@@ -19,27 +19,31 @@ constexpr QChar Space = QLatin1Char(' ');
 // context menu; older ones only show the Paste shortcut after a tab.
 constexpr const char* ContextMenuPasteName = "edit-paste";
 
-bool IsPasteEntry(const QAction& action) {
+bool IsPasteEntry(const QAction& action)
+{
     static const QString shortcutSuffix =
         QLatin1Char('\t') + QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
-    return action.objectName() == QLatin1String(ContextMenuPasteName) ||
-           action.text().endsWith(shortcutSuffix);
+    return action.objectName() == QLatin1String(ContextMenuPasteName) || action.text().endsWith(shortcutSuffix);
 }
 
 }  // namespace
 
-IP_Field::IP_Field(QWidget* parent) : TextFieldTFTP(parent) {
+IP_Field::IP_Field(QWidget* parent)
+    : TextFieldTFTP(parent)
+{
     AddMenuHandler(EditMenuItems::Paste, [this](int) { return _EditPaste_Action(); });
 }
 
-std::optional<QString> IP_Field::PastedAddress(const QString& text) {
+std::optional<QString> IP_Field::PastedAddress(const QString& text)
+{
     QString address = text.trimmed();
     if (address.contains(Space))
         return std::nullopt;
     return address;
 }
 
-bool IP_Field::_EditPaste_Action() {
+bool IP_Field::_EditPaste_Action()
+{
     if (isReadOnly())
         return true;
     const std::optional<QString> address = PastedAddress(QGuiApplication::clipboard()->text());
@@ -50,11 +54,13 @@ bool IP_Field::_EditPaste_Action() {
     return true;
 }
 
-bool IP_Field::Event_KeyDown(const QString& key) {
+bool IP_Field::Event_KeyDown(const QString& key)
+{
     return key == QString(Space);
 }
 
-void IP_Field::keyPressEvent(QKeyEvent* event) {
+void IP_Field::keyPressEvent(QKeyEvent* event)
+{
     if (event->matches(QKeySequence::Paste)) {
         _EditPaste_Action();
         event->accept();
@@ -63,7 +69,8 @@ void IP_Field::keyPressEvent(QKeyEvent* event) {
     TextFieldTFTP::keyPressEvent(event);
 }
 
-void IP_Field::contextMenuEvent(QContextMenuEvent* event) {
+void IP_Field::contextMenuEvent(QContextMenuEvent* event)
+{
     QMenu* menu = createStandardContextMenu();  // a child of this field
     menu->setAttribute(Qt::WA_DeleteOnClose);
     for (QAction* action : menu->actions()) {

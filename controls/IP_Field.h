@@ -33,7 +33,7 @@ public:
 protected:
     bool Event_KeyDown(const QString& key) override;
     // Kept from the owner: the field's enabling ends with Select All.
-    void OfferEnableMenuItemsTwo() override {}
+    void OfferEnableMenuItemsTwo() override { }
 
     // Paste also arrives as the field's own shortcut and context menu.
     void keyPressEvent(QKeyEvent* event) override;

@@ -2,9 +2,14 @@
 
 namespace ostrel {
 
-PushButton_Glue::PushButton_Glue(QWidget* parent) : QPushButton(parent) {}
+PushButton_Glue::PushButton_Glue(QWidget* parent)
+    : QPushButton(parent)
+{
+}
 
 PushButton_Glue::PushButton_Glue(const QString& caption, QWidget* parent)
-    : QPushButton(caption, parent) {}
+    : QPushButton(caption, parent)
+{
+}
 
 }  // namespace ostrel

@@ -12,10 +12,10 @@
 
 namespace ostrel {
 
-template <class PlusBase>
-class TFTPEdit : public PlusBase, public TFTP_Dimmer {
+template <class PlusBase> class TFTPEdit : public PlusBase, public TFTP_Dimmer {
 public:
-    explicit TFTPEdit(QWidget* parent = nullptr) : PlusBase(parent)
+    explicit TFTPEdit(QWidget* parent = nullptr)
+        : PlusBase(parent)
     {
         this->AddMenuHandler(EditMenuItems::SelectAll, [this](int) { return _EditSelectAll_Action(); });
     }

@@ -2,9 +2,14 @@
 
 namespace ostrel {
 
-TFTP_BBtn::TFTP_BBtn(QWidget* parent) : TFTP_BBtn(QString(), parent) {}
+TFTP_BBtn::TFTP_BBtn(QWidget* parent)
+    : TFTP_BBtn(QString(), parent)
+{
+}
 
-TFTP_BBtn::TFTP_BBtn(const QString& caption, QWidget* parent) : TFTP_Button(caption, parent) {
+TFTP_BBtn::TFTP_BBtn(const QString& caption, QWidget* parent)
+    : TFTP_Button(caption, parent)
+{
     setCheckable(true);
 }
 

@@ -20,7 +20,7 @@ public:
 
 protected:
     // A click leaves the look as it is.
-    void nextCheckState() override {}
+    void nextCheckState() override { }
 };
 
 }  // namespace ostrel

@@ -2,11 +2,18 @@
 
 namespace ostrel {
 
-TFTP_Button::TFTP_Button(QWidget* parent) : QPushButton(parent) {}
+TFTP_Button::TFTP_Button(QWidget* parent)
+    : QPushButton(parent)
+{
+}
 
-TFTP_Button::TFTP_Button(const QString& caption, QWidget* parent) : QPushButton(caption, parent) {}
+TFTP_Button::TFTP_Button(const QString& caption, QWidget* parent)
+    : QPushButton(caption, parent)
+{
+}
 
-void TFTP_Button::DimMe(bool dim) {
+void TFTP_Button::DimMe(bool dim)
+{
     setEnabled(!dim);
 }
 

@@ -10,29 +10,34 @@
 
 namespace ostrel {
 
-TFTP_Dropper::TFTP_Dropper(QWidget* parent) : QFrame(parent) {
+TFTP_Dropper::TFTP_Dropper(QWidget* parent)
+    : QFrame(parent)
+{
     setAcceptDrops(true);
 }
 
-void TFTP_Dropper::Open() {
+void TFTP_Dropper::Open()
+{
     if (opened_)
         return;
     opened_ = true;
     emit Opened();
 }
 
-void TFTP_Dropper::AcceptFileDrop(FileFilter accepts) {
+void TFTP_Dropper::AcceptFileDrop(FileFilter accepts)
+{
     if (accepts)
         filters_.push_back(std::move(accepts));
 }
 
-bool TFTP_Dropper::Accepts(const FolderItem& item) const {
+bool TFTP_Dropper::Accepts(const FolderItem& item) const
+{
     return filters_.empty() ||
-           std::any_of(filters_.begin(), filters_.end(),
-                       [&item](const FileFilter& accepts) { return accepts(item); });
+        std::any_of(filters_.begin(), filters_.end(), [&item](const FileFilter& accepts) { return accepts(item); });
 }
 
-std::vector<FolderItemPtr> TFTP_Dropper::ItemsOf(const QMimeData& data) const {
+std::vector<FolderItemPtr> TFTP_Dropper::ItemsOf(const QMimeData& data) const
+{
     std::vector<FolderItemPtr> items;
     if (!data.hasUrls())
         return items;
@@ -50,10 +55,11 @@ std::vector<FolderItemPtr> TFTP_Dropper::ItemsOf(const QMimeData& data) const {
     return items;
 }
 
-std::vector<FolderItemPtr> TFTP_Dropper::TakeAsCopy(QDropEvent& event) const {
+std::vector<FolderItemPtr> TFTP_Dropper::TakeAsCopy(QDropEvent& event) const
+{
     std::vector<FolderItemPtr> items = ItemsOf(*event.mimeData());
-    const bool carriesFile = std::any_of(items.begin(), items.end(),
-                                         [](const FolderItemPtr& item) { return item != nullptr; });
+    const bool carriesFile =
+        std::any_of(items.begin(), items.end(), [](const FolderItemPtr& item) { return item != nullptr; });
     if (!carriesFile || !(event.possibleActions() & Qt::CopyAction)) {
         event.ignore();
         return {};
@@ -63,20 +69,24 @@ std::vector<FolderItemPtr> TFTP_Dropper::TakeAsCopy(QDropEvent& event) const {
     return items;
 }
 
-void TFTP_Dropper::showEvent(QShowEvent* event) {
+void TFTP_Dropper::showEvent(QShowEvent* event)
+{
     QFrame::showEvent(event);
     Open();
 }
 
-void TFTP_Dropper::dragEnterEvent(QDragEnterEvent* event) {
+void TFTP_Dropper::dragEnterEvent(QDragEnterEvent* event)
+{
     TakeAsCopy(*event);
 }
 
-void TFTP_Dropper::dragMoveEvent(QDragMoveEvent* event) {
+void TFTP_Dropper::dragMoveEvent(QDragMoveEvent* event)
+{
     TakeAsCopy(*event);
 }
 
-void TFTP_Dropper::dropEvent(QDropEvent* event) {
+void TFTP_Dropper::dropEvent(QDropEvent* event)
+{
     const std::vector<FolderItemPtr> items = TakeAsCopy(*event);
     if (!items.empty())
         emit DropObject(items);

@@ -7,18 +7,22 @@
 
 namespace ostrel {
 
-TextAreaPlus::TextAreaPlus(QWidget* parent) : EditAware(parent) {
+TextAreaPlus::TextAreaPlus(QWidget* parent)
+    : EditAware(parent)
+{
     setAcceptRichText(false);
 }
 
-QString TextAreaPlus::RawText() const {
+QString TextAreaPlus::RawText() const
+{
     return document()->toRawText();
 }
 
 // Keeps one character per document position (unlike toPlainText, which
 // also turns non-breaking spaces into spaces), so positions found in the
 // text are positions in the field.
-QString TextAreaPlus::Text() const {
+QString TextAreaPlus::Text() const
+{
     QString text = RawText();
     for (QChar& c : text) {
         if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
@@ -27,16 +31,19 @@ QString TextAreaPlus::Text() const {
     return text;
 }
 
-int TextAreaPlus::SelStart() const {
+int TextAreaPlus::SelStart() const
+{
     return textCursor().selectionStart();
 }
 
-int TextAreaPlus::SelLength() const {
+int TextAreaPlus::SelLength() const
+{
     const QTextCursor cursor = textCursor();
     return cursor.selectionEnd() - cursor.selectionStart();
 }
 
-void TextAreaPlus::SetSelection(int start, int length) {
+void TextAreaPlus::SetSelection(int start, int length)
+{
     const int size = static_cast<int>(RawText().size());
     start = std::clamp(start, 0, size);
     length = std::clamp(length, 0, size - start);

@@ -2,6 +2,9 @@
 
 namespace ostrel {
 
-TextAreaTFTP::TextAreaTFTP(QWidget* parent) : TFTPEdit(parent) {}
+TextAreaTFTP::TextAreaTFTP(QWidget* parent)
+    : TFTPEdit(parent)
+{
+}
 
 }  // namespace ostrel

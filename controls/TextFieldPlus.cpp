@@ -4,21 +4,28 @@
 
 namespace ostrel {
 
-TextFieldPlus::TextFieldPlus(QWidget* parent) : EditAware(parent) {}
+TextFieldPlus::TextFieldPlus(QWidget* parent)
+    : EditAware(parent)
+{
+}
 
-QString TextFieldPlus::Text() const {
+QString TextFieldPlus::Text() const
+{
     return text();
 }
 
-int TextFieldPlus::SelStart() const {
+int TextFieldPlus::SelStart() const
+{
     return hasSelectedText() ? selectionStart() : cursorPosition();
 }
 
-int TextFieldPlus::SelLength() const {
+int TextFieldPlus::SelLength() const
+{
     return selectionLength();
 }
 
-void TextFieldPlus::SetSelection(int start, int length) {
+void TextFieldPlus::SetSelection(int start, int length)
+{
     const int size = static_cast<int>(text().size());
     start = std::clamp(start, 0, size);
     length = std::clamp(length, 0, size - start);

@@ -2,6 +2,9 @@
 
 namespace ostrel {
 
-TextFieldTFTP::TextFieldTFTP(QWidget* parent) : TFTPEdit(parent) {}
+TextFieldTFTP::TextFieldTFTP(QWidget* parent)
+    : TFTPEdit(parent)
+{
+}
 
 }  // namespace ostrel

@@ -5,7 +5,8 @@
 
 namespace ostrel {
 
-void TextRelay::Open() {
+void TextRelay::Open()
+{
     if (opened_)
         return;
     opened_ = true;
@@ -16,21 +17,25 @@ void TextRelay::Open() {
     Event_Open();
 }
 
-QString TextRelay::ValueAfterKey(const QString& key) const {
+QString TextRelay::ValueAfterKey(const QString& key) const
+{
     return EditKeys::ValueAfterKey(Text(), SelStart(), SelLength(), key);
 }
 
-void TextRelay::EnableMenuItems() {
+void TextRelay::EnableMenuItems()
+{
     Event_EnableMenuItemsTwo();
 }
 
-bool TextRelay::Event_KeyDown(const QString& key) {
+bool TextRelay::Event_KeyDown(const QString& key)
+{
     bool consumed = false;
     emit events_.KeyDown(key, &consumed);
     return consumed;
 }
 
-void TextRelay::RelayFocusIn(Qt::FocusReason reason) {
+void TextRelay::RelayFocusIn(Qt::FocusReason reason)
+{
     if (reason == Qt::MouseFocusReason && !hasFocus_) {
         focusAwaitsPress_ = true;
         return;
@@ -38,7 +43,8 @@ void TextRelay::RelayFocusIn(Qt::FocusReason reason) {
     GainFocus();
 }
 
-void TextRelay::RelayFocusOut(Qt::FocusReason reason) {
+void TextRelay::RelayFocusOut(Qt::FocusReason reason)
+{
     if (reason == Qt::PopupFocusReason)
         return;
     focusAwaitsPress_ = false;
@@ -48,12 +54,14 @@ void TextRelay::RelayFocusOut(Qt::FocusReason reason) {
     Event_LostFocus();
 }
 
-void TextRelay::RelayMousePressed() {
+void TextRelay::RelayMousePressed()
+{
     if (focusAwaitsPress_)
         GainFocus();
 }
 
-void TextRelay::GainFocus() {
+void TextRelay::GainFocus()
+{
     focusAwaitsPress_ = false;
     if (hasFocus_)
         return;
@@ -62,7 +70,8 @@ void TextRelay::GainFocus() {
     RefreshMenus();
 }
 
-bool TextRelay::RelayKeyDown(const QString& key) {
+bool TextRelay::RelayKeyDown(const QString& key)
+{
     // A key reaching the field before any press completes a focus gained by
     // a click whose press went elsewhere.
     if (focusAwaitsPress_)
@@ -70,7 +79,8 @@ bool TextRelay::RelayKeyDown(const QString& key) {
     return Event_KeyDown(key);
 }
 
-void TextRelay::RelaySelectionMoved() {
+void TextRelay::RelaySelectionMoved()
+{
     const int start = SelStart();
     const int length = SelLength();
     if (start == trackedSelStart_ && length == trackedSelLength_)
@@ -84,7 +94,8 @@ void TextRelay::RelaySelectionMoved() {
         RefreshMenus();
 }
 
-void TextRelay::RelayContentsChanged() {
+void TextRelay::RelayContentsChanged()
+{
     QString text = Text();
     if (text == trackedText_)
         return;
@@ -99,7 +110,8 @@ void TextRelay::RelayContentsChanged() {
         lastValue_ = Text();
 }
 
-void TextRelay::RefreshMenus() {
+void TextRelay::RefreshMenus()
+{
     MenuBarModel::EnableMenuItems();
 }
 

@@ -71,9 +71,9 @@ protected:
     class Muted {
     public:
         explicit Muted(TextRelay& field)
-            : selChange_(field.disableSelChange_, true),
-              textChange_(field.disableTextChange_, true),
-              lastValue_(field.disableLastValue_, true)
+            : selChange_(field.disableSelChange_, true)
+            , textChange_(field.disableTextChange_, true)
+            , lastValue_(field.disableLastValue_, true)
         {
         }
 

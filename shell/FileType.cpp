@@ -6,13 +6,12 @@
 
 namespace ostrel {
 
-FileType::FileType(QString name, QStringList extensions, QString macType, QString macCreator,
-                   QString description)
-    : name_(std::move(name)),
-      extensions_(std::move(extensions)),
-      macType_(std::move(macType)),
-      macCreator_(std::move(macCreator)),
-      description_(std::move(description))
+FileType::FileType(QString name, QStringList extensions, QString macType, QString macCreator, QString description)
+    : name_(std::move(name))
+    , extensions_(std::move(extensions))
+    , macType_(std::move(macType))
+    , macCreator_(std::move(macCreator))
+    , description_(std::move(description))
 {
 }
 
@@ -34,8 +33,7 @@ bool FileType::Matches(const std::filesystem::path& path) const
         return true;
     const QString fileName = QFile::decodeName(path.filename().string().c_str());
     for (const QString& extension : extensions_) {
-        if (fileName.size() > extension.size() &&
-            fileName.endsWith(extension, Qt::CaseInsensitive))
+        if (fileName.size() > extension.size() && fileName.endsWith(extension, Qt::CaseInsensitive))
             return true;
     }
     return false;

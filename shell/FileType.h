@@ -16,8 +16,7 @@ public:
 
     // `extensions` with their dots (".txt"); `description` is what the file
     // dialog's filter list shows.
-    FileType(QString name, QStringList extensions, QString macType, QString macCreator,
-             QString description);
+    FileType(QString name, QStringList extensions, QString macType, QString macCreator, QString description);
 
     const QString& Name() const { return name_; }
     const QStringList& Extensions() const { return extensions_; }

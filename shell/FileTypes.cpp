@@ -7,19 +7,18 @@ namespace ostrel::FileTypes {
 
 const FileType& AllFiles()
 {
-    static const FileType type(QStringLiteral("AllFiles"), QStringList(),
+    static const FileType type(QStringLiteral("AllFiles"), QStringList(), QString::fromLatin1(FileType::Wildcard),
                                QString::fromLatin1(FileType::Wildcard),
-                               QString::fromLatin1(FileType::Wildcard), QCoreApplication::translate("FileTypes", "All Files"));
+                               QCoreApplication::translate("FileTypes", "All Files"));
     return type;
 }
 
 const FileType& TextPlain()
 {
-    static const FileType type(QStringLiteral("text/plain"),
-                               {QStringLiteral(".asc"), QStringLiteral(".ascii"),
-                                QStringLiteral(".text"), QStringLiteral(".txt")},
-                               QStringLiteral("TEXT"), QStringLiteral("ttxt"),
-                               QCoreApplication::translate("FileTypes", "Text Files"));
+    static const FileType type(
+        QStringLiteral("text/plain"),
+        {QStringLiteral(".asc"), QStringLiteral(".ascii"), QStringLiteral(".text"), QStringLiteral(".txt")},
+        QStringLiteral("TEXT"), QStringLiteral("ttxt"), QCoreApplication::translate("FileTypes", "Text Files"));
     return type;
 }
 

@@ -7,10 +7,9 @@
 
 namespace ostrel {
 
-MNU_WindowItem::MNU_WindowItem(const QString& name, int index, const QString& caption,
-                               WindowBase* window)
-    : MenuItem(name, index, new QAction(CaptionFor(caption), nullptr), false, nullptr),
-      window_(window)
+MNU_WindowItem::MNU_WindowItem(const QString& name, int index, const QString& caption, WindowBase* window)
+    : MenuItem(name, index, new QAction(CaptionFor(caption), nullptr), false, nullptr)
+    , window_(window)
 {
 }
 

@@ -1,7 +1,7 @@
 #include "shell/Menu.h"
 
-#include "shell/MNU_WindowItem.h"
 #include "platform/gui/MenuItem.h"
+#include "shell/MNU_WindowItem.h"
 
 #include <QAction>
 #include <QMenu>
@@ -13,7 +13,8 @@ constexpr bool AutoOn = true;
 constexpr bool AutoOff = false;
 }  // namespace
 
-Menu::Menu(QObject* parent) : MenuBarModel(parent)
+Menu::Menu(QObject* parent)
+    : MenuBarModel(parent)
 {
     Untitled1();
     Untitled2();

@@ -1,11 +1,11 @@
 #include "shell/Window_Methods.h"
 
-#include "shell/MNU_WindowItem.h"
-#include "shell/Menu.h"
 #include "platform/gui/MenuBarModel.h"
 #include "platform/gui/MenuItem.h"
 #include "platform/gui/OptionKey.h"
 #include "platform/gui/WindowList.h"
+#include "shell/MNU_WindowItem.h"
+#include "shell/Menu.h"
 
 #include <QCoreApplication>
 #include <QMenu>
@@ -27,16 +27,17 @@ constexpr const char* NoWindowsCaption = QT_TRANSLATE_NOOP("Window_Methods", "No
 constexpr const char* CloseItemName = "FileClose";
 constexpr const char* ShortCloseCaption = QT_TRANSLATE_NOOP("Window_Methods", "&Close");
 
-QString Tr(const char* text) { return QCoreApplication::translate("Window_Methods", text); }
+QString Tr(const char* text)
+{
+    return QCoreApplication::translate("Window_Methods", text);
+}
 
 // A window that has closed (or was destroyed) keeps no entry, even one left
 // by a second registration: the Window menu must not offer it.
 void DropDestroyedEntries()
 {
     WindowArray.erase(std::remove_if(WindowArray.begin(), WindowArray.end(),
-                                     [](const QPointer<WindowBase>& w) {
-                                         return w.isNull() || w->IsClosed();
-                                     }),
+                                     [](const QPointer<WindowBase>& w) { return w.isNull() || w->IsClosed(); }),
                       WindowArray.end());
 }
 
@@ -100,9 +101,15 @@ void UnregisterWindow(WindowBase* window)
     DropDestroyedEntries();
 }
 
-void CloseAllWindows() { CloseVisibleWindows(0); }
+void CloseAllWindows()
+{
+    CloseVisibleWindows(0);
+}
 
-void CloseAllButFront() { CloseVisibleWindows(1); }
+void CloseAllButFront()
+{
+    CloseVisibleWindows(1);
+}
 
 void WindowCloseWithOption()
 {
@@ -129,8 +136,7 @@ void EnableWindowMenu()
 
     DropDestroyedEntries();
     if (WindowArray.empty()) {
-        MenuItem* none = model->Adopt(menu, new MNU_WindowItem(NoWindowsEntryName, 0,
-                                                               Tr(NoWindowsCaption), nullptr));
+        MenuItem* none = model->Adopt(menu, new MNU_WindowItem(NoWindowsEntryName, 0, Tr(NoWindowsCaption), nullptr));
         none->SetEnabled(false);
         return;
     }

@@ -4,7 +4,8 @@
 
 namespace ostrel {
 
-ProgressUpdater::ProgressUpdater(TFTP_Wnd& window) : ownerWindow_(window)
+ProgressUpdater::ProgressUpdater(TFTP_Wnd& window)
+    : ownerWindow_(window)
 {
     SetPeriod(PeriodMs);
 }

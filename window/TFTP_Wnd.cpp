@@ -1,8 +1,5 @@
 #include "window/TFTP_Wnd.h"
 
-#include "shell/FileTypes.h"
-#include "shell/General_Methods.h"
-#include "shell/Window_Methods.h"
 #include "controls/FilenameField.h"
 #include "controls/IP_Field.h"
 #include "controls/PushButton_Glue.h"
@@ -16,6 +13,9 @@
 #include "platform/gui/MenuBarModel.h"
 #include "platform/gui/MenuItem.h"
 #include "platform/gui/WindowList.h"
+#include "shell/FileTypes.h"
+#include "shell/General_Methods.h"
+#include "shell/Window_Methods.h"
 #include "window/ElidedLabel.h"
 #include "window/ProgressUpdater.h"
 #include "window/ServerText.h"
@@ -42,35 +42,28 @@ constexpr const char* CreationTitle = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "TFT
 constexpr const char* SendTitle = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "TFTP Send: ");
 constexpr const char* ReceiveTitle = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "TFTP Receive: ");
 constexpr const char* NoFileText = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "No file selected");
-constexpr const char* InitialAddress =
-    QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Server Name or Address");
+constexpr const char* InitialAddress = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Server Name or Address");
 constexpr const char* StartCaption = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Start");
 constexpr const char* StopCaption = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Stop...");
 constexpr const char* CloseCaption = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Close");
-constexpr const char* StartHelp =
-    QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "This will start the transfer.");
+constexpr const char* StartHelp = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "This will start the transfer.");
 // The break between the two sentences of the disabled help; a blank line.
 constexpr const char* HelpParagraphBreak = "\n\n";
 constexpr const char* StartDisabledReason =
     QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "It is disabled because you have not chosen a file or set an address.");
-constexpr const char* StopHelp =
-    QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "This will abort the transfer in progress.");
-constexpr const char* CloseHelp =
-    QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "This will close the window.");
+constexpr const char* StopHelp = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "This will abort the transfer in progress.");
+constexpr const char* CloseHelp = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "This will close the window.");
 constexpr const char* SentBlockText = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Sent block ");
 constexpr const char* OfText = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", " of ");
 constexpr const char* ReceivedBlockText = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Received block ");
-constexpr const char* SucceededText =
-    QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Transfer completed successfully");
+constexpr const char* SucceededText = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Transfer completed successfully");
 constexpr const char* ErrorPrefix = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Error: ");
-constexpr const char* AbortQuestion =
-    QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Really abort the transfer in progress?");
+constexpr const char* AbortQuestion = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Really abort the transfer in progress?");
 constexpr const char* AbortExplanation =
     QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "\u201C%1\u201D is still being transferred.");
 constexpr const char* AbortYes = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Yes");
 constexpr const char* AbortNo = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "No");
-constexpr const char* ReceiveNamePrompt =
-    QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Type the filename exactly");
+constexpr const char* ReceiveNamePrompt = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Type the filename exactly");
 constexpr const char* DropInReceiveMode =
     QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "You can't drop a file in Receive mode.");
 constexpr const char* NegotiatedText =
@@ -82,17 +75,18 @@ constexpr const char* PlainWithPasswordText =
 constexpr const char* DropFolder =
     QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "You can only drop files, not folders or disks.");
 
-constexpr const char* DropperHelp =
-    QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Drop a file to send here.");
+constexpr const char* DropperHelp = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Drop a file to send here.");
 constexpr const char* FileBtnHelp =
     QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Choose a file to send or name a file to receive.");
-constexpr const char* TypeHelp =
-    QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Press \u201CSend\u201D to send a file to the TFTP server. Use \u201CReceive\u201D to get a file.");
+constexpr const char* TypeHelp = QT_TRANSLATE_NOOP(
+    "ostrel::TFTP_Wnd",
+    "Press \u201CSend\u201D to send a file to the TFTP server. Use \u201CReceive\u201D to get a file.");
 constexpr const char* AddressHelp =
     QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Enter the name or address of the TFTP server.");
 constexpr const char* PasswordHelp =
-    QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "(Optional) Enter a password to send to the TFTP server. Note that passwords are "
-    "non-standard and not all TFTP servers will recognize them.");
+    QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd",
+                      "(Optional) Enter a password to send to the TFTP server. Note that passwords are "
+                      "non-standard and not all TFTP servers will recognize them.");
 
 // --- accessible names and descriptions, where the caption or text is none ---
 constexpr const char* DropperName = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "File drop area");
@@ -101,11 +95,9 @@ constexpr const char* DirectionName = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Dir
 constexpr const char* AddressName = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Server address");
 constexpr const char* PasswordName = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Server password");
 constexpr const char* BarName = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Transfer progress");
-constexpr const char* BarHelp =
-    QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "How much of the file has been transferred.");
+constexpr const char* BarHelp = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "How much of the file has been transferred.");
 constexpr const char* ProgressName = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Progress");
-constexpr const char* ProgressHelp =
-    QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "The block the transfer has reached.");
+constexpr const char* ProgressHelp = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "The block the transfer has reached.");
 constexpr const char* OutcomeName = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Outcome");
 constexpr const char* OutcomeHelp = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "How the transfer ended.");
 
@@ -120,7 +112,10 @@ constexpr const char* OutputFontFamily = "Geneva";
 constexpr int InitialBarMaximum = 100;
 constexpr int DataBlockSize = TFTP_Base::DataBlockSize;
 
-QString Text(const char* text) { return QString::fromUtf8(text); }
+QString Text(const char* text)
+{
+    return QString::fromUtf8(text);
+}
 
 // The help tag is also what a screen reader gives as the description.
 void SetHelp(QWidget* control, const QString& help)
@@ -143,7 +138,8 @@ MenuItem* ItemNamed(const char* name, int index = 0)
 
 }  // namespace
 
-TFTP_Wnd::TFTP_Wnd(QWidget* parent) : WindowBase(parent)
+TFTP_Wnd::TFTP_Wnd(QWidget* parent)
+    : WindowBase(parent)
 {
     Layout();
     CreateControls();
@@ -163,9 +159,8 @@ void TFTP_Wnd::Layout()
     setWindowTitle(tr(CreationTitle));
     // No maximise or minimise button, and a hint that the size is fixed, so
     // that no window manager offers to resize it.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     // The window takes the size of its content area and menu bar, and keeps it.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
@@ -196,18 +191,16 @@ void TFTP_Wnd::_CreateControls0()
     // The drop is handled once the drag has ended: a message shown from
     // inside the drop would hold the file manager that the drag came from.
     connect(fileDropper_, &TFTP_Dropper::DropObject, this, [this](const std::vector<FolderItemPtr>& items) {
-        QMetaObject::invokeMethod(this, [this, items] { FileDropper_DropObject(items); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, items] { FileDropper_DropObject(items); }, Qt::QueuedConnection);
     });
 
-    fileBtn_ = Place(QStringLiteral("FileBtn"), new TFTP_Button(tr("File..."), fileDropper_),
-                     {13, 115, 60, 20});
+    fileBtn_ = Place(QStringLiteral("FileBtn"), new TFTP_Button(tr("File..."), fileDropper_), {13, 115, 60, 20});
     fileBtn_->setFont(WindowFonts::SmallSystem());
     SetHelp(fileBtn_, tr(FileBtnHelp));
     connect(fileBtn_, &QPushButton::clicked, this, [this] { FileBtn_Action(); });
 
-    fileFld_ = Place(QStringLiteral("FileFld"), new FilenameField(tr(NoFileText), fileDropper_),
-                     {90, 115, 215, 20});
+    fileFld_ = Place(QStringLiteral("FileFld"), new FilenameField(tr(NoFileText), fileDropper_), {90, 115, 215, 20});
     fileFld_->setFont(WindowFonts::SmallSystem());
     fileFld_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     fileFld_->setTextInteractionFlags(Qt::NoTextInteraction);
@@ -221,8 +214,7 @@ void TFTP_Wnd::_CreateControls0()
     const QString typeCaptions[] = {tr("Send"), tr("Receive")};
     const QRect typePlaces[] = {{25, 11, 100, 25}, {195, 11, 100, 25}};
     for (int index : {DirectionSend, DirectionReceive}) {
-        auto* button = Place(QStringLiteral("TypeBBtn"),
-                             new ostrel::TypeBBtn(index, typeCaptions[index], placard1_),
+        auto* button = Place(QStringLiteral("TypeBBtn"), new ostrel::TypeBBtn(index, typeCaptions[index], placard1_),
                              typePlaces[index], index);
         button->setFont(WindowFonts::System());
         SetHelp(button, tr(TypeHelp));
@@ -231,17 +223,14 @@ void TFTP_Wnd::_CreateControls0()
         typeBBtns_.at(static_cast<std::size_t>(index)) = button;
     }
 
-    staticText1_ = Place(QStringLiteral("StaticText1"), new QLabel(tr("Address:")),
-                         {15, 54, 55, 22});
-    staticText2_ = Place(QStringLiteral("StaticText2"), new QLabel(tr("Password:")),
-                         {15, 83, 65, 22});
+    staticText1_ = Place(QStringLiteral("StaticText1"), new QLabel(tr("Address:")), {15, 54, 55, 22});
+    staticText2_ = Place(QStringLiteral("StaticText2"), new QLabel(tr("Password:")), {15, 83, 65, 22});
     for (QLabel* label : {staticText1_, staticText2_})
         label->setFont(WindowFonts::SmallSystem());
     staticText1_->setAccessibleDescription(tr(AddressHelp));
     staticText2_->setAccessibleDescription(tr(PasswordHelp));
 
-    startBtn_ = Place(QStringLiteral("StartBtn"), new PushButton_Glue(tr(StartCaption)),
-                      {230, 159, 80, 20});
+    startBtn_ = Place(QStringLiteral("StartBtn"), new PushButton_Glue(tr(StartCaption)), {230, 159, 80, 20});
     startBtn_->setFont(WindowFonts::System());
     startBtn_->setDefault(true);
     connect(startBtn_, &QPushButton::clicked, this, [this] { StartBtn_Action(); });
@@ -365,8 +354,7 @@ void TFTP_Wnd::ProgressUpdater_Action()
         ShowOutcome(tr(SucceededText), StatusSucceeded);
         break;
     case TransferStage::Failed:
-        ShowOutcome(tr(ErrorPrefix) + ServerText::ForDisplay(TFTPObject->TerminationErrorString()),
-                    StatusFailed);
+        ShowOutcome(tr(ErrorPrefix) + ServerText::ForDisplay(TFTPObject->TerminationErrorString()), StatusFailed);
         break;
     default:
         break;
@@ -561,8 +549,8 @@ void TFTP_Wnd::FileBtn_Action()
         return;
     }
     const FolderItemPtr held = FileFld()->GetFile();
-    const QString defaultName = held ? QFile::decodeName(QByteArray::fromStdString(held->Name()))
-                                     : tr(ReceiveNamePrompt);
+    const QString defaultName =
+        held ? QFile::decodeName(QByteArray::fromStdString(held->Name())) : tr(ReceiveNamePrompt);
     // Every file first: the file to replace is as often firmware as text.
     const QString filters = FileTypes::NameFilters({&FileTypes::AllFiles(), &FileTypes::TextPlain()});
     if (FolderItemPtr chosen = Dialogs::GetSaveFolderItem(filters, defaultName)) {

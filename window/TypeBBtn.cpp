@@ -12,7 +12,8 @@ constexpr int SecondOfPair = 1;
 }  // namespace
 
 TypeBBtn::TypeBBtn(int index, const QString& caption, QWidget* parent)
-    : TFTP_BBtn(caption, parent), index_(index)
+    : TFTP_BBtn(caption, parent)
+    , index_(index)
 {
     setFocusPolicy(Qt::NoFocus);
     // Only the pressed button is a Tab stop.

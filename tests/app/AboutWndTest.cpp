@@ -11,10 +11,10 @@
 
 #include "app/About_Texts.h"
 #include "app/About_Wnd.h"
-#include "shell/Menu.h"
 #include "app/Version_Fld.h"
 #include "controls/Colored_F_Editfield.h"
 #include "platform/gui/OptionKey.h"
+#include "shell/Menu.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -179,8 +179,8 @@ void AboutWndTest::layoutTabsAndTexts()
     QCOMPARE(about.count(QStringLiteral("\n\n")), 1);
     QVERIFY(window->fldLegal()->Text().contains(QStringLiteral("MIT License")));
     QVERIFY(window->fldLegal()->Text().contains(QStringLiteral("WITHOUT WARRANTY OF ANY KIND")));
-    for (Colored_F_Editfield* pane : {window->InstructionFld(), window->fldAbout(), window->fldLegal(),
-                                      window->FldAck(), window->ContactFld()}) {
+    for (Colored_F_Editfield* pane :
+         {window->InstructionFld(), window->fldAbout(), window->fldLegal(), window->FldAck(), window->ContactFld()}) {
         QVERIFY(pane->isReadOnly());
         QVERIFY(!pane->Text().contains(QLatin1Char('<')));  // every tag rendered
     }
@@ -196,17 +196,14 @@ void AboutWndTest::noLinkLeadsToAPlaceholderAddress()
         QStringLiteral("(^|\\.)(example(\\.(com|net|org))?|invalid|test|localhost)$"));
     static const QRegularExpression link(QStringLiteral("HREF=\"([^\"]*)\""),
                                          QRegularExpression::CaseInsensitiveOption);
-    const QString texts = About_Texts::Instructions() + About_Texts::About() +
-                          About_Texts::Acknowledgements() + About_Texts::Contact() +
-                          About_Texts::Legal() + About_Texts::Credit();
+    const QString texts = About_Texts::Instructions() + About_Texts::About() + About_Texts::Acknowledgements() +
+        About_Texts::Contact() + About_Texts::Legal() + About_Texts::Credit();
     QVERIFY(!texts.contains(QStringLiteral("example."), Qt::CaseInsensitive));
     for (const QRegularExpressionMatch& match : link.globalMatch(texts)) {
         const QUrl url(match.captured(1));
-        const QString host = url.scheme() == QStringLiteral("mailto")
-                                 ? url.path().section(QLatin1Char('@'), 1)
-                                 : url.host();
-        QVERIFY2(!host.isEmpty() && !reserved.match(host.toLower()).hasMatch(),
-                 qPrintable(match.captured(1)));
+        const QString host =
+            url.scheme() == QStringLiteral("mailto") ? url.path().section(QLatin1Char('@'), 1) : url.host();
+        QVERIFY2(!host.isEmpty() && !reserved.match(host.toLower()).hasMatch(), qPrintable(match.captured(1)));
     }
 }
 

@@ -7,13 +7,13 @@
 
 #include "app/App.h"
 #include "app/M_AppStore.h"
-#include "shell/Window_Methods.h"
 #include "platform/gui/ApplicationQuit.h"
-#include "support/gui/DialogResponder.h"
 #include "platform/gui/MenuBarModel.h"
 #include "platform/gui/MenuItem.h"
 #include "platform/gui/WindowBase.h"
 #include "platform/gui/WindowList.h"
+#include "shell/Window_Methods.h"
+#include "support/gui/DialogResponder.h"
 #include "support/sim/SimWorld.h"
 
 #include <QCoreApplication>
@@ -42,10 +42,7 @@ public:
         Window_Methods::WindowCloseWithOption();
         return false;
     }
-    void Event_EnableMenuItems() override
-    {
-        MenuBarModel::Instance()->Item("FileClose")->SetEnabled(true);
-    }
+    void Event_EnableMenuItems() override { MenuBarModel::Instance()->Item("FileClose")->SetEnabled(true); }
 
     FolderItemPtr sendFile;
 };

@@ -7,19 +7,19 @@
 
 #include "app/ErrorReport.h"
 #include "app/InstanceChannel.h"
-#include "shell/General_Methods.h"
 #include "app/M_AppStore.h"
 #include "app/OstrelApplication.h"
 #include "app/RuntimeException.h"
 #include "app/TrayIcon.h"
 #include "controls/FilenameField.h"
-#include "platform/gui/OptionKey.h"
 #include "engine/TFTP_Writer.h"
+#include "platform/gui/OptionKey.h"
+#include "shell/General_Methods.h"
 #include "window/TFTP_Wnd.h"
 
 #include <QClipboard>
-#include <QFileOpenEvent>
 #include <QFile>
+#include <QFileOpenEvent>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -39,7 +39,10 @@ namespace ostrel::test {
 class Thrower : public QObject {
 public:
     enum class Kind { Ostrel, Foreign };
-    explicit Thrower(Kind kind) : kind_(kind) {}
+    explicit Thrower(Kind kind)
+        : kind_(kind)
+    {
+    }
     bool event(QEvent* event) override
     {
         if (event->type() != QEvent::User)
@@ -57,7 +60,10 @@ private:
 
 namespace {
 
-QStringList Lines(const QString& text) { return text.split(QLatin1Char('\n')); }
+QStringList Lines(const QString& text)
+{
+    return text.split(QLatin1Char('\n'));
+}
 
 }  // namespace
 
@@ -101,9 +107,9 @@ void AppTest::startupChecksTheHost_data()
     QTest::addColumn<int>("version");
     QTest::addColumn<QString>("refusal");
 
-    const QString noVersion = QStringLiteral(
-        "Can't get the Mac OS system version. This could indicate a serious problem, so check "
-        "your system.");
+    const QString noVersion =
+        QStringLiteral("Can't get the Mac OS system version. This could indicate a serious problem, so check "
+                       "your system.");
     const QString tooOld = QStringLiteral("You need at least OS X 10.5 to run this app.");
     QTest::newRow("query fails") << false << 0 << noVersion;
     QTest::newRow("query answers 0") << true << 0 << noVersion;
@@ -408,9 +414,9 @@ void AppTest::reportOfAnEmptyMessageIsTheStackAlone()
 
     QCOMPARE(dialogs().size(), std::size_t{1});
     const MessageDialogRequest& shown = dialogs()[0];
-    QCOMPARE(shown.message, QStringLiteral(
-        "An unkown error has occured. Please report this to the author. You should probably save "
-        "any open documents and restart Ostrel to be on the safe side."));
+    QCOMPARE(shown.message,
+             QStringLiteral("An unkown error has occured. Please report this to the author. You should probably save "
+                            "any open documents and restart Ostrel to be on the safe side."));
     QCOMPARE(shown.explanation, QStringLiteral("frame one\nframe two\nframe three"));
     QCOMPARE(shown.icon, DialogIcon::Caution);
     QCOMPARE(shown.alternateCaption, QStringLiteral("&Copy To Clipboard"));

@@ -59,8 +59,7 @@ std::future<bool> SendRawFromAnotherThread(const QString& serverName, const QByt
             return false;
         socket.write(bytes);
         socket.waitForBytesWritten(Patience);
-        const bool closed = !socket.waitForReadyRead(Patience) &&
-                            socket.state() != QLocalSocket::ConnectedState;
+        const bool closed = !socket.waitForReadyRead(Patience) && socket.state() != QLocalSocket::ConnectedState;
         return closed && socket.bytesAvailable() == 0;
     });
 }
@@ -73,8 +72,7 @@ QByteArray FrameOf(const QByteArray& payload)
     return frame + payload;
 }
 
-template <typename T>
-bool Finished(const std::future<T>& result)
+template <typename T> bool Finished(const std::future<T>& result)
 {
     return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
@@ -103,7 +101,8 @@ private slots:
 void InstanceChannelTest::handOverReachesTheRunningInstance_data()
 {
     QTest::addColumn<QStringList>("documents");
-    QTest::newRow("two files") << QStringList{"/srv/tftp/router.bin", QString::fromUtf8("/home/j\xC3\xBC/new\nline.cfg")};
+    QTest::newRow("two files") << QStringList{"/srv/tftp/router.bin",
+                                              QString::fromUtf8("/home/j\xC3\xBC/new\nline.cfg")};
     QTest::newRow("none: re-open") << QStringList{};
 }
 
@@ -160,12 +159,11 @@ void InstanceChannelTest::busyInstanceKeepsItsSocketAndGetsTheDocuments()
     QVERIFY(running.Listen());
     QSignalSpy handedOver(&running, &InstanceChannel::DocumentsHandedOver);
 
-    const auto [handOver, listened] =
-        std::async(std::launch::async, [name = running.ServerName()] {
-            InstanceChannel laterLaunch(name);
-            const Result result = laterLaunch.HandOver({"/tmp/e"}, ShortWaitMs);
-            return std::pair(result, laterLaunch.Listen());
-        }).get();
+    const auto [handOver, listened] = std::async(std::launch::async, [name = running.ServerName()] {
+                                          InstanceChannel laterLaunch(name);
+                                          const Result result = laterLaunch.HandOver({"/tmp/e"}, ShortWaitMs);
+                                          return std::pair(result, laterLaunch.Listen());
+                                      }).get();
 
     // The later launch leaves the documents to the instance and its socket
     // alone; the instance opens them once it is free.
@@ -189,10 +187,10 @@ void InstanceChannelTest::peersOfAnotherUserAreRefused()
     // The later launch finds the socket held by another user: it sends no
     // paths there.
     const Result toAStranger = std::async(std::launch::async, [name = running.ServerName(), otherUser] {
-        InstanceChannel laterLaunch(name);
-        laterLaunch.SetOwnUserForTests(otherUser);
-        return laterLaunch.HandOver({"/tmp/g"}, Patience);
-    }).get();
+                                   InstanceChannel laterLaunch(name);
+                                   laterLaunch.SetOwnUserForTests(otherUser);
+                                   return laterLaunch.HandOver({"/tmp/g"}, Patience);
+                               }).get();
     QCOMPARE(toAStranger, Result::Unreachable);
 
     // The running instance is reached by another user: it takes nothing.
@@ -263,8 +261,8 @@ void InstanceChannelTest::defaultNameLiesInAFolderOnlyTheUserCanReach()
     const QFileInfo socket(InstanceChannel::DefaultServerName());
     QVERIFY(socket.isAbsolute());
     QVERIFY(socket.fileName().startsWith(QStringLiteral("ostrel-")));
-    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
-                                      QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    const QFile::Permissions others =
+        QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
     QCOMPARE(QFileInfo(socket.path()).permissions() & others, QFile::Permissions());
 }
 

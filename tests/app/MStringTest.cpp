@@ -43,22 +43,13 @@ TEST(M_String, InStrByIndexCountsOccurrencesThatDoNotOverlap)
         int index;
         int expected;
     } cases[] = {
-        {"aaaa", "aa", 1, 1},
-        {"aaaa", "aa", 2, 3},
-        {"aaaa", "aa", 3, 0},
-        {"aaaa", "aa", 0, 0},
-        {"aaaa", "aa", -1, 0},
-        {"aaaa", "", 1, 0},
-        {"", "a", 1, 0},
-        {"a\rb\rc", "\r", 2, 4},
-        {"abcabc", "bc", 2, 5},
-        {"abcabc", "x", 1, 0},
-        {"ab", "abc", 1, 0},
+        {"aaaa", "aa", 1, 1},   {"aaaa", "aa", 2, 3},  {"aaaa", "aa", 3, 0}, {"aaaa", "aa", 0, 0},
+        {"aaaa", "aa", -1, 0},  {"aaaa", "", 1, 0},    {"", "a", 1, 0},      {"a\rb\rc", "\r", 2, 4},
+        {"abcabc", "bc", 2, 5}, {"abcabc", "x", 1, 0}, {"ab", "abc", 1, 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(M_String::InStrByIndexB_Kov(c.text, c.find, c.index), c.expected)
-            << testing::PrintToString(c.text) << " find " << testing::PrintToString(c.find)
-            << " index " << c.index;
+            << testing::PrintToString(c.text) << " find " << testing::PrintToString(c.find) << " index " << c.index;
 }
 
 TEST(M_String, HeadKeepsTheTextUpToTheCountthDelimiter)

@@ -24,7 +24,8 @@ namespace {
 
 constexpr const char* InitialText = "No file selected";
 
-FolderItemPtr Item(const char* path) {
+FolderItemPtr Item(const char* path)
+{
     return std::make_shared<FolderItem>(std::filesystem::path(path));
 }
 
@@ -44,17 +45,24 @@ private slots:
     void filenameFieldShowsNamesAsPlainText();
 };
 
-void AddressAndFileFieldsTest::spaceKeyIsRefused_data() {
+void AddressAndFileFieldsTest::spaceKeyIsRefused_data()
+{
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("spaces") << "10.0.0.1 " << "10.0.0.1";
-    QTest::newRow("host and port") << " router-1.lan:69" << "router-1.lan:69";
-    QTest::newRow("ipv6") << "fe80::1 %eth0" << "fe80::1%eth0";
-    QTest::newRow("non-breaking space passes") << QString::fromUtf8("a\xC2\xA0" "b")
-                                               << QString::fromUtf8("a\xC2\xA0" "b");
+    QTest::newRow("spaces") << "10.0.0.1 "
+                            << "10.0.0.1";
+    QTest::newRow("host and port") << " router-1.lan:69"
+                                   << "router-1.lan:69";
+    QTest::newRow("ipv6") << "fe80::1 %eth0"
+                          << "fe80::1%eth0";
+    QTest::newRow("non-breaking space passes") << QString::fromUtf8("a\xC2\xA0"
+                                                                    "b")
+                                               << QString::fromUtf8("a\xC2\xA0"
+                                                                    "b");
 }
 
-void AddressAndFileFieldsTest::spaceKeyIsRefused() {
+void AddressAndFileFieldsTest::spaceKeyIsRefused()
+{
     QFETCH(QString, typed);
     QFETCH(QString, expected);
     HostWindow host;
@@ -69,7 +77,8 @@ void AddressAndFileFieldsTest::spaceKeyIsRefused() {
     QCOMPARE(field->text(), QStringLiteral("a b"));
 }
 
-void AddressAndFileFieldsTest::ownerGetsNoKeyDownButTheOtherEvents() {
+void AddressAndFileFieldsTest::ownerGetsNoKeyDownButTheOtherEvents()
+{
     QStringList log;
     EditMenuFixture menus(log);
     HostWindow host;
@@ -107,7 +116,8 @@ struct PasteFields {
 
 }  // namespace
 
-void AddressAndFileFieldsTest::pasteGuard_data() {
+void AddressAndFileFieldsTest::pasteGuard_data()
+{
     QTest::addColumn<bool>("hasText");
     QTest::addColumn<QString>("clipboard");
     QTest::addColumn<bool>("refused");
@@ -124,7 +134,8 @@ void AddressAndFileFieldsTest::pasteGuard_data() {
 // ordinary field; what is pasted has no leading or trailing white space,
 // and a text with a space inside is refused with a beep. The same from the
 // menu, the field's own shortcut and its context menu.
-void AddressAndFileFieldsTest::pasteGuard() {
+void AddressAndFileFieldsTest::pasteGuard()
+{
     QFETCH(bool, hasText);
     QFETCH(QString, clipboard);
     QFETCH(bool, refused);
@@ -168,9 +179,8 @@ void AddressAndFileFieldsTest::pasteGuard() {
     QVERIFY(menu);
     const QString pasteShortcut = QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
     const QList<QAction*> actions = menu->actions();
-    auto paste = std::find_if(actions.begin(), actions.end(), [&](QAction* action) {
-        return action->text().endsWith(pasteShortcut);
-    });
+    auto paste = std::find_if(actions.begin(), actions.end(),
+                              [&](QAction* action) { return action->text().endsWith(pasteShortcut); });
     QVERIFY(paste != actions.end());
     QCOMPARE((*paste)->isEnabled(), hasText);
     if ((*paste)->isEnabled())
@@ -188,7 +198,8 @@ public:
     mutable int textReads = 0;
 
 protected:
-    QVariant retrieveData(const QString& mimeType, QMetaType type) const override {
+    QVariant retrieveData(const QString& mimeType, QMetaType type) const override
+    {
         if (mimeType.startsWith(QLatin1String("text/")))
             ++textReads;
         return QMimeData::retrieveData(mimeType, type);
@@ -200,7 +211,8 @@ protected:
 // Every key press runs the enabling pass, which asks whether Paste applies:
 // that is decided from the clipboard's formats, and a large text is read
 // only when Paste is chosen.
-void AddressAndFileFieldsTest::pasteEnablingReadsNoText() {
+void AddressAndFileFieldsTest::pasteEnablingReadsNoText()
+{
     auto* data = new CountingMimeData;
     const QString big(1 << 20, QLatin1Char('x'));
     data->setText(big);
@@ -228,7 +240,8 @@ void AddressAndFileFieldsTest::pasteEnablingReadsNoText() {
     QCOMPARE(field->text().size(), qMin(big.size(), qsizetype(field->maxLength())));
 }
 
-void AddressAndFileFieldsTest::filenameFieldShowsNameOrInitialText() {
+void AddressAndFileFieldsTest::filenameFieldShowsNameOrInitialText()
+{
     FilenameField label(QString::fromLatin1(InitialText));
     QSignalSpy opened(&label, &FilenameField::Opened);
     label.Open();
@@ -264,7 +277,8 @@ void AddressAndFileFieldsTest::filenameFieldShowsNameOrInitialText() {
     QCOMPARE(opened.count(), 1);
 }
 
-void AddressAndFileFieldsTest::filenameFieldShowsNamesAsPlainText() {
+void AddressAndFileFieldsTest::filenameFieldShowsNamesAsPlainText()
+{
     FilenameField label(QString::fromLatin1(InitialText));
     label.Open();
     QCOMPARE(label.textFormat(), Qt::PlainText);

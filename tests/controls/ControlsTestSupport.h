@@ -21,7 +21,10 @@ namespace ostrel::test {
 // Records each enabling pass as "refresh" in a shared log.
 class PassRecorder : public MenuCommandTarget {
 public:
-    explicit PassRecorder(QStringList& log) : log_(log) {}
+    explicit PassRecorder(QStringList& log)
+        : log_(log)
+    {
+    }
     void EnableMenuItems() override { log_ << QStringLiteral("refresh"); }
 
 private:
@@ -32,12 +35,14 @@ private:
 // so each pass starts them disabled.
 class EditMenuFixture {
 public:
-    explicit EditMenuFixture(QStringList& log) : recorder_(log) {
+    explicit EditMenuFixture(QStringList& log)
+        : recorder_(log)
+    {
         QMenu* edit = model_.AddMenu(QStringLiteral("UntitledMenu2"), QStringLiteral("Edit"));
-        paste_ = model_.AddItem(edit, QString::fromLatin1(EditMenuItems::Paste),
-                                QStringLiteral("Paste"), QString(), false);
-        selectAll_ = model_.AddItem(edit, QString::fromLatin1(EditMenuItems::SelectAll),
-                                    QStringLiteral("Select All"), QString(), false);
+        paste_ =
+            model_.AddItem(edit, QString::fromLatin1(EditMenuItems::Paste), QStringLiteral("Paste"), QString(), false);
+        selectAll_ = model_.AddItem(edit, QString::fromLatin1(EditMenuItems::SelectAll), QStringLiteral("Select All"),
+                                    QString(), false);
         model_.SetApplicationTarget(&recorder_);
     }
     ~EditMenuFixture() { model_.SetApplicationTarget(nullptr); }
@@ -57,19 +62,22 @@ private:
 // it; `other` is a plain widget that can take the focus away.
 class HostWindow {
 public:
-    HostWindow() : other_(new QWidget) {
+    HostWindow()
+        : other_(new QWidget)
+    {
         other_->setFocusPolicy(Qt::StrongFocus);
         new QVBoxLayout(&window_);
         Add(other_);
     }
 
-    template <typename W>
-    W* Add(W* widget) {
+    template <typename W> W* Add(W* widget)
+    {
         window_.layout()->addWidget(widget);
         return widget;
     }
 
-    bool Show() {
+    bool Show()
+    {
         window_.show();
         window_.activateWindow();
         return QTest::qWaitForWindowActive(&window_);

@@ -33,15 +33,16 @@ Q_DECLARE_METATYPE(std::vector<ostrel::FolderItemPtr>)
 namespace {
 
 // The transfer window's walk: every child that is a dimmer, in order.
-void DimGroup(QWidget& window, bool dim) {
+void DimGroup(QWidget& window, bool dim)
+{
     for (QWidget* control : window.findChildren<QWidget*>()) {
         if (auto* dimmer = dynamic_cast<TFTP_Dimmer*>(control))
             dimmer->DimMe(dim);
     }
 }
 
-template <typename F>
-void SetTextOf(F* field, const QString& text) {
+template <typename F> void SetTextOf(F* field, const QString& text)
+{
     if constexpr (std::is_base_of_v<QLineEdit, F>)
         field->setText(text);
     else
@@ -49,7 +50,8 @@ void SetTextOf(F* field, const QString& text) {
 }
 
 // Delivers a whole drag onto `target`: enter, move, drop.
-bool Drop(QWidget* target, const QList<QUrl>& urls, Qt::DropActions actions, Qt::DropAction* taken) {
+bool Drop(QWidget* target, const QList<QUrl>& urls, Qt::DropActions actions, Qt::DropAction* taken)
+{
     QMimeData data;
     data.setUrls(urls);
     const QPoint at(target->width() / 2, target->height() / 2);
@@ -73,7 +75,8 @@ private:
 
 private slots:
     void groupDimming();
-    void dimmedFieldKeepsFocusAndSelection() {
+    void dimmedFieldKeepsFocusAndSelection()
+    {
         DimmedFieldKeepsFocusAndSelection<TextFieldTFTP>();
         DimmedFieldKeepsFocusAndSelection<TextAreaTFTP>();
     }
@@ -82,7 +85,8 @@ private slots:
     void dropAreaRefusesDragsWithoutAcceptedFiles();
 };
 
-void DimmableControlsTest::groupDimming() {
+void DimmableControlsTest::groupDimming()
+{
     QWidget window;
     auto* address = new IP_Field(&window);
     auto* password = new TextFieldTFTP(&window);
@@ -112,8 +116,8 @@ void DimmableControlsTest::groupDimming() {
     QCOMPARE(start->toolTip(), QStringLiteral("This will start the transfer."));
     QVERIFY(dropper->isEnabled() && !dropper->isHidden());
     QVERIFY(plainLabel->isEnabled());
-    for (QWidget* field : {static_cast<QWidget*>(address), static_cast<QWidget*>(password),
-                           static_cast<QWidget*>(area)})
+    for (QWidget* field :
+         {static_cast<QWidget*>(address), static_cast<QWidget*>(password), static_cast<QWidget*>(area)})
         QVERIFY(field->isEnabled());  // readable and copyable
 
     DimGroup(window, false);
@@ -125,8 +129,8 @@ void DimmableControlsTest::groupDimming() {
     QVERIFY(send->isEnabled());
 }
 
-template <typename F>
-void DimmableControlsTest::DimmedFieldKeepsFocusAndSelection() {
+template <typename F> void DimmableControlsTest::DimmedFieldKeepsFocusAndSelection()
+{
     HostWindow host;
     auto* field = host.Add(new F);
     SetTextOf(field, QStringLiteral("192.168.0.1"));
@@ -149,7 +153,8 @@ void DimmableControlsTest::DimmedFieldKeepsFocusAndSelection() {
     QCOMPARE(field->Text(), QStringLiteral("192.x.0.1"));
 }
 
-void DimmableControlsTest::bevelButtonIsPressedOnlyByCode() {
+void DimmableControlsTest::bevelButtonIsPressedOnlyByCode()
+{
     HostWindow host;
     auto* send = host.Add(new TFTP_BBtn(QStringLiteral("Send")));
     auto* receive = host.Add(new TFTP_BBtn(QStringLiteral("Receive")));
@@ -171,7 +176,8 @@ void DimmableControlsTest::bevelButtonIsPressedOnlyByCode() {
     QVERIFY(!send->Value());
 }
 
-void DimmableControlsTest::dropRaisesDropObjectWithItemsInOrder() {
+void DimmableControlsTest::dropRaisesDropObjectWithItemsInOrder()
+{
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString folder = dir.filePath(QStringLiteral("configs"));
@@ -191,10 +197,10 @@ void DimmableControlsTest::dropRaisesDropObjectWithItemsInOrder() {
 
     // Proposed as a move, taken as a copy: the source must keep its file.
     Qt::DropAction taken = Qt::IgnoreAction;
-    QVERIFY(Drop(dropper,
-                 {QUrl::fromLocalFile(folder), QUrl(QStringLiteral("https://example.com/x")),
-                  QUrl::fromLocalFile(file)},
-                 Qt::CopyAction | Qt::MoveAction, &taken));
+    QVERIFY(
+        Drop(dropper,
+             {QUrl::fromLocalFile(folder), QUrl(QStringLiteral("https://example.com/x")), QUrl::fromLocalFile(file)},
+             Qt::CopyAction | Qt::MoveAction, &taken));
     QCOMPARE(taken, Qt::CopyAction);
     QCOMPARE(drops.size(), std::size_t{1});
     const std::vector<FolderItemPtr>& items = drops.front();
@@ -206,7 +212,8 @@ void DimmableControlsTest::dropRaisesDropObjectWithItemsInOrder() {
     QCOMPARE(QString::fromStdString(items[2]->Name()), QStringLiteral("router config.txt"));
 }
 
-void DimmableControlsTest::dropAreaRefusesDragsWithoutAcceptedFiles() {
+void DimmableControlsTest::dropAreaRefusesDragsWithoutAcceptedFiles()
+{
     HostWindow host;
     auto* dropper = host.Add(new TFTP_Dropper);
     dropper->setMinimumSize(100, 30);
@@ -222,8 +229,7 @@ void DimmableControlsTest::dropAreaRefusesDragsWithoutAcceptedFiles() {
     QVERIFY(!Drop(dropper, {QUrl::fromLocalFile(QStringLiteral("/tmp/a.bin"))}, Qt::CopyAction, &taken));
     QCOMPARE(dropped.count(), 0);
     QVERIFY(Drop(dropper,
-                 {QUrl::fromLocalFile(QStringLiteral("/tmp/a.bin")),
-                  QUrl::fromLocalFile(QStringLiteral("/tmp/b.txt"))},
+                 {QUrl::fromLocalFile(QStringLiteral("/tmp/a.bin")), QUrl::fromLocalFile(QStringLiteral("/tmp/b.txt"))},
                  Qt::CopyAction, &taken));
     QCOMPARE(dropped.count(), 1);
     const auto items = dropped.front().front().value<std::vector<FolderItemPtr>>();

@@ -25,7 +25,8 @@ public:
     using Formatting_EditField::Formatting_EditField;
 
     // "start-end:target" per link, in table order.
-    QStringList Links() const {
+    QStringList Links() const
+    {
         QStringList links;
         for (std::size_t n = 0; n < link_.size(); ++n)
             links << QStringLiteral("%1-%2:%3").arg(linkStartPos_[n]).arg(linkEndPos_[n]).arg(link_[n]);
@@ -36,7 +37,8 @@ public:
 // The text with its styles, written as runs: "{B}" bold, "{I}" italic,
 // "{U}" underlined, "{L}" link blue (combined in that order); "{}" returns
 // to plain. Each line starts plain.
-QString Describe(const QTextDocument& document) {
+QString Describe(const QTextDocument& document)
+{
     QString out;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         if (block != document.begin())
@@ -66,14 +68,17 @@ QString Describe(const QTextDocument& document) {
 // Records the links a field activates, and keeps it from opening them.
 class ShowURLRecorder {
 public:
-    void Watch(Formatting_EditField* field) {
+    void Watch(Formatting_EditField* field)
+    {
         field->SetOpenExternalLinks(false);
-        QObject::connect(field, &Formatting_EditField::LinkActivated, [this](const QString& target) { opened << target; });
+        QObject::connect(field, &Formatting_EditField::LinkActivated,
+                         [this](const QString& target) { opened << target; });
     }
     QStringList opened;
 };
 
-void MouseEnters(QWidget* field) {
+void MouseEnters(QWidget* field)
+{
     QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), field->mapToGlobal(QPointF(2, 2)));
     QApplication::sendEvent(field, &enter);
 }
@@ -98,36 +103,48 @@ private slots:
     void mouseTracking();
 };
 
-void FormattingEditFieldTest::markUp_data() {
+void FormattingEditFieldTest::markUp_data()
+{
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QStringList>("links");
 
     const QStringList none;
-    QTest::newRow("no tags") << "Plain <text> & \"quotes\"" << "Plain <text> & \"quotes\"" << none;
-    QTest::newRow("html is text") << "<p>&amp;<br></p>" << "<p>&amp;<br></p>" << none;
-    QTest::newRow("nested kinds") << "<U><B>AS IS</B></U>" << "{BU}AS IS" << none;
-    QTest::newRow("runs close together") << "<B>a</B> <B>b</B>" << "{B}a{} {B}b" << none;
-    QTest::newRow("same kind does not nest") << "<B>a<B>b</B>c</B>" << "{B}a<B>b{}c</B>" << none;
-    QTest::newRow("kinds overlap") << "<B>a<I>b</B>c</I>" << "{B}a{BI}b{I}c" << none;
-    QTest::newRow("any case") << "<b>x</B><i>y</I>" << "{B}x{I}y" << none;
-    QTest::newRow("opening tag alone") << "x<B>y<U>z" << "x<B>y<U>z" << none;
-    QTest::newRow("closing tag alone") << "x</B>y</A>" << "x</B>y</A>" << none;
-    QTest::newRow("empty run") << "<B></B>x" << "x" << none;
+    QTest::newRow("no tags") << "Plain <text> & \"quotes\""
+                             << "Plain <text> & \"quotes\"" << none;
+    QTest::newRow("html is text") << "<p>&amp;<br></p>"
+                                  << "<p>&amp;<br></p>" << none;
+    QTest::newRow("nested kinds") << "<U><B>AS IS</B></U>"
+                                  << "{BU}AS IS" << none;
+    QTest::newRow("runs close together") << "<B>a</B> <B>b</B>"
+                                         << "{B}a{} {B}b" << none;
+    QTest::newRow("same kind does not nest") << "<B>a<B>b</B>c</B>"
+                                             << "{B}a<B>b{}c</B>" << none;
+    QTest::newRow("kinds overlap") << "<B>a<I>b</B>c</I>"
+                                   << "{B}a{BI}b{I}c" << none;
+    QTest::newRow("any case") << "<b>x</B><i>y</I>"
+                              << "{B}x{I}y" << none;
+    QTest::newRow("opening tag alone") << "x<B>y<U>z"
+                                       << "x<B>y<U>z" << none;
+    QTest::newRow("closing tag alone") << "x</B>y</A>"
+                                       << "x</B>y</A>" << none;
+    QTest::newRow("empty run") << "<B></B>x"
+                               << "x" << none;
     QTest::newRow("link") << LinkText << "x{UL}ab{}y" << QStringList{"2-3:t"};
     QTest::newRow("lowercase link") << "go <a href=\"mailto:a@b.c\">mail</a>"
                                     << "go {UL}mail" << QStringList{"4-7:mailto:a@b.c"};
-    QTest::newRow("link without quotes, then one with")
-        << "<A HREF=t>x</A> <A HREF=\"u\">y</A>" << "<A HREF=t>x</A> {UL}y" << QStringList{"17-17:u"};
-    QTest::newRow("second quote past the closing tag")
-        << "<A HREF=\"t>x</A>\"" << "<A HREF=\"t>x</A>\"" << none;
-    QTest::newRow("styled link") << "<A HREF=\"t\"><B>go</B></A>!" << "{BUL}go{}!" << QStringList{"1-2:t"};
-    QTest::newRow("links in order over lines")
-        << "<A HREF=\"1\">a</A>\r\r<A HREF=\"2\">bc</A>" << "{UL}a\n\n{UL}bc"
-        << QStringList{"1-1:1", "4-5:2"};
+    QTest::newRow("link without quotes, then one with") << "<A HREF=t>x</A> <A HREF=\"u\">y</A>"
+                                                        << "<A HREF=t>x</A> {UL}y" << QStringList{"17-17:u"};
+    QTest::newRow("second quote past the closing tag") << "<A HREF=\"t>x</A>\""
+                                                       << "<A HREF=\"t>x</A>\"" << none;
+    QTest::newRow("styled link") << "<A HREF=\"t\"><B>go</B></A>!"
+                                 << "{BUL}go{}!" << QStringList{"1-2:t"};
+    QTest::newRow("links in order over lines") << "<A HREF=\"1\">a</A>\r\r<A HREF=\"2\">bc</A>"
+                                               << "{UL}a\n\n{UL}bc" << QStringList{"1-1:1", "4-5:2"};
 }
 
-void FormattingEditFieldTest::markUp() {
+void FormattingEditFieldTest::markUp()
+{
     QFETCH(QString, source);
     QFETCH(QString, shown);
     QFETCH(QStringList, links);
@@ -144,17 +161,18 @@ void FormattingEditFieldTest::markUp() {
     QVERIFY(!field.DisableTextChange() && !field.DisableSelChange() && !field.DisableLastValue());
 }
 
-void FormattingEditFieldTest::insertionPointsThatOpenALink_data() {
+void FormattingEditFieldTest::insertionPointsThatOpenALink_data()
+{
     QTest::addColumn<QString>("source");
     QTest::addColumn<QStringList>("expected");  // "point:target" for each opening
     QTest::newRow("two characters") << LinkText << QStringList{"2:t"};
     QTest::newRow("one character") << "x<A HREF=\"s\">k</A>y" << QStringList{};
-    QTest::newRow("two links") << "<A HREF=\"p\">abc</A>-<A HREF=\"q\">de</A>"
-                               << QStringList{"1:p", "2:p", "5:q"};
+    QTest::newRow("two links") << "<A HREF=\"p\">abc</A>-<A HREF=\"q\">de</A>" << QStringList{"1:p", "2:p", "5:q"};
 }
 
 // From just after a link's first character to just before its last.
-void FormattingEditFieldTest::insertionPointsThatOpenALink() {
+void FormattingEditFieldTest::insertionPointsThatOpenALink()
+{
     QFETCH(QString, source);
     QFETCH(QStringList, expected);
     ShowURLRecorder showURL;
@@ -177,7 +195,8 @@ void FormattingEditFieldTest::insertionPointsThatOpenALink() {
     QCOMPARE(opened, expected);
 }
 
-void FormattingEditFieldTest::keyPressBeforeClickAndSelectionsOpenNothing() {
+void FormattingEditFieldTest::keyPressBeforeClickAndSelectionsOpenNothing()
+{
     ShowURLRecorder showURL;
     HostWindow host;
     auto* field = host.Add(new Formatting_EditField);
@@ -204,7 +223,8 @@ void FormattingEditFieldTest::keyPressBeforeClickAndSelectionsOpenNothing() {
 
 // Real presses: the first moves the insertion point into the link, the
 // second lands on the same point and moves nothing, and still opens it.
-void FormattingEditFieldTest::realClicksOpenTheLinkEachTime() {
+void FormattingEditFieldTest::realClicksOpenTheLinkEachTime()
+{
     ShowURLRecorder showURL;
     HostWindow host;
     auto* field = host.Add(new Colored_F_Editfield);
@@ -224,7 +244,8 @@ void FormattingEditFieldTest::realClicksOpenTheLinkEachTime() {
     QCOMPARE(showURL.opened, (QStringList{QStringLiteral("t"), QStringLiteral("t")}));
 }
 
-void FormattingEditFieldTest::setTextReplacesTheLinkTable() {
+void FormattingEditFieldTest::setTextReplacesTheLinkTable()
+{
     ShowURLRecorder showURL;
     HostWindow host;
     auto* field = host.Add(new Probe);
@@ -242,7 +263,8 @@ void FormattingEditFieldTest::setTextReplacesTheLinkTable() {
 
 // Opening: the window colour becomes the background before the owner hears
 // of it, and the text the owner sets then is formatted afterwards.
-void FormattingEditFieldTest::openingOrder() {
+void FormattingEditFieldTest::openingOrder()
+{
     HostWindow host;
     auto* field = host.Add(new Colored_F_Editfield);
     QSignalSpy textChange(field->Events(), &TextEvents::TextChange);
@@ -262,7 +284,8 @@ void FormattingEditFieldTest::openingOrder() {
 
 // An owner that formats its text itself while the field opens keeps its
 // links: the opening does not format the finished text a second time.
-void FormattingEditFieldTest::setTextWhileOpeningKeepsTheLinks() {
+void FormattingEditFieldTest::setTextWhileOpeningKeepsTheLinks()
+{
     Probe field;
     connect(field.Events(), &TextEvents::Opened, this,
             [&field] { field.SetText(QStringLiteral("<A HREF=\"mailto:x@y.z\">mail</A>")); });
@@ -271,7 +294,8 @@ void FormattingEditFieldTest::setTextWhileOpeningKeepsTheLinks() {
     QCOMPARE(Describe(*field.document()), QStringLiteral("{UL}mail"));
 }
 
-void FormattingEditFieldTest::mouseTracking() {
+void FormattingEditFieldTest::mouseTracking()
+{
     HostWindow host;
     auto* field = host.Add(new Formatting_EditField);
     QVERIFY(host.Show());

@@ -18,8 +18,7 @@ using namespace ostrel::test;
 
 namespace {
 
-template <typename Base>
-class Probe : public Base {
+template <typename Base> class Probe : public Base {
 public:
     using Base::Base;
     using Base::LastValue;
@@ -28,16 +27,16 @@ public:
 using LineProbe = Probe<TextFieldTFTP>;
 using AreaProbe = Probe<TextAreaTFTP>;
 
-template <typename F>
-void SetTextOf(F* field, const QString& text) {
+template <typename F> void SetTextOf(F* field, const QString& text)
+{
     if constexpr (std::is_base_of_v<QLineEdit, F>)
         field->setText(text);
     else
         field->setPlainText(text);
 }
 
-template <typename F>
-QWidget* ClickTarget(F* field) {
+template <typename F> QWidget* ClickTarget(F* field)
+{
     if constexpr (std::is_base_of_v<QLineEdit, F>)
         return field;
     else
@@ -46,16 +45,14 @@ QWidget* ClickTarget(F* field) {
 
 // Logs every event the field offers its owner, with what the owner can see
 // at that moment.
-template <typename F>
-void LogEvents(F* field, QStringList& log) {
+template <typename F> void LogEvents(F* field, QStringList& log)
+{
     QObject::connect(field->Events(), &TextEvents::Opened, field,
                      [=, &log] { log << QStringLiteral("Open last=") + field->LastValue(); });
-    QObject::connect(field->Events(), &TextEvents::GotFocus, field, [=, &log] {
-        log << QStringLiteral("GotFocus has=%1").arg(field->HasFocus());
-    });
-    QObject::connect(field->Events(), &TextEvents::LostFocus, field, [=, &log] {
-        log << QStringLiteral("LostFocus has=%1").arg(field->HasFocus());
-    });
+    QObject::connect(field->Events(), &TextEvents::GotFocus, field,
+                     [=, &log] { log << QStringLiteral("GotFocus has=%1").arg(field->HasFocus()); });
+    QObject::connect(field->Events(), &TextEvents::LostFocus, field,
+                     [=, &log] { log << QStringLiteral("LostFocus has=%1").arg(field->HasFocus()); });
     QObject::connect(field->Events(), &TextEvents::SelChange, field, [&log] { log << QStringLiteral("SelChange"); });
     QObject::connect(field->Events(), &TextEvents::TextChange, field, [=, &log] {
         log << QStringLiteral("TextChange last=%1 now=%2").arg(field->LastValue(), field->Text());
@@ -66,11 +63,13 @@ void LogEvents(F* field, QStringList& log) {
 
 // Each event passed on while the field has the focus is followed by exactly
 // one enabling pass, in which the focused field takes part.
-QStringList Refreshed(const QString& event) {
+QStringList Refreshed(const QString& event)
+{
     return {event, QStringLiteral("refresh"), QStringLiteral("EnableMenuItemsTwo")};
 }
 
-bool ContainsRun(const QStringList& log, const QStringList& run) {
+bool ContainsRun(const QStringList& log, const QStringList& run)
+{
     for (qsizetype at = 0; at + run.size() <= log.size(); ++at) {
         if (log.mid(at, run.size()) == run)
             return true;
@@ -91,35 +90,40 @@ private:
     template <typename F> void ClickFocusKeepsOwnersSelection();
 
 private slots:
-    void relayOrder() {
+    void relayOrder()
+    {
         RelayOrder<LineProbe>();
         RelayOrder<AreaProbe>();
     }
     void mutingSwitches_data();
-    void mutingSwitches() {
+    void mutingSwitches()
+    {
         MutingSwitches<LineProbe>();
         MutingSwitches<AreaProbe>();
     }
     void valueAfterKey_data();
-    void valueAfterKey() {
+    void valueAfterKey()
+    {
         PredictsValueAfterKey<LineProbe>();
         PredictsValueAfterKey<AreaProbe>();
     }
     void keyEventsReachKeyDownAsKeyStrings_data();
     void keyEventsReachKeyDownAsKeyStrings();
     void keyDownAnswerConsumesKey();
-    void selectAll() {
+    void selectAll()
+    {
         SelectAll<LineProbe>();
         SelectAll<AreaProbe>();
     }
-    void clickFocusKeepsOwnersSelection() {
+    void clickFocusKeepsOwnersSelection()
+    {
         ClickFocusKeepsOwnersSelection<LineProbe>();
         ClickFocusKeepsOwnersSelection<AreaProbe>();
     }
 };
 
-template <typename F>
-void TextFieldsTest::RelayOrder() {
+template <typename F> void TextFieldsTest::RelayOrder()
+{
     QStringList log;
     EditMenuFixture menus(log);
     HostWindow host;
@@ -169,7 +173,8 @@ void TextFieldsTest::RelayOrder() {
     QCOMPARE(field->LastValue(), QStringLiteral("zz"));
 }
 
-void TextFieldsTest::mutingSwitches_data() {
+void TextFieldsTest::mutingSwitches_data()
+{
     QTest::addColumn<bool>("disableTextChange");
     QTest::addColumn<bool>("disableSelChange");
     QTest::addColumn<bool>("disableLastValue");
@@ -181,8 +186,8 @@ void TextFieldsTest::mutingSwitches_data() {
     QTest::newRow("all") << true << true << true;
 }
 
-template <typename F>
-void TextFieldsTest::MutingSwitches() {
+template <typename F> void TextFieldsTest::MutingSwitches()
+{
     QFETCH(bool, disableTextChange);
     QFETCH(bool, disableSelChange);
     QFETCH(bool, disableLastValue);
@@ -204,8 +209,7 @@ void TextFieldsTest::MutingSwitches() {
     field->SetSelection(1, 2);
 
     const auto passed = [&log](const QString& prefix) {
-        return std::count_if(log.begin(), log.end(),
-                             [&](const QString& entry) { return entry.startsWith(prefix); });
+        return std::count_if(log.begin(), log.end(), [&](const QString& entry) { return entry.startsWith(prefix); });
     };
     QCOMPARE(passed(QStringLiteral("TextChange")) > 0, !disableTextChange);
     QCOMPARE(passed(QStringLiteral("SelChange")) > 0, !disableSelChange);
@@ -219,7 +223,8 @@ void TextFieldsTest::MutingSwitches() {
     QCOMPARE(field->DisableLastValue(), disableLastValue);
 }
 
-void TextFieldsTest::valueAfterKey_data() {
+void TextFieldsTest::valueAfterKey_data()
+{
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("selStart");
     QTest::addColumn<int>("selLength");
@@ -228,13 +233,13 @@ void TextFieldsTest::valueAfterKey_data() {
 
     const QString back(QChar(8)), forward(QChar(127)), tab(QChar(9)), ret(QChar(13));
     const QString enter(QChar(3)), escape(QChar(27));
-    const QString arrows[] = {QString(QChar(28)), QString(QChar(29)), QString(QChar(30)),
-                              QString(QChar(31))};
+    const QString arrows[] = {QString(QChar(28)), QString(QChar(29)), QString(QChar(30)), QString(QChar(31))};
     const QString abcd = QStringLiteral("abcd");
 
     QTest::newRow("point: backward delete") << abcd << 1 << 0 << back << "bcd";
     QTest::newRow("point: forward delete") << abcd << 1 << 0 << forward << "acd";
-    QTest::newRow("point: letter") << abcd << 1 << 0 << "x" << "axbcd";
+    QTest::newRow("point: letter") << abcd << 1 << 0 << "x"
+                                   << "axbcd";
     QTest::newRow("point: tab") << abcd << 1 << 0 << tab << "abcd";
     for (const QString& arrow : arrows)
         QTest::addRow("point: arrow %d", arrow.at(0).unicode()) << abcd << 1 << 0 << arrow << "abcd";
@@ -243,19 +248,23 @@ void TextFieldsTest::valueAfterKey_data() {
 
     for (const QString& key : {back, forward, tab, ret, arrows[0], arrows[1], arrows[2], arrows[3]})
         QTest::addRow("selection: key %d", key.at(0).unicode()) << abcd << 1 << 2 << key << "ad";
-    QTest::newRow("selection: letter") << abcd << 1 << 2 << "x" << "axd";
+    QTest::newRow("selection: letter") << abcd << 1 << 2 << "x"
+                                       << "axd";
     QTest::newRow("selection: enter is inserted") << abcd << 1 << 2 << enter << "a" + enter + "d";
     QTest::newRow("selection: escape is inserted") << abcd << 1 << 2 << escape << "a" + escape + "d";
-    QTest::newRow("selection: empty key") << abcd << 1 << 2 << "" << "ad";
-    QTest::newRow("point: empty key") << abcd << 1 << 0 << "" << "abcd";
+    QTest::newRow("selection: empty key") << abcd << 1 << 2 << ""
+                                          << "ad";
+    QTest::newRow("point: empty key") << abcd << 1 << 0 << ""
+                                      << "abcd";
 
-    const QString emoji = QString::fromUtf8("a\xF0\x9F\x98\x80" "b");  // a, a surrogate pair, b
+    const QString emoji = QString::fromUtf8("a\xF0\x9F\x98\x80"
+                                            "b");  // a, a surrogate pair, b
     QTest::newRow("pair: backward delete") << emoji << 3 << 0 << back << "ab";
     QTest::newRow("pair: forward delete") << emoji << 1 << 0 << forward << "ab";
 }
 
-template <typename F>
-void TextFieldsTest::PredictsValueAfterKey() {
+template <typename F> void TextFieldsTest::PredictsValueAfterKey()
+{
     QFETCH(QString, text);
     QFETCH(int, selStart);
     QFETCH(int, selLength);
@@ -269,7 +278,8 @@ void TextFieldsTest::PredictsValueAfterKey() {
     QCOMPARE(field.Text(), text);  // only a prediction
 }
 
-void TextFieldsTest::keyEventsReachKeyDownAsKeyStrings_data() {
+void TextFieldsTest::keyEventsReachKeyDownAsKeyStrings_data()
+{
     QTest::addColumn<int>("qtKey");
     QTest::addColumn<QString>("expected");
     QTest::newRow("backspace") << int(Qt::Key_Backspace) << QString(QChar(8));
@@ -284,7 +294,8 @@ void TextFieldsTest::keyEventsReachKeyDownAsKeyStrings_data() {
     QTest::newRow("letter") << int(Qt::Key_Q) << QStringLiteral("q");
 }
 
-void TextFieldsTest::keyEventsReachKeyDownAsKeyStrings() {
+void TextFieldsTest::keyEventsReachKeyDownAsKeyStrings()
+{
     QFETCH(int, qtKey);
     QFETCH(QString, expected);
 
@@ -307,7 +318,8 @@ void TextFieldsTest::keyEventsReachKeyDownAsKeyStrings() {
     }
 }
 
-void TextFieldsTest::keyDownAnswerConsumesKey() {
+void TextFieldsTest::keyDownAnswerConsumesKey()
+{
     HostWindow host;
     auto* line = host.Add(new TextFieldTFTP);
     auto* area = host.Add(new TextAreaTFTP);
@@ -322,8 +334,8 @@ void TextFieldsTest::keyDownAnswerConsumesKey() {
     }
 }
 
-template <typename F>
-void TextFieldsTest::SelectAll() {
+template <typename F> void TextFieldsTest::SelectAll()
+{
     QStringList log;
     EditMenuFixture menus(log);
     HostWindow host;
@@ -352,8 +364,8 @@ void TextFieldsTest::SelectAll() {
 // An owner that selects the whole text when the field gets the focus (as the
 // transfer window's fields do) still has it selected after the click that
 // gave the focus.
-template <typename F>
-void TextFieldsTest::ClickFocusKeepsOwnersSelection() {
+template <typename F> void TextFieldsTest::ClickFocusKeepsOwnersSelection()
+{
     HostWindow host;
     auto* field = host.Add(new F);
     SetTextOf(field, QStringLiteral("Server Name or Address"));

@@ -41,8 +41,7 @@ TEST(QuickDialogs, ConfirmIsTrueOnlyForTheAffirmativeButton)
     DialogResponder responder;
     for (DialogButton pressed : {DialogButton::Action, DialogButton::Cancel}) {
         responder.SetMessageAnswer([pressed](const MessageDialogRequest&) { return pressed; });
-        EXPECT_EQ(General_Methods::QuickConfirmDialog("Really?", "Yes", "No"),
-                  pressed == DialogButton::Action);
+        EXPECT_EQ(General_Methods::QuickConfirmDialog("Really?", "Yes", "No"), pressed == DialogButton::Action);
     }
 }
 
@@ -80,15 +79,9 @@ TEST(FileTypes, MatchFilePaths)
         bool allFiles;
         bool textPlain;
     } cases[] = {
-        {"/tmp/firmware.bin", true, false},
-        {"/tmp/notes.txt", true, true},
-        {"/tmp/NOTES.TXT", true, true},
-        {"/tmp/a.ascii", true, true},
-        {"/tmp/a.asc", true, true},
-        {"/tmp/a.text", true, true},
-        {"/tmp/txt", true, false},
-        {"/tmp/a.txt.gz", true, false},
-        {"/tmp/no extension", true, false},
+        {"/tmp/firmware.bin", true, false}, {"/tmp/notes.txt", true, true}, {"/tmp/NOTES.TXT", true, true},
+        {"/tmp/a.ascii", true, true},       {"/tmp/a.asc", true, true},     {"/tmp/a.text", true, true},
+        {"/tmp/txt", true, false},          {"/tmp/a.txt.gz", true, false}, {"/tmp/no extension", true, false},
         {"/tmp/folder/", true, false},
     };
     for (const auto& c : cases) {

@@ -60,7 +60,10 @@ void MenuTest::cleanup()
 namespace {
 
 // A caption as shown: without the mnemonic's marker.
-QString Words(const QString& caption) { return QString(caption).remove(QLatin1Char('&')); }
+QString Words(const QString& caption)
+{
+    return QString(caption).remove(QLatin1Char('&'));
+}
 
 }  // namespace
 
@@ -109,8 +112,12 @@ void MenuTest::barHoldsTheMenusAndItemsInOrder()
     // The items that handlers and enabling code look up by name; the common
     // commands carry the platform's keys for them.
     const std::pair<const char*, QKeySequence::StandardKey> standard[] = {
-        {"FileNew", QKeySequence::New},     {"FileClose", QKeySequence::Close}, {"EditUndo", QKeySequence::Undo},
-        {"EditCut", QKeySequence::Cut},     {"EditCopy", QKeySequence::Copy},   {"EditPaste", QKeySequence::Paste},
+        {"FileNew", QKeySequence::New},
+        {"FileClose", QKeySequence::Close},
+        {"EditUndo", QKeySequence::Undo},
+        {"EditCut", QKeySequence::Cut},
+        {"EditCopy", QKeySequence::Copy},
+        {"EditPaste", QKeySequence::Paste},
         {"EditSelectAll", QKeySequence::SelectAll},
     };
     for (const auto& [name, key] : standard) {
@@ -118,9 +125,13 @@ void MenuTest::barHoldsTheMenusAndItemsInOrder()
         QVERIFY2(item, name);
         QVERIFY2(QKeySequence::keyBindings(key).contains(item->Action()->shortcut()), name);
     }
-    for (const auto& [name, index] : {std::pair<const char*, int>{"FileCloseAll", 0}, {"FileQuit", 0}, {"EditClear", 0},
-                                      {"OptionsTransferType", 0}, {"OptionsTransferType", 1},
-                                      {"WindowPlaceHolder", 0}, {"AppleAbout", 0}}) {
+    for (const auto& [name, index] : {std::pair<const char*, int>{"FileCloseAll", 0},
+                                      {"FileQuit", 0},
+                                      {"EditClear", 0},
+                                      {"OptionsTransferType", 0},
+                                      {"OptionsTransferType", 1},
+                                      {"WindowPlaceHolder", 0},
+                                      {"AppleAbout", 0}}) {
         QVERIFY2(menu_->Item(name, index), name);
     }
     QCOMPARE(menu_->Item("FileQuit")->Action()->menuRole(), QAction::QuitRole);
@@ -157,8 +168,7 @@ void MenuTest::enablingWithAWindowInFront()
     auto* window = new ShellWindow("Front", &journal_);
     window->show();
     MenuBarModel::EnableMenuItems();
-    QCOMPARE(enabledItems(),
-             QStringList({"FileNew", "FileClose", "FileQuit", "WindowWindowSelection", "AppleAbout"}));
+    QCOMPARE(enabledItems(), QStringList({"FileNew", "FileClose", "FileQuit", "WindowWindowSelection", "AppleAbout"}));
 
     OptionKey::Pinned option(true);
     MenuBarModel::EnableMenuItems();

@@ -3,13 +3,13 @@
 // handlers and enabling, and a small window that takes part in the window
 // list the way every Ostrel window does.
 
-#include "shell/Window_Methods.h"
 #include "platform/gui/MenuBarModel.h"
 #include "platform/gui/MenuCommandTarget.h"
 #include "platform/gui/MenuItem.h"
 #include "platform/gui/OptionKey.h"
 #include "platform/gui/WindowBase.h"
 #include "platform/gui/WindowList.h"
+#include "shell/Window_Methods.h"
 
 #include <QStringList>
 
@@ -53,7 +53,8 @@ public:
 // closes it. The journal records "<title>:query" and "<title>:close".
 class ShellWindow : public WindowBase {
 public:
-    ShellWindow(const QString& title, QStringList* journal) : journal_(journal)
+    ShellWindow(const QString& title, QStringList* journal)
+        : journal_(journal)
     {
         setWindowTitle(title);
         AddMenuHandler("FileClose", [this](int) {

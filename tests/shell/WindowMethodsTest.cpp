@@ -4,12 +4,12 @@
 
 #include "ShellFixture.h"
 
+#include "platform/gui/SystemBeep.h"
 #include "shell/General_Methods.h"
 #include "shell/MNU_WindowItem.h"
 #include "shell/Menu.h"
 #include "shell/Menu_Enabler.h"
 #include "support/gui/DialogResponder.h"
-#include "platform/gui/SystemBeep.h"
 #include "support/sim/SimWorld.h"
 
 #include <QAction>
@@ -44,10 +44,7 @@ private:
         window->show();
         return window;
     }
-    std::vector<MenuItem*> windowEntries() const
-    {
-        return menu_->Items(menu_->WindowMenu());
-    }
+    std::vector<MenuItem*> windowEntries() const { return menu_->Items(menu_->WindowMenu()); }
 
     std::unique_ptr<Menu> menu_;
     std::unique_ptr<AppStandIn> app_;
@@ -83,11 +80,14 @@ void WindowMethodsTest::windowMenuListsElevenWindowsInOpeningOrder()
     MenuBarModel::EnableMenuItems();
     QStringList rows;
     for (MenuItem* entry : windowEntries())
-        rows << QString("%1 %2 %3 %4").arg(entry->Caption(), entry->Shortcut()).arg(entry->Index())
+        rows << QString("%1 %2 %3 %4")
+                    .arg(entry->Caption(), entry->Shortcut())
+                    .arg(entry->Index())
                     .arg(entry->Enabled());
-    QCOMPARE(rows, QStringList({"W1 Ctrl+1 0 1", "W2 Ctrl+2 1 1", "Renamed && more Ctrl+3 2 1",
-                                "W4 Ctrl+4 3 1", "W5 Ctrl+5 4 1", "W6 Ctrl+6 5 1", "W7 Ctrl+7 6 1",
-                                "W8 Ctrl+8 7 1", "W9 Ctrl+9 8 1", "W10 Ctrl+0 9 1", "W11  10 1"}));
+    QCOMPARE(rows,
+             QStringList({"W1 Ctrl+1 0 1", "W2 Ctrl+2 1 1", "Renamed && more Ctrl+3 2 1", "W4 Ctrl+4 3 1",
+                          "W5 Ctrl+5 4 1", "W6 Ctrl+6 5 1", "W7 Ctrl+7 6 1", "W8 Ctrl+8 7 1", "W9 Ctrl+9 8 1",
+                          "W10 Ctrl+0 9 1", "W11  10 1"}));
     QCOMPARE(windowEntries()[2]->Action()->iconText(), QString("Renamed & more"));
     QStringList marked;
     for (MenuItem* entry : windowEntries()) {
@@ -130,8 +130,7 @@ void WindowMethodsTest::closeAllAsksEachWindowInFrontAndSparesTheRefusingOne()
     WindowBase* frontWhenAsked = nullptr;
     busy->refuses = [&frontWhenAsked] {
         frontWhenAsked = WindowList::FrontWindow();
-        return !General_Methods::QuickConfirmDialog("Really abort the transfer in progress?", "Yes",
-                                                    "No");
+        return !General_Methods::QuickConfirmDialog("Really abort the transfer in progress?", "Yes", "No");
     };
     ShellWindow* hidden = open("Hidden");
     hidden->hide();
@@ -164,8 +163,8 @@ void WindowMethodsTest::optionCloseClosesTheWindowsBehindFirst()
     OptionKey::Pinned option(true);
     menu_->Item("FileClose")->Action()->trigger();
 
-    QCOMPARE(journal_, QStringList({"Front:query", "Back:query", "Back:close", "Middle:query",
-                                    "Middle:close", "Front:close"}));
+    QCOMPARE(journal_,
+             QStringList({"Front:query", "Back:query", "Back:close", "Middle:query", "Middle:close", "Front:close"}));
     QVERIFY(front->IsClosed());
     QCOMPARE(menu_->Item("FileClose")->Caption(), QString("&Close"));
     QCOMPARE(WindowList::Windows(), std::vector<WindowBase*>({hidden}));

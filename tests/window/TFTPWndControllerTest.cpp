@@ -22,8 +22,8 @@ namespace pk = ostrel::testsupport::packets;
 namespace {
 
 const QString StartHelp = QStringLiteral("This will start the transfer.");
-const QString DisabledHelp = StartHelp + QStringLiteral(
-    "\n\nIt is disabled because you have not chosen a file or set an address.");
+const QString DisabledHelp =
+    StartHelp + QStringLiteral("\n\nIt is disabled because you have not chosen a file or set an address.");
 const QString StopHelp = QStringLiteral("This will abort the transfer in progress.");
 const QString CloseHelp = QStringLiteral("This will close the window.");
 const QString Succeeded = QStringLiteral("Transfer completed successfully");
@@ -32,14 +32,14 @@ const QString Succeeded = QStringLiteral("Transfer completed successfully");
 // names what differs.
 QStringList LookOf(const TFTP_Wnd& w)
 {
-    const bool dimmed = w.AddressFld()->isReadOnly() && w.PasswordFld()->isReadOnly() &&
-                        !w.FileBtn()->isEnabled() && !w.FileFld()->isEnabled() &&
-                        !w.TypeBBtn(0)->isEnabled() && !w.TypeBBtn(1)->isEnabled();
-    const bool usable = !w.AddressFld()->isReadOnly() && !w.PasswordFld()->isReadOnly() &&
-                        w.FileBtn()->isEnabled() && w.FileFld()->isEnabled() &&
-                        w.TypeBBtn(0)->isEnabled() && w.TypeBBtn(1)->isEnabled();
-    QStringList look{w.StartBtn()->text(), w.StartBtn()->isEnabled() ? "enabled" : "disabled",
-                     w.StartBtn()->toolTip(), dimmed ? "dimmed" : usable ? "usable" : "partly dimmed"};
+    const bool dimmed = w.AddressFld()->isReadOnly() && w.PasswordFld()->isReadOnly() && !w.FileBtn()->isEnabled() &&
+        !w.FileFld()->isEnabled() && !w.TypeBBtn(0)->isEnabled() && !w.TypeBBtn(1)->isEnabled();
+    const bool usable = !w.AddressFld()->isReadOnly() && !w.PasswordFld()->isReadOnly() && w.FileBtn()->isEnabled() &&
+        w.FileFld()->isEnabled() && w.TypeBBtn(0)->isEnabled() && w.TypeBBtn(1)->isEnabled();
+    QStringList look{w.StartBtn()->text(), w.StartBtn()->isEnabled() ? "enabled" : "disabled", w.StartBtn()->toolTip(),
+                     dimmed       ? "dimmed"
+                         : usable ? "usable"
+                                  : "partly dimmed"};
     if (Shown(w.TransferPBar()))
         look << "bar";
     if (Shown(w.OutputFld()))
@@ -50,8 +50,14 @@ QStringList LookOf(const TFTP_Wnd& w)
     return look;
 }
 
-QStringList Idle(const QString& title) { return {"Start", "disabled", DisabledHelp, "usable", title}; }
-QStringList Ready(const QString& title) { return {"Start", "enabled", StartHelp, "usable", title}; }
+QStringList Idle(const QString& title)
+{
+    return {"Start", "disabled", DisabledHelp, "usable", title};
+}
+QStringList Ready(const QString& title)
+{
+    return {"Start", "enabled", StartHelp, "usable", title};
+}
 QStringList Running(const QString& title)
 {
     return {"Stop...", "enabled", StopHelp, "dimmed", "bar", "progress", title};
@@ -62,8 +68,8 @@ QStringList Finished(const QString& title)
 }
 QStringList Failed(const QString& reason, const QString& title, bool startEnabled = true)
 {
-    return {"Start", startEnabled ? "enabled" : "disabled", startEnabled ? StartHelp : DisabledHelp,
-            "usable", "outcome: Error: " + reason, title};
+    return {"Start",  startEnabled ? "enabled" : "disabled", startEnabled ? StartHelp : DisabledHelp,
+            "usable", "outcome: Error: " + reason,           title};
 }
 
 const QString SendTitle = QStringLiteral("TFTP Send: fw.bin");
@@ -188,8 +194,7 @@ void TFTPWndControllerTest::transferEndsFailed_data()
     QTest::addColumn<QString>("reason");
     QTest::newRow("server error") << false << ServerAddress << 1 << "File not found.";
     QTest::newRow("no response") << true << "10.0.0.9" << 18 << "No response from server.";
-    QTest::newRow("address does not resolve") << true << "Server Name or Address" << 1
-                                              << "Couldn't resolve address";
+    QTest::newRow("address does not resolve") << true << "Server Name or Address" << 1 << "Couldn't resolve address";
 }
 
 void TFTPWndControllerTest::transferEndsFailed()
@@ -484,12 +489,18 @@ void TFTPWndControllerTest::serverTextIsMadeSafeToShow_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("shown");
     const QString bad(QChar::ReplacementCharacter);
-    QTest::newRow("UTF-8") << QByteArray("Datei nicht gefunden \xC3\xBC") << QString::fromUtf8("Datei nicht gefunden \u00FC");
+    QTest::newRow("UTF-8") << QByteArray("Datei nicht gefunden \xC3\xBC")
+                           << QString::fromUtf8("Datei nicht gefunden \u00FC");
     QTest::newRow("invalid UTF-8") << QByteArray("bad \xFF byte") << "bad " + bad + " byte";
     QTest::newRow("line breaks and tabs") << QByteArray("one\r\ntwo\tthree") << "one  two three";
     QTest::newRow("other control characters") << QByteArray("bell\x07\x1B[2J") << "bell" + bad + bad + "[2J";
-    QTest::newRow("direction override") << QByteArray("txt.\xE2\x80\xAE" "exe") << "txt." + bad + "exe";
-    QTest::newRow("tag character, line separator") << QByteArray("a\xF3\xA0\x80\x81" "b\xE2\x80\xA8" "c") << "a" + bad + "b c";
+    QTest::newRow("direction override") << QByteArray("txt.\xE2\x80\xAE"
+                                                      "exe")
+                                        << "txt." + bad + "exe";
+    QTest::newRow("tag character, line separator") << QByteArray("a\xF3\xA0\x80\x81"
+                                                                 "b\xE2\x80\xA8"
+                                                                 "c")
+                                                   << "a" + bad + "b c";
     QTest::newRow("ends at the zero byte") << QByteArray("Disk full\0padding", 17) << "Disk full";
 }
 

@@ -233,11 +233,9 @@ void TFTPWndFileTest::drops_data()
     QTest::addColumn<QString>("taken");
     const QStringList none;
     QTest::newRow("send, a file") << "send" << QStringList{"new.bin"} << none << "new.bin";
-    QTest::newRow("send, a folder") << "send" << QStringList{"folder/"} << QStringList{FolderDropped}
-                                    << "earlier.bin";
-    QTest::newRow("send, two folders then files")
-        << "send" << QStringList{"folder/", "other/", "new.bin", "later.bin"}
-        << QStringList{FolderDropped, FolderDropped} << "new.bin";
+    QTest::newRow("send, a folder") << "send" << QStringList{"folder/"} << QStringList{FolderDropped} << "earlier.bin";
+    QTest::newRow("send, two folders then files") << "send" << QStringList{"folder/", "other/", "new.bin", "later.bin"}
+                                                  << QStringList{FolderDropped, FolderDropped} << "new.bin";
     QTest::newRow("send, a web link then a file")
         << "send" << QStringList{"https://example.com/fw.bin", "new.bin"} << none << "new.bin";
     QTest::newRow("receive, a file") << "receive" << QStringList{"new.bin"} << QStringList{InReceiveMode}
@@ -270,7 +268,8 @@ void TFTPWndFileTest::drops()
             urls << QUrl(entry);
         } else if (entry.endsWith('/')) {
             std::filesystem::create_directory(world_->files / entry.chopped(1).toStdString());
-            urls << QUrl::fromLocalFile(QString::fromStdString((world_->files / entry.chopped(1).toStdString()).string()));
+            urls << QUrl::fromLocalFile(
+                QString::fromStdString((world_->files / entry.chopped(1).toStdString()).string()));
         } else {
             world_->MakeFile(entry.toStdString(), std::string(100, 'n'));
             urls << QUrl::fromLocalFile(QString::fromStdString((world_->files / entry.toStdString()).string()));
@@ -328,7 +327,7 @@ void TFTPWndFileTest::disguisedFileNameIsShownSafely()
 void TFTPWndFileTest::longFileNameIsCutInTheMiddle()
 {
     const QString name = QStringLiteral("core-router-firmware-") + QString(60, QLatin1Char('x')) +
-                         QStringLiteral("-release-candidate.bin");
+        QStringLiteral("-release-candidate.bin");
     ProbeWnd* w = world_->Open();
     w->SetSendFile(world_->MakeFile(name.toStdString(), "x"));
     FilenameField* label = w->FileFld();

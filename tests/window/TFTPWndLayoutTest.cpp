@@ -7,8 +7,8 @@
 
 #include "WindowFixture.h"
 
-#include "support/gui/AccessibleTree.h"
 #include "support/TftpPackets.h"
+#include "support/gui/AccessibleTree.h"
 
 #include "platform/gui/MenuBarModel.h"
 
@@ -28,10 +28,9 @@ struct Created {
 
 // Creation order is tab order.
 const Created CreationOrder[] = {
-    {"FileDropper", -1}, {"FileBtn", -1},     {"FileFld", -1},      {"Placard1", -1},
-    {"TypeBBtn", 0},     {"TypeBBtn", 1},     {"StaticText1", -1},  {"StaticText2", -1},
-    {"StartBtn", -1},    {"TransferPBar", -1}, {"OutputFld", -1},   {"Separator1", -1},
-    {"AddressFld", -1},  {"PasswordFld", -1}, {"ErrorFld", -1},
+    {"FileDropper", -1}, {"FileBtn", -1},     {"FileFld", -1},     {"Placard1", -1},    {"TypeBBtn", 0},
+    {"TypeBBtn", 1},     {"StaticText1", -1}, {"StaticText2", -1}, {"StartBtn", -1},    {"TransferPBar", -1},
+    {"OutputFld", -1},   {"Separator1", -1},  {"AddressFld", -1},  {"PasswordFld", -1}, {"ErrorFld", -1},
 };
 
 // A control's place in the window's coordinates, also inside a container.
@@ -109,8 +108,8 @@ void TFTPWndLayoutTest::controlsAreCreatedInOrderInsideTheWindow()
         next = next->nextInFocusChain();
     } while (next != window->FileBtn());
     // The Send/Receive pair is one stop, at its pressed button.
-    const QList<QWidget*> expected = {window->FileBtn(), window->TypeBBtn(TFTP_Wnd::DirectionSend),
-                                      window->StartBtn(), window->AddressFld(), window->PasswordFld()};
+    const QList<QWidget*> expected = {window->FileBtn(), window->TypeBBtn(TFTP_Wnd::DirectionSend), window->StartBtn(),
+                                      window->AddressFld(), window->PasswordFld()};
     QCOMPARE(chain, expected);
 }
 
@@ -215,8 +214,10 @@ void TFTPWndLayoutTest::fieldsSelectTheirTextOnFocus_data()
 {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("before");
-    QTest::newRow("address") << "AddressFld" << "router.lan";
-    QTest::newRow("password") << "PasswordFld" << "old secret";
+    QTest::newRow("address") << "AddressFld"
+                             << "router.lan";
+    QTest::newRow("password") << "PasswordFld"
+                              << "old secret";
 }
 
 void TFTPWndLayoutTest::fieldsSelectTheirTextOnFocus()
@@ -312,7 +313,6 @@ void TFTPWndLayoutTest::transferTypeItemsFollowTheFrontWindow()
     QCOMPARE(checks(), (QList<bool>{false, false, false, false}));
     delete other;
 }
-
 
 void TFTPWndLayoutTest::everyControlIsNamedForScreenReaders()
 {

@@ -2,16 +2,16 @@
 // it sends a file to the server and then, in a second window, receives it
 // back, both compared byte for byte. Traffic never leaves 127.0.0.1.
 
-#include "shell/Menu.h"
 #include "controls/FilenameField.h"
 #include "controls/IP_Field.h"
 #include "controls/PushButton_Glue.h"
 #include "controls/TFTP_BBtn.h"
 #include "controls/TFTP_Button.h"
-#include "support/gui/DialogResponder.h"
+#include "shell/Menu.h"
 #include "support/TempDir.h"
 #include "support/TftpPackets.h"
 #include "support/TftpdServer.h"
+#include "support/gui/DialogResponder.h"
 #include "window/ElidedLabel.h"
 #include "window/TFTP_Wnd.h"
 
@@ -64,9 +64,8 @@ void TFTPWndLoopbackTest::sendsAndReceivesAgainstTftpd()
     receiver->setAttribute(Qt::WA_DeleteOnClose, false);
     receiver->show();
     receiver->TypeBBtn(TFTP_Wnd::DirectionReceive)->click();
-    dialogs.SetFileAnswer([&fetched](const FileDialogRequest&) {
-        return std::make_shared<FolderItem>(fetched / "firmware.bin");
-    });
+    dialogs.SetFileAnswer(
+        [&fetched](const FileDialogRequest&) { return std::make_shared<FolderItem>(fetched / "firmware.bin"); });
     receiver->FileBtn()->click();
     receiver->AddressFld()->setText(QString::fromStdString(server.ClientAddress()));
     receiver->StartBtn()->click();

@@ -6,8 +6,6 @@
 // windows opened the way the application opens them. ProbeWnd lets a test
 // look at the window's transfer object and mode.
 
-#include "shell/Menu.h"
-#include "shell/Window_Methods.h"
 #include "controls/FilenameField.h"
 #include "controls/IP_Field.h"
 #include "controls/PushButton_Glue.h"
@@ -15,12 +13,14 @@
 #include "controls/TFTP_Button.h"
 #include "controls/TFTP_Dropper.h"
 #include "controls/TextFieldTFTP.h"
-#include "support/gui/DialogResponder.h"
 #include "platform/gui/MenuItem.h"
 #include "platform/gui/WindowList.h"
-#include "support/sim/SimWorld.h"
+#include "shell/Menu.h"
+#include "shell/Window_Methods.h"
 #include "support/ScriptedTftpServer.h"
 #include "support/TempDir.h"
+#include "support/gui/DialogResponder.h"
+#include "support/sim/SimWorld.h"
 #include "window/ElidedLabel.h"
 #include "window/ProgressUpdater.h"
 #include "window/TFTP_Wnd.h"
@@ -55,7 +55,10 @@ inline MenuItem* Item(const QString& name, int index = 0)
 
 class WindowWorld {
 public:
-    WindowWorld() : server(world, ServerAddress) {}
+    WindowWorld()
+        : server(world, ServerAddress)
+    {
+    }
     ~WindowWorld()
     {
         // Windows hold timers and sockets of this world: they go first.
@@ -134,6 +137,9 @@ private:
 };
 
 // What a window shows, in one comparable line per aspect.
-inline bool Shown(const QWidget* control) { return control->isVisibleTo(control->window()); }
+inline bool Shown(const QWidget* control)
+{
+    return control->isVisibleTo(control->window());
+}
 
 }  // namespace ostrel::test
