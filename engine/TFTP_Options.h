@@ -21,9 +21,10 @@ public:
     static constexpr int BlockSizeIPv4 = 1468;
     static constexpr int BlockSizeIPv6 = 1448;
     static constexpr int SmallestBlockSize = 8;  // RFC 2348
-    // Blocks in flight before an ACK; the gain levels out near 64 (RFC 7440)
-    // and some servers refuse more.
-    static constexpr int RequestedWindowSize = 32;
+    // Blocks in flight before an ACK: at a 10 ms round trip the benchmark
+    // moves twice as much with 64 as with 32 (one window a round trip); the
+    // gain levels out near 64 (RFC 7440) and some servers refuse more.
+    static constexpr int RequestedWindowSize = 64;
     // The server's retransmission timeout asked for, in seconds: short, so
     // that a lost packet costs the server little (RFC 2349 allows 1 to 255).
     static constexpr int RequestedTimeoutSeconds = 1;

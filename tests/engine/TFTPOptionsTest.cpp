@@ -40,13 +40,13 @@ TEST(TFTPOptions, AGrantMayOnlyLowerWhatWasAskedAndAnswerWhatWasAsked)
     const TFTP_Options asked = TFTP_Options::ToAsk(false, 0);
     const GrantCase cases[] = {
         {"everything as asked",
-         Fields({{"blksize", "1468"}, {"windowsize", "32"}, {"tsize", "9000"}, {"timeout", "1"}}), true, 1468, 32,
+         Fields({{"blksize", "1468"}, {"windowsize", "64"}, {"tsize", "9000"}, {"timeout", "1"}}), true, 1468, 64,
          9000},
         {"lower sizes", Fields({{"blksize", "1024"}, {"windowsize", "4"}}), true, 1024, 4, std::nullopt},
         {"names in any case", Fields({{"BlkSize", "600"}, {"WINDOWSIZE", "2"}}), true, 600, 2, std::nullopt},
         {"nothing granted", "", true, 512, 1, std::nullopt},
         {"a larger block", Fields({{"blksize", "1469"}}), false, 0, 0, std::nullopt},
-        {"a larger window", Fields({{"windowsize", "33"}}), false, 0, 0, std::nullopt},
+        {"a larger window", Fields({{"windowsize", "65"}}), false, 0, 0, std::nullopt},
         {"a block below 8", Fields({{"blksize", "7"}}), false, 0, 0, std::nullopt},
         {"a window of 0", Fields({{"windowsize", "0"}}), false, 0, 0, std::nullopt},
         {"an option not asked", Fields({{"multicast", "1"}}), false, 0, 0, std::nullopt},
@@ -108,15 +108,15 @@ TEST_F(OptionsTest, TheRequestAsksForOptionsAfterTheModeUnlessThereIsAPassword)
 {
     EXPECT_EQ(StartSending(pk::Pattern(3000)),
               pk::Request(2, "up.bin", "octet") +
-                  Fields({{"blksize", "1468"}, {"windowsize", "32"}, {"tsize", "3000"}, {"timeout", "1"}}));
+                  Fields({{"blksize", "1468"}, {"windowsize", "64"}, {"tsize", "3000"}, {"timeout", "1"}}));
     EXPECT_EQ(StartReceiving(),
               pk::Request(1, "down.bin", "octet") +
-                  Fields({{"blksize", "1468"}, {"windowsize", "32"}, {"tsize", "0"}, {"timeout", "1"}}));
+                  Fields({{"blksize", "1468"}, {"windowsize", "64"}, {"tsize", "0"}, {"timeout", "1"}}));
 
     writer = TFTP_Writer::Create();
     EXPECT_EQ(StartSending("x", "", "2001:db8::7"),
               pk::Request(2, "up.bin", "octet") +
-                  Fields({{"blksize", "1448"}, {"windowsize", "32"}, {"tsize", "1"}, {"timeout", "1"}}))
+                  Fields({{"blksize", "1448"}, {"windowsize", "64"}, {"tsize", "1"}, {"timeout", "1"}}))
         << "a block that fits an IPv6 frame";
 
     // The password sits where the options would go: the request is plain.
