@@ -233,11 +233,14 @@ void FastReport::PrintTargets(std::FILE* out) const
 {
     const std::chrono::microseconds longest = options_.delays.back();
     std::fprintf(out, "Targets:\n");
-    PrintTarget(out, "Ostrel fast against atftp", FastServer::Atftpd, longest, FastClient::Atftp, AsFast);
-    PrintTarget(out, "Ostrel fast against Ostrel plain", FastServer::Atftpd, longest, FastClient::OstrelPlain,
-                PlainFactorWindowed);
-    PrintTarget(out, "Ostrel fast against Ostrel plain", FastServer::TftpdHpa, longest, FastClient::OstrelPlain,
-                PlainFactorBlockOnly);
+    // The ones for a long round trip; the loopback ones follow.
+    if (longest > std::chrono::microseconds(0)) {
+        PrintTarget(out, "Ostrel fast against atftp", FastServer::Atftpd, longest, FastClient::Atftp, AsFast);
+        PrintTarget(out, "Ostrel fast against Ostrel plain", FastServer::Atftpd, longest, FastClient::OstrelPlain,
+                    PlainFactorWindowed);
+        PrintTarget(out, "Ostrel fast against Ostrel plain", FastServer::TftpdHpa, longest,
+                    FastClient::OstrelPlain, PlainFactorBlockOnly);
+    }
     for (const std::chrono::microseconds delay : options_.delays) {
         if (delay <= std::chrono::microseconds(0)) {
             PrintTarget(out, "Ostrel fast against atftp", FastServer::Atftpd, delay, FastClient::Atftp, AsFast);

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <optional>
 #include <set>
+#include <thread>
 #include <utility>
 
 namespace ostrel::bench {
@@ -27,6 +28,8 @@ constexpr std::uint64_t BytesPerKiB = 1024;
 constexpr const char* Loopback = "127.0.0.1";
 constexpr const char* BinaryModeName = "binary";
 constexpr int NoWindowCap = 0;
+constexpr std::chrono::seconds SettleLimit{5};
+constexpr std::chrono::milliseconds SettlePoll{1};
 
 std::string Trimmed(const std::string& text)
 {
@@ -206,7 +209,7 @@ Sample FastRunner::Measure(FastCase& fastCase, int clientPort, int run)
 {
     const TransferFiles files = FilesFor(fastCase, run);
     const ChildResult result = RunClient(Command(fastCase, clientPort, files));
-    if (!PayloadFiles::SameContents(Payload(fastCase.sizeKiB), files.arrived)) {
+    if (!ArrivedIntact(Payload(fastCase.sizeKiB), files.arrived)) {
         // tftp-hpa exits 0 even when the server refused: its output says why.
         throw BenchError(FastReport::ClientLabel(fastCase) + ": " + files.arrived.filename().string()
                          + " did not arrive intact (" + Trimmed(result.output) + ")");
@@ -226,6 +229,29 @@ Sample FastRunner::Measure(FastCase& fastCase, int clientPort, int run)
         NoteGranted(fastCase, result);
     }
     return sample;
+}
+
+bool FastRunner::ArrivedIntact(const std::filesystem::path& expected, const std::filesystem::path& arrived)
+{
+    // A server may acknowledge the last block before it has closed the
+    // file (atftpd writes through stdio): a send's arrival is looked at
+    // again until it is complete or SettleLimit has passed, and the wait
+    // is told, since a client sees the same.
+    if (PayloadFiles::SameContents(expected, arrived)) {
+        return true;
+    }
+    const std::int64_t startNs = ChildProcess::MonotonicNs();
+    const std::int64_t limitNs = startNs + std::chrono::nanoseconds(SettleLimit).count();
+    while (!PayloadFiles::SameContents(expected, arrived)) {
+        if (ChildProcess::MonotonicNs() > limitNs) {
+            return false;
+        }
+        std::this_thread::sleep_for(SettlePoll);
+        Interruption::ThrowIfRequested();
+    }
+    std::fprintf(stderr, "%s was incomplete when the client ended, complete %.1f ms later\n",
+                 arrived.filename().c_str(), static_cast<double>(ChildProcess::MonotonicNs() - startNs) / 1e6);
+    return true;
 }
 
 FastRunner::TransferFiles FastRunner::FilesFor(const FastCase& fastCase, int run) const
