@@ -71,6 +71,8 @@ SocketAddress MappedToIPv6(const SocketAddress& v4address)
     return mapped;
 }
 
+constexpr int ReceiveBufferBytes = 1024 * 1024;
+
 // A full send buffer or a momentary lack of memory loses the datagram, as
 // the network itself may; the protocol's retransmission covers both.
 bool LostQuietly(int error)
@@ -120,6 +122,10 @@ int RealSocketDriver::Bind(int port, const std::string& familyHint)
         v4->sin_port = htons(static_cast<uint16_t>(port));
         local.length = sizeof(sockaddr_in);
     }
+    // Room for a whole window of large blocks even when the event loop
+    // comes late (the kernel caps it at net.core.rmem_max); the default
+    // holds about 90 datagrams of 1.5 KB, a burst of 64 and little more.
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &ReceiveBufferBytes, sizeof ReceiveBufferBytes);
     if (!MakeNonBlocking(fd) || ::bind(fd, local.Raw(), local.length) != 0) {
         const int error = errno;
         ::close(fd);
