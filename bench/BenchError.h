@@ -12,7 +12,8 @@ namespace ostrel::bench {
 class BenchError : public std::runtime_error {
 public:
     explicit BenchError(const std::string& what, bool interrupted = false)
-        : std::runtime_error(what), interrupted_(interrupted)
+        : std::runtime_error(what)
+        , interrupted_(interrupted)
     {
     }
 

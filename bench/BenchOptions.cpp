@@ -39,13 +39,13 @@ bool ParseValue(const std::string& argument, const std::string& value, BenchOpti
         }
     } else if (argument == "--sizes") {
         if (!ParseSizes(value, options.sizesMB)) {
-            error = "--sizes takes sizes in MB from 1 to " + std::to_string(BenchOptions::MaxSizeMB)
-                    + ", separated by commas";
+            error = "--sizes takes sizes in MB from 1 to " + std::to_string(BenchOptions::MaxSizeMB) +
+                ", separated by commas";
             return false;
         }
     } else if (argument == "--together") {
-        if (!ParseNumber(value, options.together) || options.together < 0
-            || options.together > BenchOptions::MaxTogether) {
+        if (!ParseNumber(value, options.together) || options.together < 0 ||
+            options.together > BenchOptions::MaxTogether) {
             error = "--together takes a number from 0 to " + std::to_string(BenchOptions::MaxTogether);
             return false;
         }

@@ -20,8 +20,7 @@ public:
 
     // Options::Parse's result; when there is none, the usage has been
     // printed and `exitCode` says how to end.
-    template <class Options>
-    static std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode)
+    template <class Options> static std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode)
     {
         std::string error;
         auto options = Options::Parse(argc, argv, error);
@@ -34,8 +33,7 @@ public:
     }
 
     // Runs `body` and returns its exit code, or explains why it threw.
-    template <class Body>
-    static int Guarded(const char* program, Body body)
+    template <class Body> static int Guarded(const char* program, Body body)
     {
         try {
             return body();

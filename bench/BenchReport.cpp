@@ -25,7 +25,8 @@ std::string Fixed(double value)
 }  // namespace
 
 BenchReport::BenchReport(const BenchResults& results, const BenchOptions& options)
-    : results_(results), options_(options)
+    : results_(results)
+    , options_(options)
 {
 }
 
@@ -76,13 +77,15 @@ void BenchReport::PrintHeading(std::FILE* out) const
     } else {
         std::fprintf(out, "No load of the benchmark's own besides the transfers.\n");
     }
-    std::fprintf(out, "Medians of %d runs (MB/s range: slowest-fastest run). MB = 1,048,576 bytes;\n"
-                      "a block is one DATA packet of 512 bytes.\n",
+    std::fprintf(out,
+                 "Medians of %d runs (MB/s range: slowest-fastest run). MB = 1,048,576 bytes;\n"
+                 "a block is one DATA packet of 512 bytes.\n",
                  options_.repeat);
-    std::fprintf(out, "Time runs from starting the client process to the acknowledgement of the last block;\n"
-                      "CPU and peak RSS are the client process's own (wait4 rusage). NxS MB: N transfers\n"
-                      "at once, Ostrel's in one process, tftp-hpa's in N; time until the last one's data\n"
-                      "is done, MB/s and blocks/s of all together, CPU added up, the largest RSS.\n\n");
+    std::fprintf(out,
+                 "Time runs from starting the client process to the acknowledgement of the last block;\n"
+                 "CPU and peak RSS are the client process's own (wait4 rusage). NxS MB: N transfers\n"
+                 "at once, Ostrel's in one process, tftp-hpa's in N; time until the last one's data\n"
+                 "is done, MB/s and blocks/s of all together, CPU added up, the largest RSS.\n\n");
     std::fprintf(out, "%-8s %10s  %-9s %9s %13s %10s %7s %9s %13s\n", "", "size", "client", "MB/s", "(range)",
                  "blocks/s", "CPU s", "CPU us/bl", "peak RSS KiB");
 }
@@ -118,14 +121,15 @@ void BenchReport::PrintRatio(std::FILE* out, const BenchCase& tftp) const
     const double ratio = tftp.samples.MedianDataSeconds() / ostrel->samples.MedianDataSeconds();
     const double target = tftp.transfers > 1 ? TogetherRatioTarget : ThroughputRatioTarget;
     const double cpuRatio = ostrel->samples.MedianCpuSeconds() / tftp.samples.MedianCpuSeconds();
-    std::fprintf(out, "%-8s %10s  Ostrel / tftp-hpa throughput: %.2f (target at least %.1f: %s); CPU: %.2f\n", "",
-                 "", ratio, target, Verdict(ratio >= target), cpuRatio);
+    std::fprintf(out, "%-8s %10s  Ostrel / tftp-hpa throughput: %.2f (target at least %.1f: %s); CPU: %.2f\n", "", "",
+                 ratio, target, Verdict(ratio >= target), cpuRatio);
 }
 
 void BenchReport::PrintCompletionTimes(std::FILE* out) const
 {
-    std::fprintf(out, "\nOstrel receive until the transfer reports success (after the last block it waits one\n"
-                      "3 s retransmission period for a repeated last block; tftp-hpa exits at once):\n");
+    std::fprintf(out,
+                 "\nOstrel receive until the transfer reports success (after the last block it waits one\n"
+                 "3 s retransmission period for a repeated last block; tftp-hpa exits at once):\n");
     for (const BenchCase& c : results_.cases) {
         if (c.direction == Direction::Receive && c.client == Client::Ostrel && c.transfers == 1) {
             std::fprintf(out, "  %4llu MB: data %.2f s, success reported after %.2f s\n",

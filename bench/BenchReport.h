@@ -5,8 +5,8 @@
 // Ostrel's peak memory for the smallest and the largest file, each with
 // its target and whether it was met.
 
-#include "bench/BenchResults.h"
 #include "bench/BenchOptions.h"
+#include "bench/BenchResults.h"
 
 #include <cstdint>
 #include <cstdio>

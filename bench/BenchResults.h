@@ -11,7 +11,7 @@ namespace ostrel::bench {
 
 struct BenchResults {
     std::vector<BenchCase> cases;
-    long rssFloorKiB = 0;  // ru_maxrss of a child that does nothing
+    long rssFloorKiB = 0;   // ru_maxrss of a child that does nothing
     int loadProcesses = 0;  // spinning processes during the run; 0: none
 
     const BenchCase* Find(Direction direction, std::uint64_t sizeMB, Client client, int transfers = 1) const

@@ -34,7 +34,8 @@ std::string Trimmed(const std::string& text)
 }  // namespace
 
 BenchRunner::BenchRunner(BenchOptions options, std::filesystem::path selfBinary)
-    : options_(std::move(options)), self_(std::move(selfBinary))
+    : options_(std::move(options))
+    , self_(std::move(selfBinary))
 {
 }
 
@@ -111,8 +112,7 @@ std::vector<Client> BenchRunner::ClientsFor(std::uint64_t sizeMB) const
 {
     // The 1 MB file is Ostrel's memory reference; it is compared with
     // tftp-hpa only when it was asked for as a size of its own.
-    const bool compared = std::find(options_.sizesMB.begin(), options_.sizesMB.end(), sizeMB)
-                          != options_.sizesMB.end();
+    const bool compared = std::find(options_.sizesMB.begin(), options_.sizesMB.end(), sizeMB) != options_.sizesMB.end();
     if (compared) {
         return {Client::Ostrel, Client::TftpHpa};
     }
@@ -128,8 +128,7 @@ long BenchRunner::MeasureRssFloor()
 void BenchRunner::MakePayloads()
 {
     std::vector<std::uint64_t> sizes = AllSizes();
-    if (options_.together > 0
-        && std::find(sizes.begin(), sizes.end(), BenchOptions::TogetherSizeMB) == sizes.end()) {
+    if (options_.together > 0 && std::find(sizes.begin(), sizes.end(), BenchOptions::TogetherSizeMB) == sizes.end()) {
         sizes.push_back(BenchOptions::TogetherSizeMB);
     }
     for (const std::uint64_t size : sizes) {
@@ -146,8 +145,8 @@ void BenchRunner::MeasureCase(BenchCase& benchCase, int run)
     const double megabytes = static_cast<double>(benchCase.sizeMB) * benchCase.transfers;
     std::fprintf(stderr, "%-7s %2dx %4llu MB  %-8s run %d/%d: %8.2f MB/s  %6.2f CPU s  %7ld KiB\n",
                  BenchReport::DirectionName(benchCase.direction), benchCase.transfers,
-                 static_cast<unsigned long long>(benchCase.sizeMB), BenchReport::ClientName(benchCase.client),
-                 run + 1, options_.repeat, megabytes / sample.dataSeconds, sample.cpuSeconds, sample.maxRssKiB);
+                 static_cast<unsigned long long>(benchCase.sizeMB), BenchReport::ClientName(benchCase.client), run + 1,
+                 options_.repeat, megabytes / sample.dataSeconds, sample.cpuSeconds, sample.maxRssKiB);
 }
 
 BenchRunner::TransferFiles BenchRunner::FilesFor(const BenchCase& benchCase, int run, int index) const
@@ -215,8 +214,9 @@ Sample BenchRunner::Measure(const BenchCase& benchCase, int run)
                 command.insert(command.end(), {OstrelDirection(benchCase.direction), each.local.string()});
             }
         } else {
-            command.insert(command.end(), {OstrelChild::Argument, OstrelDirection(benchCase.direction),
-                                           server_->ClientAddress(), files[0].local.string()});
+            command.insert(command.end(),
+                           {OstrelChild::Argument, OstrelDirection(benchCase.direction), server_->ClientAddress(),
+                            files[0].local.string()});
         }
         commands.push_back(std::move(command));
     } else {
@@ -226,8 +226,8 @@ Sample BenchRunner::Measure(const BenchCase& benchCase, int run)
     }
 
     const std::vector<ChildResult> results = RunClients(commands);
-    const std::string what = std::string(BenchReport::DirectionName(benchCase.direction)) + " by "
-                             + BenchReport::ClientName(benchCase.client);
+    const std::string what = std::string(BenchReport::DirectionName(benchCase.direction)) + " by " +
+        BenchReport::ClientName(benchCase.client);
     for (std::size_t i = 0; i < files.size(); ++i) {
         Verify(Payload(benchCase.sizeMB), files[i].arrived, results[std::min(i, results.size() - 1)], what);
         std::filesystem::remove(files[i].arrived);
@@ -239,8 +239,15 @@ Sample BenchRunner::Measure(const BenchCase& benchCase, int run)
 std::vector<std::string> BenchRunner::TftpCommand(const char* command, const std::string& first,
                                                   const std::string& second) const
 {
-    return {options_.tftpBinary, server_->Address(), std::to_string(server_->Port()), "-m",
-            BinaryModeName, "-c", command, first, second};
+    return {options_.tftpBinary,
+            server_->Address(),
+            std::to_string(server_->Port()),
+            "-m",
+            BinaryModeName,
+            "-c",
+            command,
+            first,
+            second};
 }
 
 std::vector<ChildResult> BenchRunner::RunClients(const std::vector<std::vector<std::string>>& commands) const
@@ -261,8 +268,8 @@ std::vector<ChildResult> BenchRunner::RunClients(const std::vector<std::vector<s
             throw BenchError(program + " took longer than " + std::to_string(ClientTimeLimit.count()) + " s");
         }
         if (!results[i].Succeeded()) {
-            throw BenchError(program + " failed (exit " + std::to_string(results[i].exitCode) + "): "
-                             + Trimmed(results[i].output));
+            throw BenchError(program + " failed (exit " + std::to_string(results[i].exitCode) +
+                             "): " + Trimmed(results[i].output));
         }
     }
     return results;
@@ -317,8 +324,8 @@ void BenchRunner::Verify(const std::filesystem::path& expected, const std::files
 {
     if (!PayloadFiles::SameContents(expected, actual)) {
         // tftp-hpa exits 0 even when the server refused: its output says why.
-        throw BenchError(what + ": " + actual.filename().string() + " did not arrive intact"
-                         + (result.output.empty() ? std::string() : " (" + Trimmed(result.output) + ")"));
+        throw BenchError(what + ": " + actual.filename().string() + " did not arrive intact" +
+                         (result.output.empty() ? std::string() : " (" + Trimmed(result.output) + ")"));
     }
 }
 

@@ -3,13 +3,13 @@
 // loopback (and the CPU load for a busy run), and for each size and
 // direction runs Ostrel's engine and tftp-hpa's client alternately, each in
 // a child process of its own, a number of times; then many transfers at
-// once, Ostrel's in one process and tftp-hpa's in as many processes. Every transfer is verified byte for byte before its
-// figures count; the first failure ends the run with a BenchError.
+// once, Ostrel's in one process and tftp-hpa's in as many processes. Every transfer is verified byte for byte before
+// its figures count; the first failure ends the run with a BenchError.
 
-#include "bench/BenchResults.h"
 #include "bench/BenchOptions.h"
-#include "bench/ChildProcess.h"
+#include "bench/BenchResults.h"
 #include "bench/BenchWorkspace.h"
+#include "bench/ChildProcess.h"
 #include "support/TftpdServer.h"
 
 #include <filesystem>
@@ -59,8 +59,8 @@ private:
     Sample ToSample(const BenchCase& benchCase, const std::vector<ChildResult>& results) const;
     // transfersInOneLoop: 0 for a single transfer's child.
     static std::int64_t OstrelDataDoneNs(const ChildResult& result, int transfersInOneLoop);
-    void Verify(const std::filesystem::path& expected, const std::filesystem::path& actual,
-                const ChildResult& result, const std::string& what) const;
+    void Verify(const std::filesystem::path& expected, const std::filesystem::path& actual, const ChildResult& result,
+                const std::string& what) const;
 
     static std::string PayloadName(std::uint64_t sizeMB);
     static const char* ClientTag(Client client);

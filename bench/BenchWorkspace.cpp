@@ -10,7 +10,8 @@
 
 namespace ostrel::bench {
 
-BenchWorkspace::BenchWorkspace(const char* prefix) : scratch_(prefix)
+BenchWorkspace::BenchWorkspace(const char* prefix)
+    : scratch_(prefix)
 {
     served_ = scratch_.Folder("served", true);
     outbox_ = scratch_.Folder("outbox");
@@ -32,8 +33,7 @@ testsupport::LoopbackServer::Settings BenchWorkspace::ServerSettings(const std::
 }
 
 template <class Server>
-std::unique_ptr<Server> BenchWorkspace::Started(testsupport::LoopbackServer::Settings settings,
-                                                const char* name) const
+std::unique_ptr<Server> BenchWorkspace::Started(testsupport::LoopbackServer::Settings settings, const char* name) const
 {
     try {
         auto server = std::make_unique<Server>(std::move(settings));

@@ -15,7 +15,10 @@ namespace {
 constexpr pid_t Reaped = -1;
 }
 
-ChildGroup::ChildGroup(std::filesystem::path outputFolder) : folder_(std::move(outputFolder)) {}
+ChildGroup::ChildGroup(std::filesystem::path outputFolder)
+    : folder_(std::move(outputFolder))
+{
+}
 
 ChildGroup::~ChildGroup()
 {
@@ -109,8 +112,7 @@ void ChildGroup::ReapAll()
             continue;
         }
         int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
         pid = Reaped;
     }
 }

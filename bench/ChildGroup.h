@@ -40,8 +40,8 @@ private:
     void ReapAll();
 
     std::filesystem::path folder_;
-    pid_t group_ = 0;           // 0 until the first child leads it
-    std::vector<pid_t> pids_;   // -1 once reaped
+    pid_t group_ = 0;          // 0 until the first child leads it
+    std::vector<pid_t> pids_;  // -1 once reaped
     std::vector<std::filesystem::path> outputs_;
     std::vector<ChildResult> results_;
 };

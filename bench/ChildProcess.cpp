@@ -64,8 +64,7 @@ std::filesystem::path ChildProcess::SelfProgram()
     return std::string(path, static_cast<std::size_t>(length));
 }
 
-pid_t ChildProcess::Start(const std::vector<std::string>& argv, const std::filesystem::path& outputFile,
-                         pid_t group)
+pid_t ChildProcess::Start(const std::vector<std::string>& argv, const std::filesystem::path& outputFile, pid_t group)
 {
     const int outputFd = ::open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (outputFd < 0) {
@@ -108,7 +107,7 @@ pid_t ChildProcess::Start(const std::vector<std::string>& argv, const std::files
 
 void ChildProcess::ArmTimeLimit(std::chrono::seconds limit)
 {
-    struct sigaction action {};
+    struct sigaction action { };
     action.sa_handler = OnAlarm;
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0;
@@ -127,8 +126,7 @@ void ChildProcess::DisarmTimeLimit()
     ::alarm(0);
 }
 
-void ChildProcess::Finish(ChildResult& result, int status, const rusage& usage,
-                          const std::filesystem::path& outputFile)
+void ChildProcess::Finish(ChildResult& result, int status, const rusage& usage, const std::filesystem::path& outputFile)
 {
     result.exited = WIFEXITED(status);
     result.exitCode = result.exited ? WEXITSTATUS(status) : -1;

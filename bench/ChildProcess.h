@@ -20,15 +20,15 @@
 namespace ostrel::bench {
 
 struct ChildResult {
-    bool exited = false;        // false: killed by a signal (or the time limit)
+    bool exited = false;  // false: killed by a signal (or the time limit)
     int exitCode = -1;
     bool timedOut = false;
-    std::int64_t startNs = 0;   // CLOCK_MONOTONIC just before fork
-    std::int64_t endNs = 0;     // CLOCK_MONOTONIC when wait4 returned
+    std::int64_t startNs = 0;  // CLOCK_MONOTONIC just before fork
+    std::int64_t endNs = 0;    // CLOCK_MONOTONIC when wait4 returned
     double userSeconds = 0;
     double systemSeconds = 0;
     long maxRssKiB = 0;
-    std::string output;         // what the child wrote to stdout and stderr
+    std::string output;  // what the child wrote to stdout and stderr
 
     double WallSeconds() const { return static_cast<double>(endNs - startNs) / 1e9; }
     double CpuSeconds() const { return userSeconds + systemSeconds; }

@@ -10,8 +10,7 @@
 namespace ostrel::bench::CommandLine {
 
 // The whole of `text` as a number; nothing else around it.
-template <class Number>
-bool ParseNumber(const std::string& text, Number& value)
+template <class Number> bool ParseNumber(const std::string& text, Number& value)
 {
     const char* end = text.data() + text.size();
     const auto [rest, error] = std::from_chars(text.data(), end, value);

@@ -46,8 +46,7 @@ void CpuLoad::Stop()
     }
     for (const pid_t pid : pids_) {
         int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
     }
     pids_.clear();
     Interruption::SetLoadGroup(-1);

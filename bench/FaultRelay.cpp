@@ -23,9 +23,9 @@ namespace ostrel::bench {
 namespace {
 
 constexpr std::size_t LargestDatagram = 65536;
-constexpr int SocketBufferBytes = 1 << 20;   // room for 50 transfers' bursts
+constexpr int SocketBufferBytes = 1 << 20;  // room for 50 transfers' bursts
 constexpr int EventsPerWait = 64;
-constexpr int DatagramsPerTurn = 64;          // then the other sockets get theirs
+constexpr int DatagramsPerTurn = 64;  // then the other sockets get theirs
 constexpr int OpReadRequest = 1;
 constexpr int OpWriteRequest = 2;
 constexpr std::size_t RequestNameOffset = 2;
@@ -43,8 +43,8 @@ std::int64_t Nanoseconds(std::chrono::nanoseconds span)
 
 bool IsRequest(const std::string& bytes)
 {
-    return bytes.size() > RequestNameOffset && bytes[0] == 0
-           && (bytes[1] == OpReadRequest || bytes[1] == OpWriteRequest);
+    return bytes.size() > RequestNameOffset && bytes[0] == 0 &&
+        (bytes[1] == OpReadRequest || bytes[1] == OpWriteRequest);
 }
 
 // The file name of a request, up to its zero byte.
@@ -130,7 +130,8 @@ struct FaultRelay::Session {
 };
 
 FaultRelay::FaultRelay(int serverPort, FaultSettings settings)
-    : settings_(settings), server_(LoopbackEndpoint(serverPort))
+    : settings_(settings)
+    , server_(LoopbackEndpoint(serverPort))
 {
     epollFd_ = ::epoll_create1(EPOLL_CLOEXEC);
     timerFd_ = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);

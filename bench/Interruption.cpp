@@ -37,7 +37,7 @@ extern "C" void OnStopSignal(int signal)
 
 void Interruption::Install()
 {
-    struct sigaction action {};
+    struct sigaction action { };
     action.sa_handler = OnStopSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0;  // no SA_RESTART: a blocked wait returns and looks at the flag

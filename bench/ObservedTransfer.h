@@ -14,13 +14,14 @@
 
 namespace ostrel::bench {
 
-template <class Direction>
-class ObservedTransfer final : public Direction {
+template <class Direction> class ObservedTransfer final : public Direction {
 public:
     using Callback = std::function<void()>;
 
     ObservedTransfer(int dataDoneStage, Callback onDataDone, Callback onEnded)
-        : dataDoneStage_(dataDoneStage), onDataDone_(std::move(onDataDone)), onEnded_(std::move(onEnded))
+        : dataDoneStage_(dataDoneStage)
+        , onDataDone_(std::move(onDataDone))
+        , onEnded_(std::move(onEnded))
     {
     }
 

@@ -32,8 +32,7 @@ void MakeRandomFile(const std::filesystem::path& file, std::uint64_t size)
         throw BenchError("cannot write " + file.string());
     }
     using std::filesystem::perms;
-    std::filesystem::permissions(file, perms::owner_read | perms::owner_write | perms::group_read
-                                           | perms::others_read);
+    std::filesystem::permissions(file, perms::owner_read | perms::owner_write | perms::group_read | perms::others_read);
 }
 
 bool SameContents(const std::filesystem::path& a, const std::filesystem::path& b)
@@ -54,8 +53,8 @@ bool SameContents(const std::filesystem::path& a, const std::filesystem::path& b
     while (inA && inB) {
         inA.read(bufferA.data(), static_cast<std::streamsize>(bufferA.size()));
         inB.read(bufferB.data(), static_cast<std::streamsize>(bufferB.size()));
-        if (inA.gcount() != inB.gcount()
-            || std::memcmp(bufferA.data(), bufferB.data(), static_cast<std::size_t>(inA.gcount())) != 0) {
+        if (inA.gcount() != inB.gcount() ||
+            std::memcmp(bufferA.data(), bufferB.data(), static_cast<std::size_t>(inA.gcount())) != 0) {
             return false;
         }
     }

@@ -20,8 +20,7 @@ public:
     long MedianMaxRssKiB() const;
 
 private:
-    template <class Field>
-    std::vector<double> Values(Field Sample::*field) const
+    template <class Field> std::vector<double> Values(Field Sample::*field) const
     {
         std::vector<double> values;
         for (const Sample& sample : samples_) {

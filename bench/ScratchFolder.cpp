@@ -40,8 +40,9 @@ std::filesystem::path ScratchFolder::Folder(const char* name, bool worldWritable
     const std::filesystem::path folder = path_ / name;
     std::filesystem::create_directories(folder);
     // The folders above must be reachable by the server too.
-    std::filesystem::permissions(path_, std::filesystem::perms::all ^ std::filesystem::perms::group_write
-                                            ^ std::filesystem::perms::others_write);
+    std::filesystem::permissions(path_,
+                                 std::filesystem::perms::all ^ std::filesystem::perms::group_write ^
+                                     std::filesystem::perms::others_write);
     if (worldWritable) {
         std::filesystem::permissions(folder, std::filesystem::perms::all);
     }

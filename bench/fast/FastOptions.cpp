@@ -106,9 +106,10 @@ std::uint64_t FastOptions::LockStepSizeKiB(std::chrono::microseconds delay) cons
 {
     std::uint64_t size = sizeMB * KiBPerMB;
     if (delay > std::chrono::microseconds(0)) {
-        size = std::min(size, delay < ShortDelay  ? ShortDelaySizeKiB
-                              : delay < LongDelay ? MediumDelaySizeKiB
-                                                  : LongDelaySizeKiB);
+        size = std::min(size,
+                        delay < ShortDelay      ? ShortDelaySizeKiB
+                            : delay < LongDelay ? MediumDelaySizeKiB
+                                                : LongDelaySizeKiB);
     }
     return size;
 }

@@ -25,7 +25,8 @@ const char* Verdict(bool met)
 }  // namespace
 
 FastReport::FastReport(const FastResults& results, const FastOptions& options)
-    : results_(results), options_(options)
+    : results_(results)
+    , options_(options)
 {
 }
 
@@ -103,8 +104,8 @@ const FastCase* FastReport::Find(FastServer server, std::chrono::microseconds de
                                  FastClient client) const
 {
     for (const FastCase& c : results_.cases) {
-        if (!c.windowComparison && c.server == server && c.delay == delay && c.direction == direction
-            && c.client == client) {
+        if (!c.windowComparison && c.server == server && c.delay == delay && c.direction == direction &&
+            c.client == client) {
             return &c;
         }
     }
@@ -127,22 +128,24 @@ void FastReport::PrintHeading(std::FILE* out) const
     std::strftime(date, sizeof date, "%Y-%m-%d", std::localtime(&now));
     utsname system{};
     ::uname(&system);
-    std::fprintf(out, "Fast transfers, %s, Linux %s, %s, medians of %d runs, %s. Lock-step transfers move %s below\n"
-                      "2 ms one way, %s below 10 ms, %s from there; windowed ones %s.\n\n",
-                 date, system.release,
-                 results_.loadProcesses > 0 ? ("busy: " + std::to_string(results_.loadProcesses)
-                                               + " spinning processes").c_str()
-                                            : "quiet",
-                 options_.repeat, "MB = 2^20 bytes", Size(options_.LockStepSizeKiB(std::chrono::microseconds(1))).c_str(),
-                 Size(options_.LockStepSizeKiB(std::chrono::microseconds(2000))).c_str(),
-                 Size(options_.LockStepSizeKiB(std::chrono::microseconds(10000))).c_str(),
-                 Size(options_.LockStepSizeKiB(FastOptions::Direct)).c_str());
+    std::fprintf(
+        out,
+        "Fast transfers, %s, Linux %s, %s, medians of %d runs, %s. Lock-step transfers move %s below\n"
+        "2 ms one way, %s below 10 ms, %s from there; windowed ones %s.\n\n",
+        date, system.release,
+        results_.loadProcesses > 0 ? ("busy: " + std::to_string(results_.loadProcesses) + " spinning processes").c_str()
+                                   : "quiet",
+        options_.repeat, "MB = 2^20 bytes", Size(options_.LockStepSizeKiB(std::chrono::microseconds(1))).c_str(),
+        Size(options_.LockStepSizeKiB(std::chrono::microseconds(2000))).c_str(),
+        Size(options_.LockStepSizeKiB(std::chrono::microseconds(10000))).c_str(),
+        Size(options_.LockStepSizeKiB(FastOptions::Direct)).c_str());
 }
 
 void FastReport::PrintSideBySide(std::FILE* out) const
 {
-    std::fprintf(out, "| Server | One way | Direction | Ostrel plain | Ostrel fast | tftp-hpa | atftp | fast / plain "
-                      "| fast / atftp | plain / tftp-hpa |\n|---|---|---|---|---|---|---|---|---|---|\n");
+    std::fprintf(out,
+                 "| Server | One way | Direction | Ostrel plain | Ostrel fast | tftp-hpa | atftp | fast / plain "
+                 "| fast / atftp | plain / tftp-hpa |\n|---|---|---|---|---|---|---|---|---|---|\n");
     for (const FastServer server : {FastServer::TftpdHpa, FastServer::Atftpd}) {
         for (const std::chrono::microseconds delay : options_.delays) {
             for (const Direction direction : {Direction::Send, Direction::Receive}) {
@@ -153,7 +156,8 @@ void FastReport::PrintSideBySide(std::FILE* out) const
                 if (plain == nullptr || fast == nullptr || tftp == nullptr || atftp == nullptr) {
                     continue;
                 }
-                std::fprintf(out, "| %s | %s | %s | %.3g (%s) | %.3g (%s) | %.3g (%s) | %.3g (%s) | %.3g | %.2f | %.2f |\n",
+                std::fprintf(out,
+                             "| %s | %s | %s | %.3g (%s) | %.3g (%s) | %.3g (%s) | %.3g (%s) | %.3g | %.2f | %.2f |\n",
                              ServerName(server), DelayName(delay).c_str(), DirectionName(direction), MBps(*plain),
                              Size(plain->sizeKiB).c_str(), MBps(*fast), Size(fast->sizeKiB).c_str(), MBps(*tftp),
                              Size(tftp->sizeKiB).c_str(), MBps(*atftp), Size(atftp->sizeKiB).c_str(),
@@ -166,8 +170,9 @@ void FastReport::PrintSideBySide(std::FILE* out) const
 
 void FastReport::PrintCases(std::FILE* out) const
 {
-    std::fprintf(out, "| Server | One way | Direction | Client | Size | MB/s | range | CPU s | peak RSS MB "
-                      "| granted block / window |\n|---|---|---|---|---|---|---|---|---|---|\n");
+    std::fprintf(out,
+                 "| Server | One way | Direction | Client | Size | MB/s | range | CPU s | peak RSS MB "
+                 "| granted block / window |\n|---|---|---|---|---|---|---|---|---|---|\n");
     for (const FastCase& c : results_.cases) {
         const double size = static_cast<double>(c.sizeKiB) / KiBPerMB;
         std::string granted = "-";
@@ -188,9 +193,10 @@ void FastReport::PrintWindows(std::FILE* out) const
     if (options_.windows.empty()) {
         return;
     }
-    std::fprintf(out, "Window sizes against atftpd at %s one way (Ostrel's smaller windows: the relay lowers its "
-                      "request; larger ones it cannot ask for):\n\n| Window | Direction | Ostrel fast MB/s | atftp MB/s |\n"
-                      "|---|---|---|---|\n",
+    std::fprintf(out,
+                 "Window sizes against atftpd at %s one way (Ostrel's smaller windows: the relay lowers its "
+                 "request; larger ones it cannot ask for):\n\n| Window | Direction | Ostrel fast MB/s | atftp MB/s |\n"
+                 "|---|---|---|---|\n",
                  DelayName(std::max(options_.delays.back(), std::chrono::microseconds(0))).c_str());
     // The window Ostrel asks for comes from the main rows.
     std::set<int> windows(options_.windows.begin(), options_.windows.end());
@@ -208,7 +214,8 @@ void FastReport::PrintWindows(std::FILE* out) const
                 std::snprintf(figure, sizeof figure, "%.3g", MBps(c));
                 (c.client == FastClient::OstrelFast ? ostrel : atftp) = figure;
             }
-            std::fprintf(out, "| %d | %s | %s | %s |\n", window, DirectionName(direction), ostrel.c_str(), atftp.c_str());
+            std::fprintf(out, "| %d | %s | %s | %s |\n", window, DirectionName(direction), ostrel.c_str(),
+                         atftp.c_str());
         }
     }
     std::fprintf(out, "\n");
@@ -238,8 +245,8 @@ void FastReport::PrintTargets(std::FILE* out) const
         PrintTarget(out, "Ostrel fast against atftp", FastServer::Atftpd, longest, FastClient::Atftp, AsFast);
         PrintTarget(out, "Ostrel fast against Ostrel plain", FastServer::Atftpd, longest, FastClient::OstrelPlain,
                     PlainFactorWindowed);
-        PrintTarget(out, "Ostrel fast against Ostrel plain", FastServer::TftpdHpa, longest,
-                    FastClient::OstrelPlain, PlainFactorBlockOnly);
+        PrintTarget(out, "Ostrel fast against Ostrel plain", FastServer::TftpdHpa, longest, FastClient::OstrelPlain,
+                    PlainFactorBlockOnly);
     }
     for (const std::chrono::microseconds delay : options_.delays) {
         if (delay <= std::chrono::microseconds(0)) {

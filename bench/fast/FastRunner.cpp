@@ -56,7 +56,9 @@ int ValueOf(const std::string& report, const char* key)
 }  // namespace
 
 FastRunner::FastRunner(FastOptions options, std::filesystem::path selfBinary)
-    : options_(std::move(options)), self_(std::move(selfBinary)), workspace_("ostrel-fastbench")
+    : options_(std::move(options))
+    , self_(std::move(selfBinary))
+    , workspace_("ostrel-fastbench")
 {
 }
 
@@ -130,13 +132,12 @@ FastCase FastRunner::MakeCase(FastServer server, std::chrono::microseconds delay
     fastCase.direction = direction;
     fastCase.client = client;
     fastCase.window = window;
-    fastCase.sizeKiB = Windowed(server, client) ? options_.LockStepSizeKiB(FastOptions::Direct)
-                                                : options_.LockStepSizeKiB(delay);
+    fastCase.sizeKiB =
+        Windowed(server, client) ? options_.LockStepSizeKiB(FastOptions::Direct) : options_.LockStepSizeKiB(delay);
     return fastCase;
 }
 
-void FastRunner::MeasureDelay(FastServer server, int serverPort, std::chrono::microseconds delay,
-                              FastResults& results)
+void FastRunner::MeasureDelay(FastServer server, int serverPort, std::chrono::microseconds delay, FastResults& results)
 {
     const int asked = TFTP_Options::RequestedWindowSize;
     for (const Direction direction : {Direction::Send, Direction::Receive}) {
@@ -211,8 +212,8 @@ Sample FastRunner::Measure(FastCase& fastCase, int clientPort, int run)
     const ChildResult result = RunClient(Command(fastCase, clientPort, files));
     if (!ArrivedIntact(Payload(fastCase.sizeKiB), files.arrived)) {
         // tftp-hpa exits 0 even when the server refused: its output says why.
-        throw BenchError(FastReport::ClientLabel(fastCase) + ": " + files.arrived.filename().string()
-                         + " did not arrive intact (" + Trimmed(result.output) + ")");
+        throw BenchError(FastReport::ClientLabel(fastCase) + ": " + files.arrived.filename().string() +
+                         " did not arrive intact (" + Trimmed(result.output) + ")");
     }
     std::filesystem::remove(files.arrived);
     std::filesystem::remove(files.local);
@@ -280,29 +281,38 @@ FastRunner::TransferFiles FastRunner::FilesFor(const FastCase& fastCase, int run
     return files;
 }
 
-std::vector<std::string> FastRunner::Command(const FastCase& fastCase, int clientPort,
-                                             const TransferFiles& files) const
+std::vector<std::string> FastRunner::Command(const FastCase& fastCase, int clientPort, const TransferFiles& files) const
 {
     const bool send = fastCase.direction == Direction::Send;
     const std::string port = std::to_string(clientPort);
     switch (fastCase.client) {
     case FastClient::OstrelPlain:
     case FastClient::OstrelFast:
-        return {self_.string(), FastChild::Argument,
+        return {self_.string(),
+                FastChild::Argument,
                 fastCase.client == FastClient::OstrelFast ? FastChild::Fast : FastChild::Plain,
                 send ? OstrelChild::SendDirection : OstrelChild::ReceiveDirection,
-                std::string(Loopback) + ":" + port, files.local.string()};
+                std::string(Loopback) + ":" + port,
+                files.local.string()};
     case FastClient::TftpHpa:
-        return {options_.tftpBinary, Loopback, port, "-m", BinaryModeName, "-c", send ? "put" : "get",
-                send ? files.local.string() : files.remote, send ? files.remote : files.local.string()};
+        return {options_.tftpBinary,
+                Loopback,
+                port,
+                "-m",
+                BinaryModeName,
+                "-c",
+                send ? "put" : "get",
+                send ? files.local.string() : files.remote,
+                send ? files.remote : files.local.string()};
     case FastClient::Atftp:
         break;
     }
     std::vector<std::string> command = {options_.atftpBinary};
     const std::vector<std::string> asked = AtftpOptions(fastCase.window);
     command.insert(command.end(), asked.begin(), asked.end());
-    command.insert(command.end(), {send ? "--put" : "--get", "--local-file", files.local.string(), "--remote-file",
-                                   files.remote, Loopback, port});
+    command.insert(command.end(),
+                   {send ? "--put" : "--get", "--local-file", files.local.string(), "--remote-file", files.remote,
+                    Loopback, port});
     return command;
 }
 
@@ -313,8 +323,8 @@ ChildResult FastRunner::RunClient(const std::vector<std::string>& command) const
         throw BenchError(command[0] + " took longer than " + std::to_string(ClientTimeLimit.count()) + " s");
     }
     if (!result.Succeeded()) {
-        throw BenchError(command[0] + " failed (exit " + std::to_string(result.exitCode)
-                         + "): " + Trimmed(result.output));
+        throw BenchError(command[0] + " failed (exit " + std::to_string(result.exitCode) +
+                         "): " + Trimmed(result.output));
     }
     return result;
 }

@@ -44,8 +44,8 @@ private:
     // Through a relay of `delay` with `windowCap` (or straight to the
     // server for FastOptions::Direct), each case `repeat` times, the order
     // of the clients turned round every other run.
-    void MeasureAlternately(std::vector<FastCase> cases, int serverPort, std::chrono::microseconds delay,
-                            int windowCap, FastResults& results);
+    void MeasureAlternately(std::vector<FastCase> cases, int serverPort, std::chrono::microseconds delay, int windowCap,
+                            FastResults& results);
     FastCase MakeCase(FastServer server, std::chrono::microseconds delay, Direction direction, FastClient client,
                       int window) const;
     Sample Measure(FastCase& fastCase, int clientPort, int run);

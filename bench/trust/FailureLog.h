@@ -10,7 +10,10 @@ namespace ostrel::bench {
 
 class FailureLog {
 public:
-    explicit FailureLog(std::filesystem::path file) : file_(std::move(file)) {}
+    explicit FailureLog(std::filesystem::path file)
+        : file_(std::move(file))
+    {
+    }
 
     void Record(const std::string& entry);
     int Count() const { return count_; }

@@ -12,7 +12,7 @@ namespace ostrel::bench {
 
 struct RunSummary {
     std::string part;
-    int run = 0;   // from 1
+    int run = 0;  // from 1
     int runs = 0;
     double wallSeconds = 0;
     std::vector<TransferOutcome> transfers;

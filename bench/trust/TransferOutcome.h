@@ -2,8 +2,8 @@
 // How one planned transfer went: what Ostrel reported, whether the bytes
 // arrived intact, how long it took, and what the relay counted.
 
-#include "bench/trust/PlannedTransfer.h"
 #include "bench/TransferCounts.h"
+#include "bench/trust/PlannedTransfer.h"
 
 #include <cstdint>
 #include <string>
@@ -25,7 +25,7 @@ struct TransferOutcome {
     // The fewest datagrams Ostrel can send for the file: the request and
     // one per block (DATA or ACK), the short last block included.
     std::uint64_t leastSent = 0;
-    std::string output;       // the child's report (this transfer's lines)
+    std::string output;  // the child's report (this transfer's lines)
 
     bool Ok() const { return reportedSuccess && intact; }
 };

@@ -14,8 +14,7 @@ constexpr int HighestRetransmitUs = 255'000'000;
 
 using CommandLine::ParseNumber;
 
-template <class Number>
-bool ParseInRange(const std::string& text, Number& value, Number lowest, Number highest)
+template <class Number> bool ParseInRange(const std::string& text, Number& value, Number lowest, Number highest)
 {
     Number parsed{};
     if (!ParseNumber(text, parsed) || parsed < lowest || parsed > highest) {

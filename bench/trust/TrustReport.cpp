@@ -42,8 +42,8 @@ std::string Grouped(std::uint64_t value)
 double RatioOf(const TransferCounts& counts)
 {
     return counts.ClientReceived() == 0
-               ? 0
-               : static_cast<double>(counts.ClientSent()) / static_cast<double>(counts.ClientReceived());
+        ? 0
+        : static_cast<double>(counts.ClientSent()) / static_cast<double>(counts.ClientReceived());
 }
 
 std::string Why(const TransferOutcome& outcome)
@@ -108,11 +108,10 @@ std::string TrustReport::Extra(const RunSummary& summary)
 std::string TrustReport::RunLine(const RunSummary& summary)
 {
     const TransferCounts counts = summary.Counts();
-    std::string line = summary.part + ", run " + std::to_string(summary.run) + "/" + std::to_string(summary.runs)
-                       + ": " + std::to_string(summary.OkCount()) + " of " + std::to_string(summary.Count())
-                       + " byte-exact in " + Format("%.1f s", summary.wallSeconds) + "; Ostrel sent / received "
-                       + Packets(counts) + " packets (" + Ratio(counts) + "), " + Extra(summary)
-                       + " above the least";
+    std::string line = summary.part + ", run " + std::to_string(summary.run) + "/" + std::to_string(summary.runs) +
+        ": " + std::to_string(summary.OkCount()) + " of " + std::to_string(summary.Count()) + " byte-exact in " +
+        Format("%.1f s", summary.wallSeconds) + "; Ostrel sent / received " + Packets(counts) + " packets (" +
+        Ratio(counts) + "), " + Extra(summary) + " above the least";
     const std::string durations = Durations(summary);
     return durations.empty() ? line : line + "; " + durations;
 }
@@ -120,17 +119,14 @@ std::string TrustReport::RunLine(const RunSummary& summary)
 std::string TrustReport::FailureEntry(const RunSummary& summary, const TransferOutcome& outcome)
 {
     const TransferCounts& c = outcome.counts;
-    std::string entry = summary.part + ", run " + std::to_string(summary.run) + "/" + std::to_string(summary.runs)
-                        + ", " + outcome.plan.Direction() + " " + outcome.plan.name + ": " + Why(outcome)
-                        + "; file " + (outcome.intact ? "intact" : "not intact") + "; after "
-                        + Format("%.1f s", outcome.wholeSeconds) + "\n  relay: client sent "
-                        + Grouped(c.toServer.arrived) + " (" + Grouped(c.toServer.dropped) + " lost, "
-                        + Grouped(c.toServer.duplicated) + " doubled, " + Grouped(c.toServer.reordered)
-                        + " held back), server sent " + Grouped(c.toClient.arrived) + " ("
-                        + Grouped(c.toClient.dropped) + " lost, " + Grouped(c.toClient.duplicated) + " doubled, "
-                        + Grouped(c.toClient.reordered) + " held back), client received "
-                        + Grouped(c.toClient.delivered) + ", server ports " + std::to_string(c.serverPorts)
-                        + "\n  report:\n";
+    std::string entry = summary.part + ", run " + std::to_string(summary.run) + "/" + std::to_string(summary.runs) +
+        ", " + outcome.plan.Direction() + " " + outcome.plan.name + ": " + Why(outcome) + "; file " +
+        (outcome.intact ? "intact" : "not intact") + "; after " + Format("%.1f s", outcome.wholeSeconds) +
+        "\n  relay: client sent " + Grouped(c.toServer.arrived) + " (" + Grouped(c.toServer.dropped) + " lost, " +
+        Grouped(c.toServer.duplicated) + " doubled, " + Grouped(c.toServer.reordered) + " held back), server sent " +
+        Grouped(c.toClient.arrived) + " (" + Grouped(c.toClient.dropped) + " lost, " + Grouped(c.toClient.duplicated) +
+        " doubled, " + Grouped(c.toClient.reordered) + " held back), client received " + Grouped(c.toClient.delivered) +
+        ", server ports " + std::to_string(c.serverPorts) + "\n  report:\n";
     std::string output = outcome.output.empty() ? "(none)\n" : outcome.output;
     for (std::size_t start = 0; start < output.size();) {
         const std::size_t end = output.find('\n', start);
@@ -154,8 +150,7 @@ void TrustReport::PrintSettings(std::FILE* out, const TrustOptions& options, int
     std::fprintf(out, "Machine: %s.",
                  spinners > 0 ? ("busy (" + std::to_string(spinners) + " spinning processes)").c_str() : "quiet");
     if (options.load) {
-        std::fprintf(out, " Load: %d transfers of %" PRIu64 " KB at once.", options.loadTransfers,
-                     options.loadSizeKB);
+        std::fprintf(out, " Load: %d transfers of %" PRIu64 " KB at once.", options.loadTransfers, options.loadSizeKB);
     }
     if (options.slowServer) {
         std::fprintf(out, " Slow server: %" PRIu64 " KB, tftpd-hpa -T %d.", options.slowSizeKB,
@@ -167,15 +162,17 @@ void TrustReport::PrintSettings(std::FILE* out, const TrustOptions& options, int
                      " Faults: %" PRIu64 " KB, loss %.1f %%, duplication %.1f %%, reordering %.1f %%, delay %.1f ms"
                      " each way, seed %" PRIu64 ".",
                      options.faultSizeKB, f.lossRate * PercentPerUnit, f.duplicateRate * PercentPerUnit,
-                     f.reorderRate * PercentPerUnit, std::chrono::duration<double, std::milli>(f.oneWayDelay).count(), f.seed);
+                     f.reorderRate * PercentPerUnit, std::chrono::duration<double, std::milli>(f.oneWayDelay).count(),
+                     f.seed);
     }
     std::fprintf(out, "\n\n");
 }
 
 void TrustReport::PrintRuns(std::FILE* out, const std::vector<RunSummary>& summaries)
 {
-    std::fprintf(out, "| Part | Run | Byte-exact | Wall s | Ostrel sent / received | Ratio | Sent above the least "
-                      "| Each transfer |\n");
+    std::fprintf(out,
+                 "| Part | Run | Byte-exact | Wall s | Ostrel sent / received | Ratio | Sent above the least "
+                 "| Each transfer |\n");
     std::fprintf(out, "|---|---|---|---|---|---|---|---|\n");
     for (const RunSummary& s : summaries) {
         const TransferCounts counts = s.Counts();
@@ -215,8 +212,8 @@ void TrustReport::PrintTotals(std::FILE* out, const std::vector<RunSummary>& sum
     std::fprintf(out, "|---|---|---|---|\n");
     for (const std::string& part : order) {
         const Total& t = totals[part];
-        std::fprintf(out, "| %s | %d of %d | %d of %d | %.3f to %.3f |\n", part.c_str(), t.ok, t.count,
-                     t.exactRuns, t.runs, t.lowestRatio, t.highestRatio);
+        std::fprintf(out, "| %s | %d of %d | %d of %d | %.3f to %.3f |\n", part.c_str(), t.ok, t.count, t.exactRuns,
+                     t.runs, t.lowestRatio, t.highestRatio);
     }
 }
 

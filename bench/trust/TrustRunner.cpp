@@ -5,8 +5,8 @@
 #include "bench/ChildProcess.h"
 #include "bench/Interruption.h"
 #include "bench/OstrelChild.h"
-#include "bench/PayloadFiles.h"
 #include "bench/OstrelLoopChild.h"
+#include "bench/PayloadFiles.h"
 #include "bench/trust/TrustReport.h"
 #include "engine/TransferStage.h"
 
@@ -66,10 +66,10 @@ std::string RunTag(const char* part, int run)
 }  // namespace
 
 TrustRunner::TrustRunner(TrustOptions options, std::filesystem::path selfBinary)
-    : options_(std::move(options)),
-      self_(std::move(selfBinary)),
-      workspace_(ScratchPrefix),
-      failures_(workspace_.Scratch().Path() / FailureLogName)
+    : options_(std::move(options))
+    , self_(std::move(selfBinary))
+    , workspace_(ScratchPrefix)
+    , failures_(workspace_.Scratch().Path() / FailureLogName)
 {
 }
 
@@ -118,8 +118,8 @@ void TrustRunner::RunLoad(Layout layout, std::vector<RunSummary>& summaries)
 void TrustRunner::RunSlowServer(std::vector<RunSummary>& summaries)
 {
     const auto payload = MakePayload("slow.bin", options_.slowSizeKB);
-    const auto server = workspace_.StartServer(options_.tftpdBinary,
-                                               {RetransmitOption, std::to_string(options_.slowRetransmitUs)});
+    const auto server =
+        workspace_.StartServer(options_.tftpdBinary, {RetransmitOption, std::to_string(options_.slowRetransmitUs)});
     const std::string part = "tftpd -T " + std::to_string(options_.slowRetransmitUs) + ", ";
     for (const bool send : {true, false}) {
         for (int run = 1; run <= options_.slowRepeat; ++run) {
@@ -138,14 +138,14 @@ void TrustRunner::RunFaults(std::vector<RunSummary>& summaries)
     for (int run = 1; run <= options_.faultRepeat; ++run) {
         const std::string tag = RunTag("faults", run);
         std::vector<PlannedTransfer> plan{Plan(true, tag, payload), Plan(false, tag, payload)};
-        summaries.push_back(RunTransfers("faults, send + receive", run, options_.faultRepeat, std::move(plan),
-                                         *server, options_.faultSettings, Layout::ProcessEach, FaultsLimit));
+        summaries.push_back(RunTransfers("faults, send + receive", run, options_.faultRepeat, std::move(plan), *server,
+                                         options_.faultSettings, Layout::ProcessEach, FaultsLimit));
     }
 }
 
 RunSummary TrustRunner::RunTransfers(const std::string& part, int run, int runs, std::vector<PlannedTransfer> plan,
-                                     const testsupport::TftpdServer& server, const FaultSettings& faults,
-                                     Layout layout, std::chrono::seconds limit)
+                                     const testsupport::TftpdServer& server, const FaultSettings& faults, Layout layout,
+                                     std::chrono::seconds limit)
 {
     for (const PlannedTransfer& transfer : plan) {
         Prepare(transfer);
@@ -169,8 +169,8 @@ RunSummary TrustRunner::RunTransfers(const std::string& part, int run, int runs,
     relay.Settle();
     for (std::size_t i = 0; i < plan.size(); ++i) {
         const bool oneLoop = layout == Layout::OneLoop;
-        TransferOutcome outcome = Judge(plan[i], children[oneLoop ? 0 : i],
-                                        oneLoop ? OstrelLoopChild::KeyPrefix(i) : std::string(), relay);
+        TransferOutcome outcome =
+            Judge(plan[i], children[oneLoop ? 0 : i], oneLoop ? OstrelLoopChild::KeyPrefix(i) : std::string(), relay);
         if (outcome.Ok()) {
             CleanUp(plan[i]);
         }
@@ -196,8 +196,8 @@ std::vector<std::string> TrustRunner::LoopCommand(const std::string& address,
     return command;
 }
 
-TransferOutcome TrustRunner::Judge(const PlannedTransfer& plan, const ChildResult& child,
-                                   const std::string& keyPrefix, const FaultRelay& relay) const
+TransferOutcome TrustRunner::Judge(const PlannedTransfer& plan, const ChildResult& child, const std::string& keyPrefix,
+                                   const FaultRelay& relay) const
 {
     const auto value = [&](const char* key) { return OstrelChild::ReportValue(child.output, keyPrefix + key); };
     TransferOutcome outcome;

@@ -8,8 +8,8 @@
 // scratch folder is then kept.
 
 #include "bench/BenchWorkspace.h"
-#include "bench/trust/FailureLog.h"
 #include "bench/FaultRelay.h"
+#include "bench/trust/FailureLog.h"
 #include "bench/trust/RunSummary.h"
 #include "bench/trust/TrustOptions.h"
 #include "support/TftpdServer.h"
@@ -45,8 +45,7 @@ private:
                             const testsupport::TftpdServer& server, const FaultSettings& faults, Layout layout,
                             std::chrono::seconds limit);
     std::vector<std::string> ChildCommand(const std::string& address, const PlannedTransfer& plan) const;
-    std::vector<std::string> LoopCommand(const std::string& address,
-                                         const std::vector<PlannedTransfer>& plan) const;
+    std::vector<std::string> LoopCommand(const std::string& address, const std::vector<PlannedTransfer>& plan) const;
     TransferOutcome Judge(const PlannedTransfer& plan, const ChildResult& child, const std::string& keyPrefix,
                           const FaultRelay& relay) const;
     void Report(const RunSummary& summary);

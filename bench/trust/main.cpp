@@ -5,9 +5,9 @@
 
 #include "bench/BenchProgram.h"
 #include "bench/ChildProcess.h"
+#include "bench/CpuLoad.h"
 #include "bench/Interruption.h"
 #include "bench/OstrelChild.h"
-#include "bench/CpuLoad.h"
 #include "bench/OstrelLoopChild.h"
 #include "bench/trust/TrustOptions.h"
 #include "bench/trust/TrustReport.h"
