@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Checks that every include points down the layers, builds Ostrel with
+# Checks that every include points down the layers and every file is
+# formatted, builds Ostrel with
 # warnings as errors and runs every test twice: in a normal build and in a build
 # under AddressSanitizer and UndefinedBehaviorSanitizer; then builds and checks
 # the Debian package (scripts/package.sh).
@@ -7,6 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 ./scripts/check-layers.sh
+./scripts/check-format.sh
 
 jobs=${OSTREL_JOBS:-2}
 run_suite() {
