@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Checks that every include points down the layers and every file is
-# formatted, builds Ostrel with
-# warnings as errors and runs every test twice: in a normal build and in a build
-# under AddressSanitizer and UndefinedBehaviorSanitizer; then builds and checks
-# the Debian package (scripts/package.sh).
+# formatted, builds Ostrel with warnings as errors and runs every test twice:
+# in a normal build and in a build under AddressSanitizer and
+# UndefinedBehaviorSanitizer; then builds and checks the Debian package
+# (scripts/package.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
