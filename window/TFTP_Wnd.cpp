@@ -49,8 +49,8 @@ constexpr const char* CloseCaption = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Clos
 constexpr const char* StartHelp = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "This will start the transfer.");
 // The break between the two sentences of the disabled help; a blank line.
 constexpr const char* HelpParagraphBreak = "\n\n";
-constexpr const char* StartDisabledReason =
-    QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "It is disabled because you have not chosen a file or set an address.");
+constexpr const char* StartDisabledReason = QT_TRANSLATE_NOOP(
+    "ostrel::TFTP_Wnd", "It is disabled because you have not chosen a file, named it on the server or set an address.");
 constexpr const char* StopHelp = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "This will abort the transfer in progress.");
 constexpr const char* CloseHelp = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "This will close the window.");
 constexpr const char* SentBlockText = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Sent block ");
@@ -72,6 +72,16 @@ constexpr const char* PlainText =
     QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Plain transfer: blocks of 512 bytes, one at a time.");
 constexpr const char* PlainWithPasswordText =
     QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Plain transfer: a request with a password carries no options.");
+// The outcome's help tag names the file on the server where its name differs,
+// by direction (DirectionSend, DirectionReceive) and by whether it succeeded.
+constexpr const char* SucceededNames[] = {
+    QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Sent %1 as %2."),
+    QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Received %1 from %2."),
+};
+constexpr const char* FailedNames[] = {
+    QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Tried to send %1 as %2."),
+    QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Tried to receive %1 from %2."),
+};
 constexpr const char* DropFolder =
     QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "You can only drop files, not folders or disks.");
 
@@ -83,6 +93,12 @@ constexpr const char* TypeHelp = QT_TRANSLATE_NOOP(
     "Press \u201CSend\u201D to send a file to the TFTP server. Use \u201CReceive\u201D to get a file.");
 constexpr const char* AddressHelp =
     QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Enter the name or address of the TFTP server.");
+constexpr const char* RemoteHelp = QT_TRANSLATE_NOOP(
+    "ostrel::TFTP_Wnd",
+    "The file's name on the TFTP server, with its folders if it has any (configs/r1.cfg). It follows the local "
+    "file until you type in it.");
+constexpr const char* RemoteResetHelp =
+    QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Name the file on the server as the local file is named.");
 constexpr const char* PasswordHelp =
     QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd",
                       "(Optional) Enter a password to send to the TFTP server. Note that passwords are "
@@ -94,6 +110,8 @@ constexpr const char* FileFldHelp = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "The l
 constexpr const char* DirectionName = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Direction");
 constexpr const char* AddressName = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Server address");
 constexpr const char* PasswordName = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Server password");
+constexpr const char* RemoteName = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Name on the server");
+constexpr const char* RemoteResetName = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Use the local file's name");
 constexpr const char* BarName = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Transfer progress");
 constexpr const char* BarHelp = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "How much of the file has been transferred.");
 constexpr const char* ProgressName = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Progress");
@@ -111,6 +129,11 @@ constexpr int OutputFontPoints = 9;
 constexpr const char* OutputFontFamily = "Geneva";
 constexpr int InitialBarMaximum = 100;
 constexpr int DataBlockSize = TFTP_Base::DataBlockSize;
+// An anticlockwise arrow: back to the local name.
+constexpr const char* RemoteResetCaption = "\u21BA";
+// The folder separators a server's path may use; the save dialog proposes
+// what follows the last of them.
+constexpr const char* PathSeparators = "/\\";
 
 QString Text(const char* text)
 {
@@ -230,14 +253,14 @@ void TFTP_Wnd::_CreateControls0()
     staticText1_->setAccessibleDescription(tr(AddressHelp));
     staticText2_->setAccessibleDescription(tr(PasswordHelp));
 
-    startBtn_ = Place(QStringLiteral("StartBtn"), new PushButton_Glue(tr(StartCaption)), {230, 159, 80, 20});
+    startBtn_ = Place(QStringLiteral("StartBtn"), new PushButton_Glue(tr(StartCaption)), {230, 189, 80, 20});
     startBtn_->setFont(WindowFonts::System());
     startBtn_->setDefault(true);
     connect(startBtn_, &QPushButton::clicked, this, [this] { StartBtn_Action(); });
 
     progressUpdater_ = std::make_unique<ostrel::ProgressUpdater>(*this);
 
-    transferPBar_ = Place(QStringLiteral("TransferPBar"), new QProgressBar, {13, 163, 210, 12});
+    transferPBar_ = Place(QStringLiteral("TransferPBar"), new QProgressBar, {13, 193, 210, 12});
     transferPBar_->setRange(0, InitialBarMaximum);
     transferPBar_->setValue(0);
     transferPBar_->setTextVisible(false);
@@ -245,7 +268,7 @@ void TFTP_Wnd::_CreateControls0()
     transferPBar_->setAccessibleDescription(tr(BarHelp));
     transferPBar_->hide();
 
-    outputFld_ = Place(QStringLiteral("OutputFld"), new QLabel, {13, 178, 210, 35});
+    outputFld_ = Place(QStringLiteral("OutputFld"), new QLabel, {13, 208, 210, 35});
     outputFld_->setFont(WindowFonts::Named(Text(OutputFontFamily), OutputFontPoints));
     outputFld_->setTextFormat(Qt::PlainText);
     outputFld_->setWordWrap(true);
@@ -254,7 +277,7 @@ void TFTP_Wnd::_CreateControls0()
     outputFld_->setAccessibleDescription(tr(ProgressHelp));
     outputFld_->hide();
 
-    separator1_ = Place(QStringLiteral("Separator1"), new QFrame, {5, 151, 310, 4});
+    separator1_ = Place(QStringLiteral("Separator1"), new QFrame, {5, 181, 310, 4});
     separator1_->setFrameStyle(QFrame::HLine | QFrame::Sunken);
 
     addressFld_ = Place(QStringLiteral("AddressFld"), new IP_Field, {90, 54, 215, 22});
@@ -273,12 +296,32 @@ void TFTP_Wnd::_CreateControls0()
     staticText2_->setBuddy(passwordFld_);
     connect(passwordFld_->Events(), &TextEvents::GotFocus, this, [this] { PasswordFld_GotFocus(); });
 
-    errorFld_ = Place(QStringLiteral("ErrorFld"), new ElidedLabel, {5, 185, 305, 18});
+    errorFld_ = Place(QStringLiteral("ErrorFld"), new ElidedLabel, {5, 215, 305, 18});
     errorFld_->setFont(WindowFonts::SmallSystem());
     errorFld_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     errorFld_->setAccessibleName(tr(OutcomeName));
     errorFld_->setAccessibleDescription(tr(OutcomeHelp));
     errorFld_->hide();
+
+    // The name on the server, in the row between the local file and the
+    // progress strip; made last, so that Tab reaches it after the password.
+    staticText3_ = Place(QStringLiteral("StaticText3"), new QLabel(tr("On server:")), {15, 150, 70, 22});
+    staticText3_->setFont(WindowFonts::SmallSystem());
+    staticText3_->setAccessibleDescription(tr(RemoteHelp));
+
+    remoteFld_ = Place(QStringLiteral("RemoteFld"), new TextFieldTFTP, {90, 150, 190, 22});
+    remoteFld_->setFont(WindowFonts::SmallSystem());
+    Describe(remoteFld_, tr(RemoteName), tr(RemoteHelp));
+    staticText3_->setBuddy(remoteFld_);
+    connect(remoteFld_->Events(), &TextEvents::GotFocus, this, [this] { RemoteFld_GotFocus(); });
+    connect(remoteFld_->Events(), &TextEvents::TextChange, this, [this] { UpdateControls(); });
+    // Only the user's own edits (typing, pasting) end the link to the local file.
+    connect(remoteFld_, &QLineEdit::textEdited, this, [this] { RemoteFld_TextEdited(); });
+
+    remoteResetBtn_ =
+        Place(QStringLiteral("RemoteResetBtn"), new TFTP_Button(Text(RemoteResetCaption)), {283, 150, 22, 22});
+    Describe(remoteResetBtn_, tr(RemoteResetName), tr(RemoteResetHelp));
+    connect(remoteResetBtn_, &QPushButton::clicked, this, [this] { RemoteResetBtn_Action(); });
 }
 
 void TFTP_Wnd::AddMenuHandlers()
@@ -308,6 +351,9 @@ void TFTP_Wnd::StartBtn_Action()
         else
             TFTPObject = TFTP_Reader::Create();
         TFTPObject->SetNegotiateOptions(NegotiateOptions);
+        // A name that cannot be sent is refused by the transfer before any
+        // request, and shown by the poll like any other failed start.
+        TFTPObject->SetRemoteName(RemoteNameToSend());
         TFTPObject->StartTransfer(FileFld()->GetFile(), AddressFld()->Text().toStdString(),
                                   PasswordFld()->Text().toStdString(), Mode);
         TransferStatus = StatusRunning;
@@ -365,7 +411,7 @@ void TFTP_Wnd::ShowOutcome(const QString& text, int status)
 {
     SetStatusText(OutputFld(), QString(), tr(ProgressName));
     SetStatusText(ErrorFld(), text, tr(OutcomeName));
-    SetHelp(ErrorFld(), NegotiationSummary());
+    SetHelp(ErrorFld(), OutcomeHelpText(status));
     progressUpdater_->SetMode(Timer::ModeOff);
     TransferStatus = status;
     UpdateControls();
@@ -423,11 +469,26 @@ QString TFTP_Wnd::NegotiationSummary() const
     return tr(PlainText);
 }
 
+QString TFTP_Wnd::OutcomeHelpText(int status) const
+{
+    const QString negotiation = NegotiationSummary();
+    if (!TFTPObject || !FileFld()->GetFile())
+        return negotiation;
+    const std::string remote = TFTPObject->RemoteName();
+    if (remote == FileFld()->GetFile()->Name())
+        return negotiation;
+    const auto direction = static_cast<std::size_t>(TransferType);
+    const char* names = status == StatusSucceeded ? SucceededNames[direction] : FailedNames[direction];
+    const QString line = tr(names).arg(LocalName(), ServerText::ForDisplay(remote));
+    return negotiation.isEmpty() ? line : line + Text(HelpParagraphBreak) + negotiation;
+}
+
 // --- bringing the window in line ---
 
 bool TFTP_Wnd::StartCanBeEnabled() const
 {
-    return !AddressFld()->Text().isEmpty() && FileFld()->GetFile() != nullptr;
+    return !AddressFld()->Text().isEmpty() && FileFld()->GetFile() != nullptr &&
+        !RemoteFld()->Text().trimmed().isEmpty();
 }
 
 void TFTP_Wnd::UpdateControls()
@@ -443,6 +504,7 @@ void TFTP_Wnd::UpdateControls()
         const bool enabled = StartCanBeEnabled();
         start->setEnabled(enabled);
         SetHelp(start, enabled ? start->BalloonHelp() : start->DisabledBalloonHelp());
+        RemoteResetBtn()->setEnabled(!remoteFollowsLocal_);
         setWindowTitle(tr(TransferType == DirectionSend ? SendTitle : ReceiveTitle) + FileFld()->text());
         TransferPBar()->hide();
         OutputFld()->hide();
@@ -539,6 +601,7 @@ void TFTP_Wnd::SetSendFile(FolderItemPtr f)
     FileBytes = f->Length();
     FileBlocks = BlocksFor(FileBytes);
     SetBarMaximum(FileBlocks);
+    FollowLocalName();
     UpdateControls();
 }
 
@@ -548,14 +611,20 @@ void TFTP_Wnd::FileBtn_Action()
         SetSendFile(Dialogs::GetOpenFolderItem(FileTypes::AllFiles().NameFilter()));
         return;
     }
-    const FolderItemPtr held = FileFld()->GetFile();
-    const QString defaultName =
-        held ? QFile::decodeName(QByteArray::fromStdString(held->Name())) : tr(ReceiveNamePrompt);
+    // A name typed on the server's side first proposes its last path
+    // element, as a local file's name cannot hold the server's folders.
+    const QString remote = RemoteFld()->Text().trimmed();
+    const auto separator = std::max(remote.lastIndexOf(QLatin1Char(PathSeparators[0])),
+                                    remote.lastIndexOf(QLatin1Char(PathSeparators[1])));
+    QString defaultName = remote.mid(separator + 1);
+    if (defaultName.isEmpty())
+        defaultName = FileFld()->GetFile() ? LocalName() : tr(ReceiveNamePrompt);
     // Every file first: the file to replace is as often firmware as text.
     const QString filters = FileTypes::NameFilters({&FileTypes::AllFiles(), &FileTypes::TextPlain()});
     if (FolderItemPtr chosen = Dialogs::GetSaveFolderItem(filters, defaultName)) {
         FileFld()->SetFile(std::move(chosen));
         SetBarMaximum(0);
+        FollowLocalName();
     }
     UpdateControls();
 }
@@ -566,6 +635,7 @@ void TFTP_Wnd::TypeBBtn_Action(ostrel::TypeBBtn* button)
         return;
     TransferType = button->Index();
     FileFld()->SetFile(nullptr);
+    FollowLocalName();
     for (int index : {DirectionSend, DirectionReceive})
         TypeBBtn(index)->SetValue(false);
     button->SetValue(true);
@@ -597,6 +667,25 @@ void TFTP_Wnd::FileDropper_DropObject(const std::vector<FolderItemPtr>& items)
     }
 }
 
+QString TFTP_Wnd::LocalName() const
+{
+    const FolderItemPtr held = FileFld()->GetFile();
+    return held ? QFile::decodeName(QByteArray::fromStdString(held->Name())) : QString();
+}
+
+void TFTP_Wnd::FollowLocalName()
+{
+    if (remoteFollowsLocal_)
+        RemoteFld()->setText(LocalName());
+}
+
+std::string TFTP_Wnd::RemoteNameToSend() const
+{
+    if (remoteFollowsLocal_)
+        return {};
+    return RemoteFld()->Text().trimmed().toUtf8().toStdString();
+}
+
 // --- the text fields ---
 
 void TFTP_Wnd::AddressFld_GotFocus()
@@ -612,6 +701,24 @@ void TFTP_Wnd::AddressFld_TextChange()
 void TFTP_Wnd::PasswordFld_GotFocus()
 {
     PasswordFld()->SetSelection(0, static_cast<int>(PasswordFld()->Text().size()));
+}
+
+void TFTP_Wnd::RemoteFld_GotFocus()
+{
+    RemoteFld()->SetSelection(0, static_cast<int>(RemoteFld()->Text().size()));
+}
+
+void TFTP_Wnd::RemoteFld_TextEdited()
+{
+    remoteFollowsLocal_ = false;
+    UpdateControls();
+}
+
+void TFTP_Wnd::RemoteResetBtn_Action()
+{
+    remoteFollowsLocal_ = true;
+    FollowLocalName();
+    UpdateControls();
 }
 
 // --- window events ---

@@ -47,7 +47,7 @@ class TFTP_Wnd : public WindowBase {
 public:
     // The content area below the menu bar; the window does not resize.
     static constexpr int ContentWidth = 320;
-    static constexpr int ContentHeight = 205;
+    static constexpr int ContentHeight = 235;
 
     // TransferStatus: nothing running, or the transfer stage the window last
     // reacted to.
@@ -90,6 +90,9 @@ public:
     IP_Field* AddressFld() const { return addressFld_; }
     TextFieldTFTP* PasswordFld() const { return passwordFld_; }
     ElidedLabel* ErrorFld() const { return errorFld_; }
+    QLabel* StaticText3() const { return staticText3_; }
+    TextFieldTFTP* RemoteFld() const { return remoteFld_; }
+    TFTP_Button* RemoteResetBtn() const { return remoteResetBtn_; }
 
     // --- control events ---
     void FileDropper_DropObject(const std::vector<FolderItemPtr>& items);
@@ -101,6 +104,9 @@ public:
     void AddressFld_GotFocus();
     void AddressFld_TextChange();
     void PasswordFld_GotFocus();
+    void RemoteFld_GotFocus();
+    void RemoteFld_TextEdited();
+    void RemoteResetBtn_Action();
 
     // --- window events ---
     void Event_Open() override;
@@ -127,6 +133,9 @@ public:
     // Also used for files dropped and documents handed to the application.
     void SetSendFile(FolderItemPtr f);
     void DestroyTFTPObject();
+    // Whether the name on the server still follows the local file (until
+    // the user types in it, or after the reset).
+    bool RemoteFollowsLocal() const { return remoteFollowsLocal_; }
 
 protected:
     int Mode = ModeBinary;
@@ -160,6 +169,15 @@ private:
     void SetBarMaximum(std::int64_t blocks);
     void SetBarValue(std::int64_t block);
     static std::int64_t BlocksFor(std::uint64_t bytes, int blockSize = TFTP_Base::DataBlockSize);
+    // The local file's name as shown to the user; empty without a file.
+    QString LocalName() const;
+    // Puts the local file's name in the name on the server, if it follows.
+    void FollowLocalName();
+    // What the request is to carry: empty (the local file's own bytes) while
+    // the name follows the local file, else the typed name in UTF-8.
+    std::string RemoteNameToSend() const;
+    // The outcome's help tag: the names where they differ, then the options.
+    QString OutcomeHelpText(int status) const;
 
     // The controls, made in this order; each is owned by its Qt parent.
     TFTP_Dropper* fileDropper_ = nullptr;
@@ -176,7 +194,11 @@ private:
     IP_Field* addressFld_ = nullptr;
     TextFieldTFTP* passwordFld_ = nullptr;
     ElidedLabel* errorFld_ = nullptr;
+    QLabel* staticText3_ = nullptr;
+    TextFieldTFTP* remoteFld_ = nullptr;
+    TFTP_Button* remoteResetBtn_ = nullptr;
 
+    bool remoteFollowsLocal_ = true;
     std::unique_ptr<ostrel::ProgressUpdater> progressUpdater_;
     // Blocks per step of the bar, for files with more blocks than it counts.
     std::int64_t blocksPerBarStep_ = 1;

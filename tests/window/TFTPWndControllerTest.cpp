@@ -22,8 +22,9 @@ namespace pk = ostrel::testsupport::packets;
 namespace {
 
 const QString StartHelp = QStringLiteral("This will start the transfer.");
-const QString DisabledHelp =
-    StartHelp + QStringLiteral("\n\nIt is disabled because you have not chosen a file or set an address.");
+const QString DisabledHelp = StartHelp +
+    QStringLiteral("\n\nIt is disabled because you have not chosen a file, named it on the server or "
+                   "set an address.");
 const QString StopHelp = QStringLiteral("This will abort the transfer in progress.");
 const QString CloseHelp = QStringLiteral("This will close the window.");
 const QString Succeeded = QStringLiteral("Transfer completed successfully");
@@ -469,7 +470,7 @@ void TFTPWndControllerTest::serverTextIsShownAsPlainText()
     QCOMPARE(outcome->text(), "Error: " + QString::fromStdString(text));
     QCOMPARE(outcome->textFormat(), Qt::PlainText);
     // A long text stays in its strip, cut, and whole in the tool tip.
-    QCOMPARE(outcome->geometry(), QRect(5, 185, 305, 18));
+    QCOMPARE(outcome->geometry(), QRect(5, 215, 305, 18));
     QVERIFY(outcome->IsElided());
     QVERIFY(outcome->fontMetrics().horizontalAdvance(outcome->ShownText()) <= outcome->width());
     QVERIFY(outcome->FullTextTip().contains("&lt;b&gt;Denied&lt;/b&gt;"));

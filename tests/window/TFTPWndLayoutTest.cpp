@@ -28,9 +28,10 @@ struct Created {
 
 // Creation order is tab order.
 const Created CreationOrder[] = {
-    {"FileDropper", -1}, {"FileBtn", -1},     {"FileFld", -1},     {"Placard1", -1},    {"TypeBBtn", 0},
-    {"TypeBBtn", 1},     {"StaticText1", -1}, {"StaticText2", -1}, {"StartBtn", -1},    {"TransferPBar", -1},
-    {"OutputFld", -1},   {"Separator1", -1},  {"AddressFld", -1},  {"PasswordFld", -1}, {"ErrorFld", -1},
+    {"FileDropper", -1}, {"FileBtn", -1},     {"FileFld", -1},        {"Placard1", -1},    {"TypeBBtn", 0},
+    {"TypeBBtn", 1},     {"StaticText1", -1}, {"StaticText2", -1},    {"StartBtn", -1},    {"TransferPBar", -1},
+    {"OutputFld", -1},   {"Separator1", -1},  {"AddressFld", -1},     {"PasswordFld", -1}, {"ErrorFld", -1},
+    {"StaticText3", -1}, {"RemoteFld", -1},   {"RemoteResetBtn", -1},
 };
 
 // A control's place in the window's coordinates, also inside a container.
@@ -91,7 +92,7 @@ void TFTPWndLayoutTest::controlsAreCreatedInOrderInsideTheWindow()
         if (!room.contains(place) || !area->rect().contains(place))
             outside << entry.name;
     }
-    QEXPECT_FAIL("", "OutputFld reaches below the window (178 + 35 > 205)", Continue);
+    QEXPECT_FAIL("", "OutputFld reaches below the window (208 + 35 > 235)", Continue);
     QCOMPARE(outside, QStringList());
     QCOMPARE(window->minimumSize(), window->maximumSize());
     QVERIFY(window->windowFlags() & Qt::WindowCloseButtonHint);
@@ -108,8 +109,10 @@ void TFTPWndLayoutTest::controlsAreCreatedInOrderInsideTheWindow()
         next = next->nextInFocusChain();
     } while (next != window->FileBtn());
     // The Send/Receive pair is one stop, at its pressed button.
-    const QList<QWidget*> expected = {window->FileBtn(), window->TypeBBtn(TFTP_Wnd::DirectionSend), window->StartBtn(),
-                                      window->AddressFld(), window->PasswordFld()};
+    const QList<QWidget*> expected = {window->FileBtn(),       window->TypeBBtn(TFTP_Wnd::DirectionSend),
+                                      window->StartBtn(),      window->AddressFld(),
+                                      window->PasswordFld(),   window->RemoteFld(),
+                                      window->RemoteResetBtn()};
     QCOMPARE(chain, expected);
 }
 
@@ -165,6 +168,10 @@ void TFTPWndLayoutTest::newWindowLooksAsDesigned()
     QCOMPARE(window->FileFld()->text(), QStringLiteral("No file selected"));
     QCOMPARE(window->StaticText1()->text(), QStringLiteral("Address:"));
     QCOMPARE(window->StaticText2()->text(), QStringLiteral("Password:"));
+    QCOMPARE(window->StaticText3()->text(), QStringLiteral("On server:"));
+    QCOMPARE(window->StaticText3()->buddy(), window->RemoteFld());
+    QCOMPARE(window->RemoteFld()->text(), QString());
+    QVERIFY(!window->RemoteResetBtn()->isEnabled());
     QCOMPARE(window->AddressFld()->text(), QString());
     QCOMPARE(window->AddressFld()->placeholderText(), QStringLiteral("Server Name or Address"));
     QCOMPARE(window->PasswordFld()->text(), QString());
@@ -175,7 +182,7 @@ void TFTPWndLayoutTest::newWindowLooksAsDesigned()
     QVERIFY(!window->StartBtn()->isEnabled());
     QCOMPARE(window->StartBtn()->toolTip(),
              QStringLiteral("This will start the transfer.\n\nIt is disabled because you have not chosen a "
-                            "file or set an address."));
+                            "file, named it on the server or set an address."));
     QVERIFY(!Shown(window->TransferPBar()));
     QVERIFY(!Shown(window->OutputFld()));
     QVERIFY(!Shown(window->ErrorFld()));
@@ -190,14 +197,17 @@ void TFTPWndLayoutTest::newWindowLooksAsDesigned()
     QCOMPARE(window->TypeBBtn(1)->toolTip(), TypeHelp);
     QCOMPARE(window->AddressFld()->toolTip(), QStringLiteral("Enter the name or address of the TFTP server."));
     QVERIFY(window->PasswordFld()->toolTip().startsWith(QStringLiteral("(Optional) Enter a password")));
+    QVERIFY(window->RemoteFld()->toolTip().startsWith(QStringLiteral("The file's name on the TFTP server")));
+    QCOMPARE(window->RemoteResetBtn()->toolTip(),
+             QStringLiteral("Name the file on the server as the local file is named."));
 
     // Fonts: System is the application font, SmallSystem a smaller one.
     const QFont system = QApplication::font();
     for (QWidget* control : {static_cast<QWidget*>(window->TypeBBtn(0)), static_cast<QWidget*>(window->StartBtn())})
         QCOMPARE(control->font().pointSizeF(), system.pointSizeF());
-    for (QWidget* control : std::initializer_list<QWidget*>{window->FileBtn(), window->FileFld(), window->StaticText1(),
-                                                            window->StaticText2(), window->AddressFld(),
-                                                            window->PasswordFld(), window->ErrorFld()}) {
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             window->FileBtn(), window->FileFld(), window->StaticText1(), window->StaticText2(), window->AddressFld(),
+             window->PasswordFld(), window->ErrorFld(), window->StaticText3(), window->RemoteFld()}) {
         QVERIFY2(control->font().pointSizeF() < system.pointSizeF(), qPrintable(control->objectName()));
         QCOMPARE(control->font().family(), system.family());
     }
@@ -206,7 +216,7 @@ void TFTPWndLayoutTest::newWindowLooksAsDesigned()
     QCOMPARE(window->ErrorFld()->textFormat(), Qt::PlainText);
 
     // Labels show their whole caption at their designed size.
-    for (QLabel* label : {window->StaticText1(), window->StaticText2()})
+    for (QLabel* label : {window->StaticText1(), window->StaticText2(), window->StaticText3()})
         QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->width());
 }
 
@@ -218,6 +228,8 @@ void TFTPWndLayoutTest::fieldsSelectTheirTextOnFocus_data()
                              << "router.lan";
     QTest::newRow("password") << "PasswordFld"
                               << "old secret";
+    QTest::newRow("name on the server") << "RemoteFld"
+                                        << "configs/r1.cfg";
 }
 
 void TFTPWndLayoutTest::fieldsSelectTheirTextOnFocus()
