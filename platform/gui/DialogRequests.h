@@ -33,6 +33,7 @@ struct FileDialogRequest {
     FileDialogKind kind = FileDialogKind::Open;
     QString filter;       // a QFileDialog name filter ("Text Files (*.txt)")
     QString defaultName;  // save dialogs: the name offered at first
+    QString folder;       // where the dialog opens: the folder last used, or empty
 };
 
 }  // namespace ostrel

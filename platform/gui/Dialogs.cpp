@@ -5,6 +5,7 @@
 #include "platform/gui/WindowList.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
@@ -91,18 +92,28 @@ DialogButton Dialogs::ShowMessage(const MessageDialogRequest& request)
     return cancel ? DialogButton::Cancel : DialogButton::Action;
 }
 
+QString Dialogs::lastFolder_;
+
+FolderItemPtr Dialogs::Chosen(FolderItemPtr item)
+{
+    if (item)
+        lastFolder_ = QString::fromStdString(item->Path().parent_path().string());
+    return item;
+}
+
 FolderItemPtr Dialogs::GetOpenFolderItem(const QString& filter)
 {
     if (DialogAnswerer* answerer = DialogAnswerer::Installed())
-        return answerer->Respond(FileDialogRequest{FileDialogKind::Open, filter, QString()});
-    return ItemFor(QFileDialog::getOpenFileName(DialogParent(), QString(), QString(), filter));
+        return Chosen(answerer->Respond(FileDialogRequest{FileDialogKind::Open, filter, QString(), lastFolder_}));
+    return Chosen(ItemFor(QFileDialog::getOpenFileName(DialogParent(), QString(), lastFolder_, filter)));
 }
 
 FolderItemPtr Dialogs::GetSaveFolderItem(const QString& filter, const QString& defaultName)
 {
     if (DialogAnswerer* answerer = DialogAnswerer::Installed())
-        return answerer->Respond(FileDialogRequest{FileDialogKind::Save, filter, defaultName});
-    return ItemFor(QFileDialog::getSaveFileName(DialogParent(), QString(), defaultName, filter));
+        return Chosen(answerer->Respond(FileDialogRequest{FileDialogKind::Save, filter, defaultName, lastFolder_}));
+    const QString offered = lastFolder_.isEmpty() ? defaultName : QDir(lastFolder_).filePath(defaultName);
+    return Chosen(ItemFor(QFileDialog::getSaveFileName(DialogParent(), QString(), offered, filter)));
 }
 
 }  // namespace ostrel

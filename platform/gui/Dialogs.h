@@ -19,6 +19,12 @@ public:
     // QFileDialog name filter (several separated by ";;").
     static FolderItemPtr GetOpenFolderItem(const QString& filter);
     static FolderItemPtr GetSaveFolderItem(const QString& filter, const QString& defaultName);
+
+private:
+    // Both dialogs open in the folder of the file chosen last, in any
+    // window; a save dialog offers its name there.
+    static FolderItemPtr Chosen(FolderItemPtr item);
+    static QString lastFolder_;
 };
 
 }  // namespace ostrel

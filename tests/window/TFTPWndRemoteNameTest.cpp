@@ -178,10 +178,18 @@ void TFTPWndRemoteNameTest::receiveStartsFromAServerPath()
     QCOMPARE(w->RemoteFld()->text(), QStringLiteral(" configs/r1.cfg "));
     QCOMPARE(w->windowTitle(), QStringLiteral("TFTP Receive: router1.cfg"));
 
-    // A Windows server's folders, too.
+    // A Windows server's folders, too; the dialog opens in the folder of
+    // the file chosen last.
+    QString folder;
+    world_->dialogs.SetFileAnswer([&](const FileDialogRequest& request) {
+        proposed = request.defaultName;
+        folder = request.folder;
+        return world_->FileAt(world_->files / "pxe.0");
+    });
     TypeName(w->RemoteFld(), QStringLiteral("boot\\pxe.0"));
     w->FileBtn()->click();
     QCOMPARE(proposed, QStringLiteral("pxe.0"));
+    QCOMPARE(folder, QString::fromStdString(world_->files.Path().string()));
 }
 
 void TFTPWndRemoteNameTest::unsendableNamesAreRefused_data()
