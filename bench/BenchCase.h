@@ -9,6 +9,12 @@
 namespace ostrel::bench {
 
 enum class Direction { Send, Receive };
+
+inline const char* DirectionName(Direction direction)
+{
+    return direction == Direction::Send ? "send" : "receive";
+}
+
 enum class Client { Ostrel, TftpHpa };
 
 struct BenchCase {

@@ -1,11 +1,14 @@
 #pragma once
-// What the measuring programs' main() functions share: reading the options
-// (usage on --help or a mistake), and turning a failure or a Ctrl-C into a
-// message and an exit code.
+// What the measuring programs' main() functions share: running their Ostrel
+// children, reading the options (usage on --help or a mistake), and turning
+// a failure or a Ctrl-C into a message and an exit code.
 
 #include "bench/BenchError.h"
+#include "bench/OstrelChild.h"
+#include "bench/OstrelLoopChild.h"
 
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <optional>
 #include <string>
@@ -17,6 +20,19 @@ public:
     static constexpr int FailureExit = 1;
     static constexpr int UsageExit = 2;
     static constexpr int InterruptedExit = 130;
+
+    // When the program was started as one of its Ostrel children (one
+    // transfer, or several in one event loop), runs it: its exit code.
+    static std::optional<int> RunOstrelChild(int argc, char** argv)
+    {
+        if (argc >= 2 && std::strcmp(argv[1], OstrelChild::Argument) == 0) {
+            return OstrelChild::Main(argc - 2, argv + 2);
+        }
+        if (argc >= 2 && std::strcmp(argv[1], OstrelLoopChild::Argument) == 0) {
+            return OstrelLoopChild::Main(argc - 2, argv + 2);
+        }
+        return std::nullopt;
+    }
 
     // Options::Parse's result; when there is none, the usage has been
     // printed and `exitCode` says how to end.

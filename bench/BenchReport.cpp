@@ -30,11 +30,6 @@ BenchReport::BenchReport(const BenchResults& results, const BenchOptions& option
 {
 }
 
-const char* BenchReport::DirectionName(Direction direction)
-{
-    return direction == Direction::Send ? "send" : "receive";
-}
-
 const char* BenchReport::ClientName(Client client)
 {
     return client == Client::Ostrel ? "Ostrel" : "tftp-hpa";

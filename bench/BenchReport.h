@@ -27,7 +27,6 @@ public:
 
     void Print(std::FILE* out) const;
 
-    static const char* DirectionName(Direction direction);
     static const char* ClientName(Client client);
     // DATA packets for a file: one per 512 bytes, and a short last one.
     static std::uint64_t Blocks(std::uint64_t sizeMB);

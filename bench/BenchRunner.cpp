@@ -144,7 +144,7 @@ void BenchRunner::MeasureCase(BenchCase& benchCase, int run)
     benchCase.samples.Add(sample);
     const double megabytes = static_cast<double>(benchCase.sizeMB) * benchCase.transfers;
     std::fprintf(stderr, "%-7s %2dx %4llu MB  %-8s run %d/%d: %8.2f MB/s  %6.2f CPU s  %7ld KiB\n",
-                 BenchReport::DirectionName(benchCase.direction), benchCase.transfers,
+                 DirectionName(benchCase.direction), benchCase.transfers,
                  static_cast<unsigned long long>(benchCase.sizeMB), BenchReport::ClientName(benchCase.client), run + 1,
                  options_.repeat, megabytes / sample.dataSeconds, sample.cpuSeconds, sample.maxRssKiB);
 }
@@ -226,8 +226,8 @@ Sample BenchRunner::Measure(const BenchCase& benchCase, int run)
     }
 
     const std::vector<ChildResult> results = RunClients(commands);
-    const std::string what = std::string(BenchReport::DirectionName(benchCase.direction)) + " by " +
-        BenchReport::ClientName(benchCase.client);
+    const std::string what =
+        std::string(DirectionName(benchCase.direction)) + " by " + BenchReport::ClientName(benchCase.client);
     for (std::size_t i = 0; i < files.size(); ++i) {
         Verify(Payload(benchCase.sizeMB), files[i].arrived, results[std::min(i, results.size() - 1)], what);
         std::filesystem::remove(files[i].arrived);

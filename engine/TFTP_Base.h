@@ -40,7 +40,6 @@ public:
 
     static constexpr int HeaderSize = 4;  // opcode and block number
     static constexpr int DataBlockSize = 512;
-    static constexpr int TFTPTotalBlockSize = HeaderSize + DataBlockSize;  // 516: a full DATA packet
     // Block numbers are 16 bits on the wire; the counter runs on past them.
     static constexpr std::int64_t BlockNumberSpan = 65536;
 

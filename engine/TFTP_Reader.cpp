@@ -182,11 +182,10 @@ void TFTP_Reader::RepeatUnacknowledged()
     // names the last one held, so the server goes on from there.
     if (TransferPortKnown() && WindowSize() > 1 && stage_ != TransferStage::FinalBlock) {
         AcknowledgeInOrder();
-        repeatedSinceAck_ = true;
-        return;
+    } else {
+        TFTP_Base::RepeatUnacknowledged();
     }
     repeatedSinceAck_ = true;
-    TFTP_Base::RepeatUnacknowledged();
 }
 
 void TFTP_Reader::RefuseOversizedBlock(const Datagram& datagram)

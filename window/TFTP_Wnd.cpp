@@ -128,7 +128,6 @@ constexpr const char* FasterTransferItem = "OptionsFasterTransfer";
 constexpr int OutputFontPoints = 9;
 constexpr const char* OutputFontFamily = "Geneva";
 constexpr int InitialBarMaximum = 100;
-constexpr int DataBlockSize = TFTP_Base::DataBlockSize;
 // An anticlockwise arrow: back to the local name.
 constexpr const char* RemoteResetCaption = "\u21BA";
 // The folder separators a server's path may use; the save dialog proposes

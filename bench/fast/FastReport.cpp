@@ -35,11 +35,6 @@ const char* FastReport::ServerName(FastServer server)
     return server == FastServer::TftpdHpa ? "tftpd-hpa" : "atftpd";
 }
 
-const char* FastReport::DirectionName(Direction direction)
-{
-    return direction == Direction::Send ? "send" : "receive";
-}
-
 std::string FastReport::DelayName(std::chrono::microseconds delay)
 {
     if (delay == FastOptions::Direct) {

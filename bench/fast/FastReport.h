@@ -21,7 +21,6 @@ public:
     void Print(std::FILE* out) const;
 
     static const char* ServerName(FastServer server);
-    static const char* DirectionName(Direction direction);
     static std::string DelayName(std::chrono::microseconds delay);
     // "Ostrel fast w32", "atftp w16", "tftp-hpa"...
     static std::string ClientLabel(const FastCase& fastCase);

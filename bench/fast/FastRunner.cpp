@@ -196,7 +196,7 @@ void FastRunner::MeasureAlternately(std::vector<FastCase> cases, int serverPort,
             const double megabytes = static_cast<double>(fastCase.sizeKiB) / static_cast<double>(BytesPerKiB);
             std::fprintf(stderr, "%-9s %-8s %-7s %-13s %5llu KiB run %d/%d: %8.2f MB/s  %6.2f CPU s  %6ld KiB\n",
                          FastReport::ServerName(fastCase.server), FastReport::DelayName(fastCase.delay).c_str(),
-                         FastReport::DirectionName(fastCase.direction), FastReport::ClientLabel(fastCase).c_str(),
+                         DirectionName(fastCase.direction), FastReport::ClientLabel(fastCase).c_str(),
                          static_cast<unsigned long long>(fastCase.sizeKiB), run + 1, options_.repeat,
                          megabytes / sample.dataSeconds, sample.cpuSeconds, sample.maxRssKiB);
         }

@@ -7,25 +7,19 @@
 #include "bench/ChildProcess.h"
 #include "bench/CpuLoad.h"
 #include "bench/Interruption.h"
-#include "bench/OstrelChild.h"
-#include "bench/OstrelLoopChild.h"
 #include "bench/trust/TrustOptions.h"
 #include "bench/trust/TrustReport.h"
 #include "bench/trust/TrustRunner.h"
 
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <optional>
 
 int main(int argc, char** argv)
 {
     using namespace ostrel::bench;
-    if (argc >= 2 && std::strcmp(argv[1], OstrelChild::Argument) == 0) {
-        return OstrelChild::Main(argc - 2, argv + 2);
-    }
-    if (argc >= 2 && std::strcmp(argv[1], OstrelLoopChild::Argument) == 0) {
-        return OstrelLoopChild::Main(argc - 2, argv + 2);
+    if (const auto childExit = BenchProgram::RunOstrelChild(argc, argv)) {
+        return *childExit;
     }
     int exitCode = 0;
     const auto options = BenchProgram::ParseOptions<TrustOptions>(argc, argv, exitCode);

@@ -95,7 +95,7 @@ protected:
     void ExpectOnlyExpiriesRepeat(const TFTP_Base& transfer, std::int64_t progressAt, const std::string& repeated,
                                   const std::vector<Stray>& strays)
     {
-        constexpr std::int64_t PeriodMs = 3000;
+        constexpr std::int64_t PeriodMs = TFTP_Timeout::RetransmitPeriodMs;
         for (int expiry = 1; expiry <= TFTP_Base::MaxRetries; ++expiry) {
             SendStrays(transfer, strays, 6);
             world.Advance(progressAt + expiry * PeriodMs - world.Now());
