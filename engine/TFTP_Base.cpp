@@ -226,6 +226,7 @@ bool TFTP_Base::StartTransfer(FolderItemPtr file, std::string address, std::stri
     // A name may take the resolver a while: the window must not freeze
     // meanwhile, so the transfer stays in Stage New until the answer comes.
     // Address literals are answered at hand.
+    record_.Begin(NowMs());
     std::weak_ptr<TFTP_Base> self = weak_from_this();
     const std::optional<std::string> atHand =
         Network::LookupIPAddressLater(parsed->Host(), [self](std::string resolved) {
@@ -233,7 +234,11 @@ bool TFTP_Base::StartTransfer(FolderItemPtr file, std::string address, std::stri
                 transfer->ContinueStart(resolved);
             }
         });
-    return atHand ? ContinueStart(*atHand) : true;
+    if (atHand) {
+        return ContinueStart(*atHand);
+    }
+    Note(TransferRecord::Entry(TransferRecord::Event::LookingUp).Peer(parsed->Host(), parsed->Port()));
+    return true;
 }
 
 bool TFTP_Base::ContinueStart(const std::string& resolved)
@@ -312,6 +317,30 @@ void TFTP_Base::SendRequest(int opcode)
     requestOpcode_ = opcode;
     requestSentAtMs_ = NowMs();
     SendToServer(MakeRequestString(opcode));
+    Note(TransferRecord::Entry(TransferRecord::Event::RequestSent)
+             .Values(askingOptions_ ? 1 : 0)
+             .Peer(targetAddress_, targetPort_));
+}
+
+std::optional<std::int64_t> TFTP_Base::BytesExpected() const
+{
+    if (IsReceiving()) {
+        return transferSize_;
+    }
+    if (fileStream_) {
+        return fileStream_->SizeAtOpen();
+    }
+    return std::nullopt;
+}
+
+void TFTP_Base::NoteFileBytes(std::string_view bytes)
+{
+    digests_.Add(bytes);
+}
+
+void TFTP_Base::Note(TransferRecord::Entry entry)
+{
+    record_.Add(NowMs(), std::move(entry));
 }
 
 void TFTP_Base::RepeatUnacknowledged()
@@ -354,6 +383,7 @@ bool TFTP_Base::AcceptOptionAck(const Datagram& datagram)
     windowSize_ = granted->windowSize;
     transferSize_ = granted->transferSize;
     optionsInEffect_ = true;
+    Note(TransferRecord::Entry(TransferRecord::Event::OptionsGranted).Values(blockSize_, windowSize_));
     if (firstRequestAnswered) {
         NoteRoundTrip(requestSentAtMs_);
     }
@@ -394,6 +424,7 @@ void TFTP_Base::AdoptTransferPort(int port)
     targetPort_ = port;
     transferPortKnown_ = true;
     lastData_.Port = port;
+    Note(TransferRecord::Entry(TransferRecord::Event::ServerAnswered).Peer(targetAddress_, port));
 }
 
 bool TFTP_Base::IsAwaitedBlock(int wireBlock) const
@@ -449,8 +480,15 @@ void TFTP_Base::HandleDatagram(const Datagram& datagram)
     if (kind == PacketKind::Error) {
         // Before the transfer port is known, servers refuse a request from
         // a port of their own, so any port of theirs may end it here.
+        const int code = GetErrorNumber(datagram.Data);
+        std::string text = GetErrorMessage(datagram.Data);
+        Note(TransferRecord::Entry(TransferRecord::Event::ErrorReceived)
+                 .Values(code)
+                 .Peer(datagram.Address, datagram.Port)
+                 .Text(text));
         if (!FallBackOnError()) {
-            HandleFatalError(GetErrorNumber(datagram.Data), GetErrorMessage(datagram.Data));
+            failureOrigin_ = FailureOrigin::ServerError;
+            HandleFatalError(code, std::move(text));
         }
         return;
     }
@@ -494,14 +532,15 @@ void TFTP_Base::Retry()
         if (myTimer_) {
             myTimer_->SetMode(Timer::ModeOff);
         }
-        if (askingOptions_ && retryCount_ > 0) {
+        ++retryCount_;
+        NoteRepeat();
+        if (askingOptions_ && retryCount_ > 1) {
             // The request with options went unanswered twice: some servers
             // drop what they do not understand, so the plain one goes now.
             SendPlainRequest();
         } else {
             RepeatUnacknowledged();
         }
-        ++retryCount_;
         if (myTimer_) {
             myTimer_->SetMode(Timer::ModeSingle);
         }
@@ -522,16 +561,25 @@ void TFTP_Base::RetryAdaptively()
         myTimer_->SetMode(Timer::ModeOff);
         myTimer_->SetPeriod(roundTrip_.PeriodMs());
     }
-    RepeatUnacknowledged();
     ++retryCount_;
+    NoteRepeat();
+    RepeatUnacknowledged();
     if (myTimer_) {
         myTimer_->SetMode(Timer::ModeSingle);
     }
 }
 
+void TFTP_Base::NoteRepeat()
+{
+    const std::int64_t block = transferPortKnown_ ? lastBlock_ : 0;
+    Note(TransferRecord::Entry(TransferRecord::Event::Repeated).Values(retryCount_, block));
+}
+
 void TFTP_Base::SendErrorPacket(int code, const std::string& address, int port)
 {
     Write(Datagram{address, port, MakeErrorPacketString(code)});
+    Note(
+        TransferRecord::Entry(TransferRecord::Event::ErrorSent).Values(code).Peer(address, port).Text(ErrorText(code)));
 }
 
 void TFTP_Base::FailAndTellServer(int code, std::string text)
@@ -541,13 +589,34 @@ void TFTP_Base::FailAndTellServer(int code, std::string text)
     const bool ownText = code == ErrorNotDefined || ErrorText(code).empty();
     const std::string packet = ownText ? MakeErrorPacketString(code, text) : MakeErrorPacketString(code);
     Write(Datagram{targetAddress_, targetPort_, packet});
+    Note(TransferRecord::Entry(TransferRecord::Event::ErrorSent)
+             .Values(code)
+             .Peer(targetAddress_, targetPort_)
+             .Text(GetErrorMessage(packet)));
     HandleFatalError(code, std::move(text));
+}
+
+void TFTP_Base::FailOnLocalFile(std::string text, int systemError)
+{
+    failureOrigin_ = FailureOrigin::LocalFile;
+    localErrorCode_ = systemError;
+    HandleFatalError(ErrorNotDefined, std::move(text));
+}
+
+void TFTP_Base::FailOnLocalFileAndTellServer(int code, std::string text, int systemError)
+{
+    failureOrigin_ = FailureOrigin::LocalFile;
+    localErrorCode_ = systemError;
+    FailAndTellServer(code, std::move(text));
 }
 
 void TFTP_Base::HandleFatalError(int code, std::string text)
 {
     terminationErrorString_ = std::move(text);
     terminationErrorCode_ = code;
+    if (failureOrigin_ == FailureOrigin::None) {
+        failureOrigin_ = FailureOrigin::Exchange;
+    }
     ShutDown(true);
 }
 
@@ -561,6 +630,12 @@ void TFTP_Base::ShutDown(bool failed)
         fileStream_.reset();
     }
     stage_ = failed ? TransferStage::Failed : TransferStage::Succeeded;
+    if (!failed) {
+        digests_.Finish();
+    }
+    Note(TransferRecord::Entry(TransferRecord::Event::Ended)
+             .Values(failed ? 0 : 1, bytesMoved_)
+             .Text(failed ? terminationErrorString_ : std::string()));
     Close();
 }
 

@@ -15,9 +15,11 @@
 #include "engine/TFTP_Options.h"
 #include "engine/TFTP_RoundTrip.h"
 #include "engine/TFTP_Timeout.h"
+#include "engine/TransferRecord.h"
 #include "engine/TransferStage.h"
 #include "platform/BinaryStream.h"
 #include "platform/Datagram.h"
+#include "platform/Digests.h"
 #include "platform/FolderItem.h"
 #include "platform/UDPSocket.h"
 
@@ -122,6 +124,39 @@ public:
     bool OptionsInEffect() const { return optionsInEffect_; }
     // The file's size as the server told it (tsize), when it did.
     std::optional<std::int64_t> TransferSize() const { return transferSize_; }
+
+    // --- what the window tells while it polls ---
+    // Whether the server's name is still being looked up.
+    bool LookingUpServer() const { return pendingStart_.has_value(); }
+    // Whether the server has answered the request (its transfer port is
+    // known); until then no block has moved.
+    bool ServerAnswered() const { return transferPortKnown_; }
+    // Repeats in a row since the last progress: 0 while answers come. In
+    // the plain protocol the transfer gives up after MaxRetries of them; with
+    // options, after NoProgressLimitMs.
+    int RepeatsSinceProgress() const { return retryCount_; }
+    // Bytes of the file moved: sending, those the server acknowledged;
+    // receiving, those stored.
+    std::int64_t BytesMoved() const { return bytesMoved_; }
+    // The local file's size when sending; the size the server told when
+    // receiving, if it did.
+    std::optional<std::int64_t> BytesExpected() const;
+    // Receiving: the last block is in and the server has a last chance to
+    // repeat it before the transfer ends.
+    bool Finishing() const { return stage_ == TransferStage::FinalBlock && IsReceiving(); }
+    virtual bool IsReceiving() const = 0;
+    // Where a failure came from: an ERROR from the server (its code is
+    // TerminationErrorCode), the local file, or the exchange itself (no
+    // answer, a socket or a protocol fault, the user's stop).
+    enum class FailureOrigin { None, ServerError, LocalFile, Exchange };
+    FailureOrigin Origin() const { return failureOrigin_; }
+    // The system's error number behind a local file's failure, when one is
+    // known (0 otherwise).
+    int LocalErrorCode() const { return localErrorCode_; }
+    // The file's SHA-256 and MD5 after a success (empty before).
+    const std::string& Sha256() const { return digests_.Sha256(); }
+    const std::string& Md5() const { return digests_.Md5(); }
+    const TransferRecord& Record() const { return record_; }
 
     // --- state, readable by anyone ---
     const std::string& TargetAddress() const { return targetAddress_; }
@@ -229,6 +264,17 @@ protected:
     // Ends a running transfer with `code` and `text` and tells the server,
     // with an ERROR of that code, so that it does not wait in vain.
     void FailAndTellServer(int code, std::string text);
+    // Ends the transfer over the local file: `text`, and the system's
+    // error number when one is known.
+    void FailOnLocalFile(std::string text, int systemError = 0);
+    // As FailAndTellServer, for a failure of the local file.
+    void FailOnLocalFileAndTellServer(int code, std::string text, int systemError = 0);
+    // Bytes of the file that moved, read or stored, in order: counted and
+    // added to the digests.
+    void NoteFileBytes(std::string_view bytes);
+    // Bytes the server acknowledged (sending) or that were stored.
+    void NoteBytesMoved(std::int64_t count) { bytesMoved_ += count; }
+    void Note(TransferRecord::Entry entry);
 
     std::unique_ptr<BinaryStream> fileStream_;
     std::int64_t lastBlock_ = 0;
@@ -251,6 +297,7 @@ protected:
     bool optionsInEffect_ = false;
     int terminationErrorCode_ = 0;
     std::string terminationErrorString_;
+    FailureOrigin failureOrigin_ = FailureOrigin::None;
 
 private:
     // What StartTransfer keeps while the server's name is being looked up.
@@ -275,6 +322,8 @@ private:
     // An expiry with options in effect: repeat with a doubled period, or
     // give up once NoProgressLimitMs has passed without progress.
     void RetryAdaptively();
+    // Puts the repeat just counted in the record.
+    void NoteRepeat();
 
     std::optional<PendingStart> pendingStart_;
 
@@ -285,6 +334,11 @@ private:
     std::int64_t requestSentAtMs_ = 0;
     TFTP_RoundTrip roundTrip_;
     std::int64_t stalledMs_ = 0;  // waited without progress, in expiries
+
+    std::int64_t bytesMoved_ = 0;
+    int localErrorCode_ = 0;
+    Digests digests_;
+    TransferRecord record_;
 };
 
 }  // namespace ostrel

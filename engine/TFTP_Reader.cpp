@@ -1,5 +1,6 @@
 #include "engine/TFTP_Reader.h"
 
+#include <cerrno>
 #include <string_view>
 
 namespace ostrel {
@@ -29,7 +30,7 @@ std::string TFTP_Reader::MakeACKString(std::int64_t block)
 bool TFTP_Reader::Event_Start()
 {
     if (!CreateTemporaryFile()) {
-        HandleFatalError(0, "Couldn't open file");
+        FailOnLocalFile("Couldn't open file", createError_);
         return false;
     }
     if (!BindSocket()) {
@@ -65,6 +66,7 @@ bool TFTP_Reader::CreateTemporaryFile()
             temporaryFile_ = std::move(candidate);
             return true;
         }
+        createError_ = errno;  // before anything else can change it
         if (!candidate->Exists()) {
             return false;  // not a name already taken: the folder refuses
         }
@@ -145,7 +147,7 @@ void TFTP_Reader::AcceptBlock(const Datagram& datagram)
     ++lastBlock_;
     gapAcknowledged_ = false;
     if (!StoreBlock(datagram.Data)) {
-        FailAndTellServer(ErrorDiskFull, ErrorText(ErrorDiskFull));
+        FailOnLocalFileAndTellServer(ErrorDiskFull, ErrorText(ErrorDiskFull), fileStream_->LastErrorCode());
         return;
     }
     if (last) {
@@ -204,7 +206,13 @@ bool TFTP_Reader::StoreBlock(const std::string& packet)
     if (static_cast<int>(packet.size()) <= HeaderSize) {
         return true;
     }
-    return fileStream_->Write(std::string_view(packet).substr(HeaderSize));
+    const std::string_view bytes = std::string_view(packet).substr(HeaderSize);
+    if (!fileStream_->Write(bytes)) {
+        return false;
+    }
+    NoteFileBytes(bytes);
+    NoteBytesMoved(static_cast<std::int64_t>(bytes.size()));
+    return true;
 }
 
 void TFTP_Reader::Retry()
@@ -221,6 +229,7 @@ void TFTP_Reader::ShutDown(bool failed)
     if (!failed && !MoveIntoPlace()) {
         terminationErrorString_ = SaveFailedText;
         terminationErrorCode_ = 0;
+        failureOrigin_ = FailureOrigin::LocalFile;
         failed = true;
     }
     TFTP_Base::ShutDown(failed);

@@ -26,6 +26,8 @@ public:
     TFTP_Reader() = default;
     ~TFTP_Reader() override;
 
+    bool IsReceiving() const override { return true; }
+
     // The ACK of a block counter (wire form modulo 65536).
     static std::string MakeACKString(std::int64_t block);
     // The ACK of the block awaited now, which is the one just accepted.
@@ -69,6 +71,7 @@ private:
     bool repeatedSinceAck_ = false;
     std::int64_t ackSentAtMs_ = 0;
     FolderItemPtr temporaryFile_;
+    int createError_ = 0;  // the system's error when no temporary file could be made
 };
 
 }  // namespace ostrel

@@ -1,6 +1,7 @@
 #include "engine/TFTP_Writer.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <utility>
 
 namespace ostrel {
@@ -34,13 +35,13 @@ bool TFTP_Writer::OpenFile()
 {
     fileStream_ = BinaryStream::Open(*myFile_, false);
     if (!fileStream_) {
-        HandleFatalError(0, OpenFailedText);
+        FailOnLocalFile(OpenFailedText, errno);  // the open's own error, nothing ran since
         return false;
     }
     // A FIFO, a device or a socket has no end that a transfer could reach
     // for certain, and a folder has no bytes: neither is sent.
     if (!fileStream_->IsRegularFile()) {
-        HandleFatalError(0, NotRegularText);
+        FailOnLocalFile(NotRegularText);
         return false;
     }
     return true;
@@ -70,6 +71,7 @@ bool TFTP_Writer::FillNextDataString()
         FailReading(ShrunkText);
         return false;
     }
+    NoteFileBytes(bytes);
     ++prepared_;
     std::string packet{'\0', static_cast<char>(OpData)};
     packet += MakeBlockString(prepared_);
@@ -83,10 +85,11 @@ bool TFTP_Writer::FillNextDataString()
 
 void TFTP_Writer::FailReading(std::string text)
 {
+    const int systemError = fileStream_ ? fileStream_->LastErrorCode() : 0;
     if (stage_ == TransferStage::New) {
-        HandleFatalError(0, std::move(text));  // the server has heard nothing yet
+        FailOnLocalFile(std::move(text), systemError);  // the server has heard nothing yet
     } else {
-        FailAndTellServer(ErrorNotDefined, std::move(text));
+        FailOnLocalFileAndTellServer(ErrorNotDefined, std::move(text), systemError);
     }
 }
 
@@ -159,7 +162,11 @@ void TFTP_Writer::MakeProgress(std::int64_t block)
     if (OptionsInEffect() && !repeatedSinceProgress_ && block == lastBlock_) {
         NoteRoundTrip(answered.sentAtMs);
     }
-    window_.erase(window_.begin(), window_.begin() + (block - acked_));
+    const auto answeredEnd = window_.begin() + (block - acked_);
+    for (auto sent = window_.begin(); sent != answeredEnd; ++sent) {
+        NoteBytesMoved(static_cast<std::int64_t>(sent->packet.size()) - HeaderSize);
+    }
+    window_.erase(window_.begin(), answeredEnd);
     acked_ = block;
     repeatedSinceProgress_ = false;
     if (acked_ == finalBlock_) {

@@ -28,6 +28,8 @@ public:
     TFTP_Writer() = default;
     ~TFTP_Writer() override = default;
 
+    bool IsReceiving() const override { return false; }
+
 protected:
     bool Event_Start() override;
     void Event_HandlePacket(const Datagram& datagram, PacketKind kind) override;

@@ -7,6 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang-format
   qt6-base-dev qt6-base-dev-tools libgl-dev
   qt6-l10n-tools
+  libssl-dev
   libqt6svg6
   libgtest-dev googletest
   tftpd-hpa tftp-hpa
