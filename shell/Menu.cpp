@@ -31,6 +31,9 @@ void Menu::Untitled1()
     AddItem(file, "FileNew", tr("&New"), "Cmd+N", AutoOff);
     AddItem(file, "FileClose", tr("&Close Window"), "Cmd+W", AutoOff);
     AddItem(file, "FileCloseAll", tr("Close &All"), "Cmd+Option+W", AutoOff);
+    AddSeparator(file, "UntitledMenu7");
+    AddItem(file, "FileRunAgain", tr("&Run Again"), "Cmd+R", AutoOff);
+    AddItem(file, "FileDetails", tr("Transfer &Details..."), "Cmd+I", AutoOff);
     AddSeparator(file, "UntitledMenu6");
     MenuItem* quit = AddItem(file, "FileQuit", tr("&Quit"), "Cmd+Q", AutoOn);
     quit->Action()->setMenuRole(QAction::QuitRole);

@@ -9,6 +9,7 @@
 #include "controls/TextFieldTFTP.h"
 #include "engine/TFTP_Reader.h"
 #include "engine/TFTP_Writer.h"
+#include "platform/Backend.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/MenuBarModel.h"
 #include "platform/gui/MenuItem.h"
@@ -19,6 +20,8 @@
 #include "window/ElidedLabel.h"
 #include "window/ProgressUpdater.h"
 #include "window/ServerText.h"
+#include "window/TransferDetailsDialog.h"
+#include "window/TransferReport.h"
 #include "window/TypeBBtn.h"
 #include "window/WindowFonts.h"
 
@@ -82,6 +85,42 @@ constexpr const char* FailedNames[] = {
     QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Tried to send %1 as %2."),
     QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Tried to receive %1 from %2."),
 };
+// --- what the strip says while a transfer runs, and after ---
+constexpr const char* LookingUpText = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Looking up \u201C%1\u201D\u2026");
+constexpr const char* WaitingText = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Waiting for the server to answer\u2026");
+constexpr const char* RetryingText =
+    QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "No answer from the server, trying again (%1 of %2)");
+constexpr const char* RetryingAdaptivelyText =
+    QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "No answer from the server, trying again (%1)");
+constexpr const char* FinishingText = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Finishing: the last block is in\u2026");
+constexpr const char* DigestsText = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "SHA-256: %1\nMD5: %2");
+constexpr const char* ChooseHint =
+    QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Choose the file and type the server's address, then press Start.");
+constexpr const char* SendHint = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Press Start to send \u201C%1\u201D to %2.");
+constexpr const char* ReceiveHint =
+    QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Press Start to receive \u201C%1\u201D from %2.");
+constexpr const char* FasterHint = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Faster transfer will be asked for.");
+constexpr const char* TextModeCaption = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Text mode");
+constexpr const char* TextModeHelp = QT_TRANSLATE_NOOP(
+    "ostrel::TFTP_Wnd",
+    "The file is transferred as text (netascii): the server may change its line ends. Options > Transfer as Binary "
+    "sends it byte for byte.");
+constexpr const char* BinaryModeName = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "binary");
+constexpr const char* TextModeName = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "text (netascii)");
+constexpr const char* DetailsCaption = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "&Details...");
+constexpr const char* DetailsHelp = QT_TRANSLATE_NOOP(
+    "ostrel::TFTP_Wnd", "The record of the transfer, with the file's digests after a success, to read or copy.");
+constexpr const char* RunAgainCaption = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "&Run Again");
+constexpr const char* RunAgainHelp =
+    QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Run the same transfer again, with the same file, server and name.");
+constexpr const char* DetailsTitle = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Transfer Record: %1");
+constexpr const char* HintName = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "What Start will do");
+constexpr const char* HintHelp =
+    QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "What pressing Start will do, with the file, the server and the options.");
+constexpr const char* MeterName = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Transfer figures");
+constexpr const char* MeterHelp =
+    QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Bytes moved, the rate and the time left; or what the transfer waits for.");
+
 constexpr const char* DropFolder =
     QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "You can only drop files, not folders or disks.");
 
@@ -123,10 +162,10 @@ constexpr const char* OutcomeHelp = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "How t
 constexpr const char* FileCloseItem = "FileClose";
 constexpr const char* TransferTypeItem = "OptionsTransferType";
 constexpr const char* FasterTransferItem = "OptionsFasterTransfer";
+constexpr const char* RunAgainItem = "FileRunAgain";
+constexpr const char* DetailsItem = "FileDetails";
 
 // --- design values ---
-constexpr int OutputFontPoints = 9;
-constexpr const char* OutputFontFamily = "Geneva";
 constexpr int InitialBarMaximum = 100;
 // An anticlockwise arrow: back to the local name.
 constexpr const char* RemoteResetCaption = "\u21BA";
@@ -267,11 +306,10 @@ void TFTP_Wnd::_CreateControls0()
     transferPBar_->setAccessibleDescription(tr(BarHelp));
     transferPBar_->hide();
 
-    outputFld_ = Place(QStringLiteral("OutputFld"), new QLabel, {13, 208, 210, 35});
-    outputFld_->setFont(WindowFonts::Named(Text(OutputFontFamily), OutputFontPoints));
-    outputFld_->setTextFormat(Qt::PlainText);
-    outputFld_->setWordWrap(true);
-    outputFld_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    // The strip under the separator: the bar and Start, then two lines.
+    outputFld_ = Place(QStringLiteral("OutputFld"), new ElidedLabel, {13, 215, 297, 16});
+    outputFld_->setFont(WindowFonts::SmallSystem());
+    outputFld_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     outputFld_->setAccessibleName(tr(ProgressName));
     outputFld_->setAccessibleDescription(tr(ProgressHelp));
     outputFld_->hide();
@@ -295,7 +333,7 @@ void TFTP_Wnd::_CreateControls0()
     staticText2_->setBuddy(passwordFld_);
     connect(passwordFld_->Events(), &TextEvents::GotFocus, this, [this] { PasswordFld_GotFocus(); });
 
-    errorFld_ = Place(QStringLiteral("ErrorFld"), new ElidedLabel, {5, 215, 305, 18});
+    errorFld_ = Place(QStringLiteral("ErrorFld"), new ElidedLabel, {13, 215, 297, 16});
     errorFld_->setFont(WindowFonts::SmallSystem());
     errorFld_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     errorFld_->setAccessibleName(tr(OutcomeName));
@@ -321,6 +359,43 @@ void TFTP_Wnd::_CreateControls0()
         Place(QStringLiteral("RemoteResetBtn"), new TFTP_Button(Text(RemoteResetCaption)), {283, 150, 22, 22});
     Describe(remoteResetBtn_, tr(RemoteResetName), tr(RemoteResetHelp));
     connect(remoteResetBtn_, &QPushButton::clicked, this, [this] { RemoteResetBtn_Action(); });
+
+    // Between Send and Receive: shown only in Text mode, so that an
+    // accidental Ctrl+T does not go unnoticed.
+    modeFld_ = Place(QStringLiteral("ModeFld"), new QLabel(tr(TextModeCaption), placard1_), {127, 15, 66, 17});
+    modeFld_->setFont(WindowFonts::SmallSystem());
+    modeFld_->setAlignment(Qt::AlignCenter);
+    modeFld_->setAutoFillBackground(true);
+    modeFld_->setBackgroundRole(QPalette::Highlight);
+    modeFld_->setForegroundRole(QPalette::HighlightedText);
+    SetHelp(modeFld_, tr(TextModeHelp));
+    modeFld_->hide();
+
+    hintFld_ = Place(QStringLiteral("HintFld"), new QLabel, {13, 213, 297, 36});
+    hintFld_->setFont(WindowFonts::SmallSystem());
+    hintFld_->setTextFormat(Qt::PlainText);
+    hintFld_->setWordWrap(true);
+    hintFld_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Describe(hintFld_, tr(HintName), tr(HintHelp));
+
+    meterFld_ = Place(QStringLiteral("MeterFld"), new ElidedLabel, {13, 233, 297, 16});
+    meterFld_->setFont(WindowFonts::SmallSystem());
+    meterFld_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    meterFld_->setAccessibleName(tr(MeterName));
+    meterFld_->setAccessibleDescription(tr(MeterHelp));
+    meterFld_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    meterFld_->hide();
+
+    // Where the bar was: the ended transfer's record, and running it again.
+    detailsBtn_ = Place(QStringLiteral("DetailsBtn"), new TFTP_Button(tr(DetailsCaption)), {13, 189, 100, 20});
+    SetHelp(detailsBtn_, tr(DetailsHelp));
+    connect(detailsBtn_, &QPushButton::clicked, this, [this] { ShowDetails(); });
+    detailsBtn_->hide();
+
+    runAgainBtn_ = Place(QStringLiteral("RunAgainBtn"), new TFTP_Button(tr(RunAgainCaption)), {118, 189, 100, 20});
+    SetHelp(runAgainBtn_, tr(RunAgainHelp));
+    connect(runAgainBtn_, &QPushButton::clicked, this, [this] { StartTransfer(); });
+    runAgainBtn_->hide();
 }
 
 void TFTP_Wnd::AddMenuHandlers()
@@ -328,6 +403,8 @@ void TFTP_Wnd::AddMenuHandlers()
     AddMenuHandler(Text(FileCloseItem), [this](int) { return _FileClose_Action(); });
     AddMenuHandler(Text(TransferTypeItem), [this](int index) { return _OptionsTransferType_Action(index); });
     AddMenuHandler(Text(FasterTransferItem), [this](int) { return _OptionsFasterTransfer_Action(); });
+    AddMenuHandler(Text(RunAgainItem), [this](int) { return _FileRunAgain_Action(); });
+    AddMenuHandler(Text(DetailsItem), [this](int) { return _FileDetails_Action(); });
 }
 
 // --- controls ---
@@ -344,22 +421,7 @@ void TFTP_Wnd::StartBtn_Action()
     // The caption is what the user saw when pressing.
     const QString caption = StartBtn()->text();
     if (caption.compare(tr(StartCaption), Qt::CaseInsensitive) == 0) {
-        DestroyTFTPObject();
-        if (TransferType == DirectionSend)
-            TFTPObject = TFTP_Writer::Create();
-        else
-            TFTPObject = TFTP_Reader::Create();
-        TFTPObject->SetNegotiateOptions(NegotiateOptions);
-        // A name that cannot be sent is refused by the transfer before any
-        // request, and shown by the poll like any other failed start.
-        TFTPObject->SetRemoteName(RemoteNameToSend());
-        TFTPObject->StartTransfer(FileFld()->GetFile(), AddressFld()->Text().toStdString(),
-                                  PasswordFld()->Text().toStdString(), Mode);
-        TransferStatus = StatusRunning;
-        progressUpdater_->SetMode(Timer::ModeMultiple);
-        SetBarValue(0);
-        SetStatusText(OutputFld(), QString(), tr(ProgressName));
-        UpdateControls();
+        StartTransfer();
         return;
     }
     if (caption.compare(tr(CloseCaption), Qt::CaseInsensitive) == 0) {
@@ -384,6 +446,60 @@ void TFTP_Wnd::StartBtn_Action()
     }
 }
 
+void TFTP_Wnd::StartTransfer()
+{
+    DestroyTFTPObject();
+    if (TransferType == DirectionSend)
+        TFTPObject = TFTP_Writer::Create();
+    else
+        TFTPObject = TFTP_Reader::Create();
+    TFTPObject->SetNegotiateOptions(NegotiateOptions);
+    // A name that cannot be sent is refused by the transfer before any
+    // request, and shown by the poll like any other failed start.
+    TFTPObject->SetRemoteName(RemoteNameToSend());
+    started_ = QDateTime::currentDateTime();
+    meter_.Restart(Backend::Current().NowMs());
+    TFTPObject->StartTransfer(FileFld()->GetFile(), AddressFld()->Text().toStdString(),
+                              PasswordFld()->Text().toStdString(), Mode);
+    TransferStatus = StatusRunning;
+    progressUpdater_->SetMode(Timer::ModeMultiple);
+    SetStatusText(OutputFld(), QString(), tr(ProgressName));
+    SetStatusText(MeterFld(), QString(), tr(MeterName));
+    ShowWaiting();
+    UpdateControls();
+}
+
+bool TFTP_Wnd::CanRunAgain() const
+{
+    return (TransferStatus == StatusSucceeded || TransferStatus == StatusFailed) && StartCanBeEnabled();
+}
+
+void TFTP_Wnd::ShowDetails()
+{
+    if (!TFTPObject)
+        return;
+    if (!detailsDialog_)
+        detailsDialog_ = new TransferDetailsDialog(this);
+    TransferReport::Heading heading;
+    heading.started = started_;
+    heading.send = TransferType == DirectionSend;
+    const FolderItemPtr file = FileFld()->GetFile();
+    heading.localPath = file ? QFile::decodeName(QByteArray::fromStdString(file->Path())) : QString();
+    heading.mode = ModeName();
+    heading.outcome = ErrorFld()->isVisibleTo(this)
+        ? ErrorFld()->text() + QStringLiteral(" \u2014 ") + MeterFld()->text()
+        : OutputFld()->text();
+    detailsDialog_->SetText(tr(DetailsTitle).arg(LocalName()), TransferReport::RecordText(*TFTPObject, heading));
+    detailsDialog_->show();
+    detailsDialog_->raise();
+    detailsDialog_->activateWindow();
+}
+
+QString TFTP_Wnd::ModeName() const
+{
+    return Mode == ModeText ? tr(TextModeName) : tr(BinaryModeName);
+}
+
 void TFTP_Wnd::ProgressUpdater_Action()
 {
     if (!TFTPObject) {
@@ -399,7 +515,7 @@ void TFTP_Wnd::ProgressUpdater_Action()
         ShowOutcome(tr(SucceededText), StatusSucceeded);
         break;
     case TransferStage::Failed:
-        ShowOutcome(tr(ErrorPrefix) + ServerText::ForDisplay(TFTPObject->TerminationErrorString()), StatusFailed);
+        ShowOutcome(tr(ErrorPrefix) + TransferReport::FailureReason(*TFTPObject, LocalName()), StatusFailed);
         break;
     default:
         break;
@@ -410,14 +526,47 @@ void TFTP_Wnd::ShowOutcome(const QString& text, int status)
 {
     SetStatusText(OutputFld(), QString(), tr(ProgressName));
     SetStatusText(ErrorFld(), text, tr(OutcomeName));
+    SetStatusText(MeterFld(), TransferReport::OutcomeDetails(*TFTPObject), tr(MeterName));
     SetHelp(ErrorFld(), OutcomeHelpText(status));
     progressUpdater_->SetMode(Timer::ModeOff);
     TransferStatus = status;
     UpdateControls();
 }
 
+void TFTP_Wnd::ShowWaiting()
+{
+    const QString waiting =
+        TFTPObject->LookingUpServer() ? tr(LookingUpText).arg(AddressFld()->Text()) : tr(WaitingText);
+    SetStatusText(OutputFld(), waiting, tr(ProgressName));
+    SetStatusText(MeterFld(), MeterText(), tr(MeterName));
+    // Empty until blocks move: not the full or busy bar of a transfer under way.
+    blocksPerBarStep_ = 1;
+    TransferPBar()->setRange(0, 1);
+    TransferPBar()->setValue(0);
+}
+
+QString TFTP_Wnd::MeterText() const
+{
+    const int repeats = TFTPObject->RepeatsSinceProgress();
+    if (repeats > 0) {
+        return TFTPObject->OptionsInEffect() ? tr(RetryingAdaptivelyText).arg(repeats)
+                                             : tr(RetryingText).arg(repeats).arg(TFTP_Base::MaxRetries);
+    }
+    if (TFTPObject->Finishing())
+        return tr(FinishingText);
+    if (!TFTPObject->ServerAnswered())
+        return {};
+    return meter_.Figures(TFTPObject->BytesExpected());
+}
+
 void TFTP_Wnd::UpdateProgressThermo()
 {
+    meter_.Sample(Backend::Current().NowMs(), TFTPObject->BytesMoved());
+    if (!TFTPObject->ServerAnswered()) {
+        ShowWaiting();
+        return;
+    }
+    SetStatusText(MeterFld(), MeterText(), tr(MeterName));
     const std::int64_t block = TFTPObject->GetLastBlock();
     const QLocale locale;
     const QString n = locale.toString(static_cast<qlonglong>(block));
@@ -433,6 +582,8 @@ void TFTP_Wnd::UpdateProgressThermo()
     const QString prefix = tr(TransferType == DirectionSend ? SentBlockText : ReceivedBlockText);
     if (!total) {
         SetStatusText(OutputFld(), prefix + n, tr(ProgressName));
+        if (TransferPBar()->maximum() != 0)
+            SetBarMaximum(0);  // a size nobody told: the busy bar
         return;
     }
     SetStatusText(OutputFld(), prefix + n + tr(OfText) + locale.toString(static_cast<qlonglong>(*total)),
@@ -470,16 +621,33 @@ QString TFTP_Wnd::NegotiationSummary() const
 
 QString TFTP_Wnd::OutcomeHelpText(int status) const
 {
-    const QString negotiation = NegotiationSummary();
-    if (!TFTPObject || !FileFld()->GetFile())
-        return negotiation;
-    const std::string remote = TFTPObject->RemoteName();
-    if (remote == FileFld()->GetFile()->Name())
-        return negotiation;
-    const auto direction = static_cast<std::size_t>(TransferType);
-    const char* names = status == StatusSucceeded ? SucceededNames[direction] : FailedNames[direction];
-    const QString line = tr(names).arg(LocalName(), ServerText::ForDisplay(remote));
-    return negotiation.isEmpty() ? line : line + Text(HelpParagraphBreak) + negotiation;
+    QStringList paragraphs;
+    if (TFTPObject && FileFld()->GetFile()) {
+        const std::string remote = TFTPObject->RemoteName();
+        if (remote != FileFld()->GetFile()->Name()) {
+            const auto direction = static_cast<std::size_t>(TransferType);
+            const char* names = status == StatusSucceeded ? SucceededNames[direction] : FailedNames[direction];
+            paragraphs << tr(names).arg(LocalName(), ServerText::ForDisplay(remote));
+        }
+    }
+    if (const QString negotiation = NegotiationSummary(); !negotiation.isEmpty())
+        paragraphs << negotiation;
+    if (TFTPObject && !TFTPObject->Sha256().empty()) {
+        paragraphs << tr(DigestsText)
+                          .arg(QString::fromStdString(TFTPObject->Sha256()), QString::fromStdString(TFTPObject->Md5()));
+    }
+    return paragraphs.join(Text(HelpParagraphBreak));
+}
+
+QString TFTP_Wnd::HintText() const
+{
+    if (!StartCanBeEnabled())
+        return tr(ChooseHint);
+    const QString remote = RemoteFld()->Text().trimmed();
+    QString hint = tr(TransferType == DirectionSend ? SendHint : ReceiveHint).arg(remote, AddressFld()->Text());
+    if (NegotiateOptions && PasswordFld()->Text().isEmpty())
+        hint += QLatin1Char(' ') + tr(FasterHint);
+    return hint;
 }
 
 // --- bringing the window in line ---
@@ -508,6 +676,11 @@ void TFTP_Wnd::UpdateControls()
         TransferPBar()->hide();
         OutputFld()->hide();
         ErrorFld()->setVisible(TransferStatus == StatusFailed);
+        MeterFld()->setVisible(TransferStatus == StatusFailed);
+        DetailsBtn()->setVisible(TransferStatus == StatusFailed && TFTPObject);
+        RunAgainBtn()->hide();
+        HintFld()->setText(HintText());
+        HintFld()->setVisible(TransferStatus == StatusIdle);
         break;
     }
     case StatusRunning:
@@ -517,6 +690,10 @@ void TFTP_Wnd::UpdateControls()
         TransferPBar()->show();
         ErrorFld()->hide();
         OutputFld()->show();
+        MeterFld()->show();
+        HintFld()->hide();
+        DetailsBtn()->hide();
+        RunAgainBtn()->hide();
         break;
     default:
         DimControls(true);
@@ -526,8 +703,14 @@ void TFTP_Wnd::UpdateControls()
         TransferPBar()->hide();
         OutputFld()->hide();
         ErrorFld()->show();
+        MeterFld()->show();
+        HintFld()->hide();
+        DetailsBtn()->show();
+        RunAgainBtn()->show();
+        RunAgainBtn()->setEnabled(CanRunAgain());
         break;
     }
+    ModeFld()->setVisible(Mode == ModeText);
 }
 
 void TFTP_Wnd::DimControls(bool dim)
@@ -728,6 +911,9 @@ void TFTP_Wnd::Event_Open()
     for (WindowBase* window : WindowList::Windows()) {
         if (const auto* other = dynamic_cast<const TFTP_Wnd*>(window); other && other != this) {
             NegotiateOptions = other->NegotiateOptions;
+            // The server too, as people send to one device after another;
+            // never the password.
+            AddressFld()->setText(other->AddressFld()->Text());
             break;
         }
     }
@@ -784,6 +970,10 @@ void TFTP_Wnd::Event_EnableMenuItems()
             type->SetChecked(index == Mode);
         }
     }
+    if (MenuItem* again = ItemNamed(RunAgainItem))
+        again->SetEnabled(CanRunAgain());
+    if (MenuItem* details = ItemNamed(DetailsItem))
+        details->SetEnabled(TFTPObject != nullptr);
     if (MenuItem* faster = ItemNamed(FasterTransferItem)) {
         // Dimmed while a password is typed: the password sits where the
         // options would go, so none are sent.
@@ -811,12 +1001,27 @@ bool TFTP_Wnd::_FileClose_Action()
 bool TFTP_Wnd::_OptionsTransferType_Action(int index)
 {
     Mode = index;
+    UpdateControls();
+    return false;
+}
+
+bool TFTP_Wnd::_FileRunAgain_Action()
+{
+    if (CanRunAgain())
+        StartTransfer();
+    return false;
+}
+
+bool TFTP_Wnd::_FileDetails_Action()
+{
+    ShowDetails();
     return false;
 }
 
 bool TFTP_Wnd::_OptionsFasterTransfer_Action()
 {
     NegotiateOptions = !NegotiateOptions;
+    UpdateControls();
     return false;
 }
 

@@ -16,7 +16,11 @@
 #include "engine/TFTP_Base.h"
 #include "platform/FolderItem.h"
 #include "platform/gui/WindowBase.h"
+#include "window/TransferDetailsDialog.h"
+#include "window/TransferMeter.h"
 
+#include <QDateTime>
+#include <QPointer>
 #include <QString>
 
 #include <array>
@@ -47,7 +51,7 @@ class TFTP_Wnd : public WindowBase {
 public:
     // The content area below the menu bar; the window does not resize.
     static constexpr int ContentWidth = 320;
-    static constexpr int ContentHeight = 235;
+    static constexpr int ContentHeight = 256;
 
     // TransferStatus: nothing running, or the transfer stage the window last
     // reacted to.
@@ -93,6 +97,16 @@ public:
     QLabel* StaticText3() const { return staticText3_; }
     TextFieldTFTP* RemoteFld() const { return remoteFld_; }
     TFTP_Button* RemoteResetBtn() const { return remoteResetBtn_; }
+    // Beside the Part's controls: the transfer mode when it is Text, the
+    // idle hint, the figures under the progress, and the finished strip's
+    // buttons.
+    QLabel* ModeFld() const { return modeFld_; }
+    QLabel* HintFld() const { return hintFld_; }
+    QLabel* MeterFld() const { return meterFld_; }
+    TFTP_Button* DetailsBtn() const { return detailsBtn_; }
+    TFTP_Button* RunAgainBtn() const { return runAgainBtn_; }
+    // The record of the transfer, once it has been opened.
+    TransferDetailsDialog* DetailsDialog() const { return detailsDialog_.data(); }
 
     // --- control events ---
     void FileDropper_DropObject(const std::vector<FolderItemPtr>& items);
@@ -119,6 +133,8 @@ public:
     bool _FileClose_Action();
     bool _OptionsTransferType_Action(int index);
     bool _OptionsFasterTransfer_Action();
+    bool _FileRunAgain_Action();
+    bool _FileDetails_Action();
 
     // --- the rest of the controller ---
     void UpdateControls();
@@ -133,6 +149,12 @@ public:
     // Also used for files dropped and documents handed to the application.
     void SetSendFile(FolderItemPtr f);
     void DestroyTFTPObject();
+    // Starts the transfer the window is set up for; also Run Again.
+    void StartTransfer();
+    // Whether the ended transfer can run again as it was set up.
+    bool CanRunAgain() const;
+    // Opens the record of the transfer (or brings it forward, up to date).
+    void ShowDetails();
     // Whether the name on the server still follows the local file (until
     // the user types in it, or after the reset).
     bool RemoteFollowsLocal() const { return remoteFollowsLocal_; }
@@ -176,8 +198,17 @@ private:
     // What the request is to carry: empty (the local file's own bytes) while
     // the name follows the local file, else the typed name in UTF-8.
     std::string RemoteNameToSend() const;
-    // The outcome's help tag: the names where they differ, then the options.
+    // The outcome's help tag: the names where they differ, then the options,
+    // then the digests after a success.
     QString OutcomeHelpText(int status) const;
+    // While the server has not answered: what the transfer waits for.
+    void ShowWaiting();
+    // The line under the block counter: the figures, or what the transfer
+    // waits for while it repeats or finishes.
+    QString MeterText() const;
+    // The idle strip's hint: what Start will do.
+    QString HintText() const;
+    QString ModeName() const;
 
     // The controls, made in this order; each is owned by its Qt parent.
     TFTP_Dropper* fileDropper_ = nullptr;
@@ -197,7 +228,15 @@ private:
     QLabel* staticText3_ = nullptr;
     TextFieldTFTP* remoteFld_ = nullptr;
     TFTP_Button* remoteResetBtn_ = nullptr;
+    QLabel* modeFld_ = nullptr;
+    QLabel* hintFld_ = nullptr;
+    QLabel* meterFld_ = nullptr;
+    TFTP_Button* detailsBtn_ = nullptr;
+    TFTP_Button* runAgainBtn_ = nullptr;
 
+    TransferMeter meter_;
+    QDateTime started_;
+    QPointer<TransferDetailsDialog> detailsDialog_;
     bool remoteFollowsLocal_ = true;
     std::unique_ptr<ostrel::ProgressUpdater> progressUpdater_;
     // Blocks per step of the bar, for files with more blocks than it counts.

@@ -1,6 +1,7 @@
 #include "window/TypeBBtn.h"
 
 #include <QKeyEvent>
+#include <QPalette>
 
 namespace ostrel {
 
@@ -17,8 +18,25 @@ TypeBBtn::TypeBBtn(int index, const QString& caption, QWidget* parent)
 {
     setFocusPolicy(Qt::NoFocus);
     // Only the pressed button is a Tab stop.
-    connect(this, &QAbstractButton::toggled, this,
-            [this](bool pressed) { setFocusPolicy(pressed ? Qt::TabFocus : Qt::NoFocus); });
+    connect(this, &QAbstractButton::toggled, this, [this](bool pressed) {
+        setFocusPolicy(pressed ? Qt::TabFocus : Qt::NoFocus);
+        ShowPressed(pressed);
+    });
+}
+
+void TypeBBtn::ShowPressed(bool pressed)
+{
+    QPalette look = parentWidget() ? parentWidget()->palette() : QPalette();
+    if (pressed) {
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            look.setColor(group, QPalette::Button, look.color(group, QPalette::Highlight));
+            look.setColor(group, QPalette::ButtonText, look.color(group, QPalette::HighlightedText));
+        }
+    }
+    setPalette(look);
+    QFont font = this->font();
+    font.setBold(pressed);
+    setFont(font);
 }
 
 TypeBBtn* TypeBBtn::Partner(int index) const

@@ -16,6 +16,8 @@ class TypeBBtn : public TFTP_BBtn {
     Q_OBJECT
 public:
     TypeBBtn(int index, const QString& caption, QWidget* parent = nullptr);
+    // The pressed side is drawn in the desktop's selection colours and in
+    // bold, so that it cannot be taken for a dimmed button.
 
     int Index() const { return index_; }
 
@@ -25,6 +27,7 @@ protected:
 private:
     // The button of the pair that stands for `index`, or null.
     TypeBBtn* Partner(int index) const;
+    void ShowPressed(bool pressed);
 
     int index_;
 };

@@ -32,11 +32,4 @@ QFont WindowFonts::SmallSystem()
     return font;
 }
 
-QFont WindowFonts::Named(const QString& family, int pointSize)
-{
-    QFont font(family, pointSize);
-    font.setStyleHint(QFont::SansSerif);
-    return font;
-}
-
 }  // namespace ostrel

@@ -1,9 +1,8 @@
 #pragma once
 // The fonts the transfer window's controls are designed with, mapped onto
 // the host: "System" is the application font, "SmallSystem" a smaller size
-// of it (in the proportion of the classic 13 and 11 point system fonts), and
-// a named font at a point size falls back to a sans-serif face where the
-// host lacks it (Geneva is rarely found outside macOS).
+// of it (in the proportion of the classic 13 and 11 point system fonts).
+// One family, the desktop's own, in two sizes.
 
 #include <QFont>
 #include <QString>
@@ -14,7 +13,6 @@ class WindowFonts {
 public:
     static QFont System();
     static QFont SmallSystem();
-    static QFont Named(const QString& family, int pointSize);
 };
 
 }  // namespace ostrel

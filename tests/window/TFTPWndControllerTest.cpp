@@ -193,7 +193,7 @@ void TFTPWndControllerTest::transferEndsFailed_data()
     QTest::addColumn<QString>("address");
     QTest::addColumn<int>("ticks");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("server error") << false << ServerAddress << 1 << "File not found.";
+    QTest::newRow("server error") << false << ServerAddress << 1 << "The server says: File not found.";
     QTest::newRow("no response") << true << "10.0.0.9" << 18 << "No response from server.";
     QTest::newRow("address does not resolve") << true << "Server Name or Address" << 1 << "Couldn't resolve address";
 }
@@ -467,10 +467,10 @@ void TFTPWndControllerTest::serverTextIsShownAsPlainText()
     world_->Tick();
 
     ElidedLabel* outcome = w->ErrorFld();
-    QCOMPARE(outcome->text(), "Error: " + QString::fromStdString(text));
+    QCOMPARE(outcome->text(), "Error: The server says: " + QString::fromStdString(text));
     QCOMPARE(outcome->textFormat(), Qt::PlainText);
     // A long text stays in its strip, cut, and whole in the tool tip.
-    QCOMPARE(outcome->geometry(), QRect(5, 215, 305, 18));
+    QCOMPARE(outcome->geometry(), QRect(13, 215, 297, 16));
     QVERIFY(outcome->IsElided());
     QVERIFY(outcome->fontMetrics().horizontalAdvance(outcome->ShownText()) <= outcome->width());
     QVERIFY(outcome->FullTextTip().contains("&lt;b&gt;Denied&lt;/b&gt;"));
@@ -567,7 +567,8 @@ void TFTPWndControllerTest::fasterTransferIsChosenPerWindowAndShowsTheGrant()
     QCOMPARE(world_->server.Requests().back().options.at("blksize"), std::string("1468"));
     world_->Tick(5);  // a receive waits a period after its last block
     QCOMPARE(w->ErrorFld()->text(), QStringLiteral("Transfer completed successfully"));
-    QCOMPARE(w->ErrorFld()->toolTip(), QStringLiteral("Negotiated: blocks of 1000 bytes, 4 at a time."));
+    QVERIFY(w->ErrorFld()->toolTip().startsWith(
+        QStringLiteral("Negotiated: blocks of 1000 bytes, 4 at a time.\n\nSHA-256: ")));
     QCOMPARE(QFile(QString::fromStdString((world_->files / "big.bin").string())).size(), 10000);
 
     // While a password is typed the choice is dimmed and the request plain.
@@ -584,8 +585,8 @@ void TFTPWndControllerTest::fasterTransferIsChosenPerWindowAndShowsTheGrant()
     QVERIFY(world_->server.Requests().back().options.empty());
     QCOMPARE(world_->server.Requests().back().password, std::string("pw"));
     world_->Tick(5);
-    QCOMPARE(withPassword->ErrorFld()->toolTip(),
-             QStringLiteral("Plain transfer: a request with a password carries no options."));
+    QVERIFY(withPassword->ErrorFld()->toolTip().startsWith(
+        QStringLiteral("Plain transfer: a request with a password carries no options.\n\nSHA-256: ")));
 }
 
 void TFTPWndControllerTest::progressCountsGrantedBlocksOfTheToldSize()

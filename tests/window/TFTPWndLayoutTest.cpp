@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QLocale>
+#include <QSet>
 #include <QtTest>
 
 using namespace ostrel;
@@ -31,7 +32,8 @@ const Created CreationOrder[] = {
     {"FileDropper", -1}, {"FileBtn", -1},     {"FileFld", -1},        {"Placard1", -1},    {"TypeBBtn", 0},
     {"TypeBBtn", 1},     {"StaticText1", -1}, {"StaticText2", -1},    {"StartBtn", -1},    {"TransferPBar", -1},
     {"OutputFld", -1},   {"Separator1", -1},  {"AddressFld", -1},     {"PasswordFld", -1}, {"ErrorFld", -1},
-    {"StaticText3", -1}, {"RemoteFld", -1},   {"RemoteResetBtn", -1},
+    {"StaticText3", -1}, {"RemoteFld", -1},   {"RemoteResetBtn", -1}, {"ModeFld", -1},     {"HintFld", -1},
+    {"MeterFld", -1},    {"DetailsBtn", -1},  {"RunAgainBtn", -1},
 };
 
 // A control's place in the window's coordinates, also inside a container.
@@ -92,7 +94,6 @@ void TFTPWndLayoutTest::controlsAreCreatedInOrderInsideTheWindow()
         if (!room.contains(place) || !area->rect().contains(place))
             outside << entry.name;
     }
-    QEXPECT_FAIL("", "OutputFld reaches below the window (208 + 35 > 235)", Continue);
     QCOMPARE(outside, QStringList());
     QCOMPARE(window->minimumSize(), window->maximumSize());
     QVERIFY(window->windowFlags() & Qt::WindowCloseButtonHint);
@@ -109,10 +110,11 @@ void TFTPWndLayoutTest::controlsAreCreatedInOrderInsideTheWindow()
         next = next->nextInFocusChain();
     } while (next != window->FileBtn());
     // The Send/Receive pair is one stop, at its pressed button.
-    const QList<QWidget*> expected = {window->FileBtn(),       window->TypeBBtn(TFTP_Wnd::DirectionSend),
-                                      window->StartBtn(),      window->AddressFld(),
-                                      window->PasswordFld(),   window->RemoteFld(),
-                                      window->RemoteResetBtn()};
+    const QList<QWidget*> expected = {window->FileBtn(),        window->TypeBBtn(TFTP_Wnd::DirectionSend),
+                                      window->StartBtn(),       window->AddressFld(),
+                                      window->PasswordFld(),    window->RemoteFld(),
+                                      window->RemoteResetBtn(), window->DetailsBtn(),
+                                      window->RunAgainBtn()};
     QCOMPARE(chain, expected);
 }
 
@@ -201,17 +203,23 @@ void TFTPWndLayoutTest::newWindowLooksAsDesigned()
     QCOMPARE(window->RemoteResetBtn()->toolTip(),
              QStringLiteral("Name the file on the server as the local file is named."));
 
-    // Fonts: System is the application font, SmallSystem a smaller one.
+    // Fonts: one family, the desktop's, in two sizes: the application
+    // font and a smaller one.
     const QFont system = QApplication::font();
     for (QWidget* control : {static_cast<QWidget*>(window->TypeBBtn(0)), static_cast<QWidget*>(window->StartBtn())})
         QCOMPARE(control->font().pointSizeF(), system.pointSizeF());
+    QSet<qreal> sizes;
+    for (const auto& entry : window->Controls()) {
+        QCOMPARE(entry.widget->font().family(), system.family());
+        sizes.insert(entry.widget->font().pointSizeF());
+    }
+    QCOMPARE(sizes.size(), 2);
     for (QWidget* control : std::initializer_list<QWidget*>{
              window->FileBtn(), window->FileFld(), window->StaticText1(), window->StaticText2(), window->AddressFld(),
-             window->PasswordFld(), window->ErrorFld(), window->StaticText3(), window->RemoteFld()}) {
+             window->PasswordFld(), window->ErrorFld(), window->StaticText3(), window->RemoteFld(), window->OutputFld(),
+             window->MeterFld(), window->HintFld()}) {
         QVERIFY2(control->font().pointSizeF() < system.pointSizeF(), qPrintable(control->objectName()));
-        QCOMPARE(control->font().family(), system.family());
     }
-    QCOMPARE(window->OutputFld()->font().pointSize(), 9);
     QCOMPARE(window->OutputFld()->textFormat(), Qt::PlainText);
     QCOMPARE(window->ErrorFld()->textFormat(), Qt::PlainText);
 
