@@ -508,7 +508,9 @@ void TFTP_Wnd::ProgressUpdater_Action()
         return;
     }
     switch (TFTPObject->GetStage()) {
+    case TransferStage::New:  // the server's name is being looked up
     case TransferStage::Running:
+    case TransferStage::FinalBlock:
         UpdateProgressThermo();
         break;
     case TransferStage::Succeeded:
@@ -705,6 +707,8 @@ void TFTP_Wnd::UpdateControls()
         ErrorFld()->show();
         MeterFld()->show();
         HintFld()->hide();
+        // Dimmed with the rest, they stay usable: the transfer is over.
+        DetailsBtn()->setEnabled(true);
         DetailsBtn()->show();
         RunAgainBtn()->show();
         RunAgainBtn()->setEnabled(CanRunAgain());

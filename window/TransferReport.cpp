@@ -71,7 +71,7 @@ QString TransferReport::OutcomeDetails(const TFTP_Base& transfer)
     QString where = transfer.ServerAnswered()
         ? Translate("Stopped at %1 (block %2)")
               .arg(TransferMeter::Size(bytes, locale), locale.toString(static_cast<qlonglong>(transfer.GetLastBlock())))
-        : Translate("Stopped before the server answered");
+        : Translate("Nothing was transferred");
     if (transfer.Origin() == TFTP_Base::FailureOrigin::ServerError) {
         where += QStringLiteral(" \u00B7 ") + Translate("TFTP error %1").arg(transfer.TerminationErrorCode());
     }

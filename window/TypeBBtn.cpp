@@ -28,9 +28,13 @@ void TypeBBtn::ShowPressed(bool pressed)
 {
     QPalette look = parentWidget() ? parentWidget()->palette() : QPalette();
     if (pressed) {
-        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-            look.setColor(group, QPalette::Button, look.color(group, QPalette::Highlight));
-            look.setColor(group, QPalette::ButtonText, look.color(group, QPalette::HighlightedText));
+        // Also while the pair is dimmed during a transfer: the direction
+        // chosen stays plain to see.
+        const QColor fill = look.color(QPalette::Active, QPalette::Highlight);
+        const QColor text = look.color(QPalette::Active, QPalette::HighlightedText);
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            look.setColor(group, QPalette::Button, fill);
+            look.setColor(group, QPalette::ButtonText, text);
         }
     }
     setPalette(look);

@@ -1,8 +1,11 @@
-// Renders the transfer window off screen in three states, new, running and
-// failed, as new.png, running.png and failed.png, and the About window on its
-// "About" tab as about.png, in the folder given as the only argument. The transfers run in the simulated network
-// against a tiny server played here, on the virtual clock, so every picture comes out the same. Each picture gets a
-// plain title bar drawn above the window, since an off-screen window has no frame of its own.
+// Renders the transfer window off screen in four states, new, running,
+// finished and failed, as new.png, running.png, finished.png and failed.png,
+// and the About window on its "About" tab as about.png, in the folder given
+// as the only argument, at the scale Qt is given (QT_SCALE_FACTOR=2 for 2x).
+// The transfers run in the simulated network against the scripted server, on
+// the virtual clock, so every picture comes out the same. Each picture gets a
+// plain title bar drawn above the window, since an off-screen window has no
+// frame of its own.
 
 #include "app/About_Wnd.h"
 #include "controls/IP_Field.h"
@@ -11,6 +14,7 @@
 #include "controls/TFTP_Button.h"
 #include "platform/real/RealBackend.h"
 #include "shell/Menu.h"
+#include "support/ScriptedTftpServer.h"
 #include "support/gui/DialogResponder.h"
 #include "support/sim/SimWorld.h"
 #include "window/TFTP_Wnd.h"
@@ -34,53 +38,17 @@ namespace {
 
 constexpr const char* ServerName = "router.lan";
 constexpr const char* ServerAddress = "10.0.0.2";
-constexpr int RequestPort = 69;
-constexpr int TransferPort = 3456;
-constexpr int OpRead = 1;
-constexpr int OpWrite = 2;
-constexpr int OpData = 3;
-constexpr int OpAck = 4;
-constexpr int OpError = 5;
-constexpr int ErrorFileNotFound = 1;
-// The running picture: the server stops answering at this block of the file.
-constexpr int StalledAtBlock = 1234;
-constexpr std::size_t SentFileBytes = 2048 * 512;
+// A lock-step transfer with a millisecond each way moves 500 blocks a second.
+constexpr std::int64_t LinkLatencyMs = 1;
+constexpr std::size_t SentFileBytes = 4096 * 512;
+constexpr std::size_t ReceivedFileBytes = 3 * 1024 * 1024 + 123;
+constexpr int RunningForPolls = 3;
 constexpr int PollMs = 1000;
+// Long enough for the received file and the final wait.
+constexpr int FinishedAfterPolls = 20;
 
 constexpr int TitleBarHeight = 26;
 constexpr int FrameWidth = 1;
-
-std::string Packet(int opcode, int number, const std::string& rest = {})
-{
-    return std::string{'\0', static_cast<char>(opcode), static_cast<char>(number / 256),
-                       static_cast<char>(number % 256)} +
-        rest;
-}
-
-int NumberOf(const std::string& packet)
-{
-    return packet.size() < 4 ? -1 : static_cast<unsigned char>(packet[2]) * 256 + static_cast<unsigned char>(packet[3]);
-}
-
-// Takes uploads until StalledAtBlock and refuses every download.
-void PlayServer(sim::SimWorld& world)
-{
-    world.AddName(ServerName, ServerAddress);
-    world.AddPeer(ServerAddress, RequestPort, [&world](const sim::SentDatagram& d) {
-        if (d.data.size() < 2)
-            return;
-        if (d.data[1] == OpWrite)
-            world.Inject(ServerAddress, TransferPort, d.fromPort, Packet(OpAck, 0));
-        else if (d.data[1] == OpRead)
-            world.Inject(ServerAddress, TransferPort, d.fromPort,
-                         Packet(OpError, ErrorFileNotFound, std::string("File not found", 15)));
-    });
-    world.AddPeer(ServerAddress, TransferPort, [&world](const sim::SentDatagram& d) {
-        const int block = NumberOf(d.data);
-        if (d.data.size() >= 2 && d.data[1] == OpData && block < StalledAtBlock)
-            world.Inject(ServerAddress, TransferPort, d.fromPort, Packet(OpAck, block));
-    });
-}
 
 TFTP_Wnd* NewWindow()
 {
@@ -97,12 +65,17 @@ void TypeAddress(TFTP_Wnd& window, const QString& address)
 
 QImage Framed(QWidget& window)
 {
+    // Drawn in the window's own units, so that a picture at 2x scale is
+    // sharp throughout, the title bar too.
     const QPixmap content = window.grab();
-    QImage picture(content.width() + 2 * FrameWidth, content.height() + TitleBarHeight + FrameWidth,
+    const qreal ratio = content.devicePixelRatio();
+    const QSize size = content.deviceIndependentSize().toSize();
+    QImage picture(QSize(size.width() + 2 * FrameWidth, size.height() + TitleBarHeight + FrameWidth) * ratio,
                    QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(ratio);
     picture.fill(QColor(0x8a, 0x8a, 0x8a));
     QPainter painter(&picture);
-    const QRect bar(FrameWidth, FrameWidth, content.width(), TitleBarHeight - FrameWidth);
+    const QRect bar(FrameWidth, FrameWidth, size.width(), TitleBarHeight - FrameWidth);
     QLinearGradient shade(bar.topLeft(), bar.bottomLeft());
     shade.setColorAt(0, QColor(0xf0, 0xf0, 0xf0));
     shade.setColorAt(1, QColor(0xd6, 0xd6, 0xd6));
@@ -148,16 +121,23 @@ int main(int argc, char** argv)
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 
     sim::SimWorld world;
-    PlayServer(world);
+    world.AddName(ServerName, ServerAddress);
+    world.SetLatency(LinkLatencyMs);
+    testsupport::ScriptedTftpServer server(world, ServerAddress);
+    server.SetFile("running-config.txt", std::string(ReceivedFileBytes, 'c'));
     Menu menuBar;
     DialogResponder dialogs;
     QTemporaryDir files;
+    const auto localFile = [&files](const char* name) {
+        return std::make_shared<FolderItem>(QFile::encodeName(files.filePath(QString::fromLatin1(name))).toStdString());
+    };
 
     bool saved = true;
 
     TFTP_Wnd* fresh = NewWindow();
     saved &= Save(*fresh, folder, QStringLiteral("new.png"));
 
+    // Sending firmware, a few seconds in.
     const QString firmware = files.filePath(QStringLiteral("router-firmware.bin"));
     QFile out(firmware);
     saved &= out.open(QIODevice::WriteOnly) && out.write(QByteArray(SentFileBytes, '\x5a')) > 0;
@@ -166,15 +146,23 @@ int main(int argc, char** argv)
     running->SetSendFile(std::make_shared<FolderItem>(QFile::encodeName(firmware).toStdString()));
     TypeAddress(*running, QString::fromLatin1(ServerName));
     running->StartBtn()->click();
-    world.Advance(PollMs);
+    world.Advance(static_cast<std::int64_t>(RunningForPolls) * PollMs);
     saved &= Save(*running, folder, QStringLiteral("running.png"));
 
+    // Receiving a configuration that the server has, to its end.
+    TFTP_Wnd* finished = NewWindow();
+    finished->TypeBBtn(TFTP_Wnd::DirectionReceive)->click();
+    dialogs.SetFileAnswer([&](const FileDialogRequest&) { return localFile("running-config.txt"); });
+    finished->FileBtn()->click();
+    TypeAddress(*finished, QString::fromLatin1(ServerName));
+    finished->StartBtn()->click();
+    world.Advance(static_cast<std::int64_t>(FinishedAfterPolls) * PollMs);
+    saved &= Save(*finished, folder, QStringLiteral("finished.png"));
+
+    // Asking for one it has not.
     TFTP_Wnd* failed = NewWindow();
     failed->TypeBBtn(TFTP_Wnd::DirectionReceive)->click();
-    dialogs.SetFileAnswer([&files](const FileDialogRequest&) {
-        return std::make_shared<FolderItem>(
-            QFile::encodeName(files.filePath(QStringLiteral("startup-config.txt"))).toStdString());
-    });
+    dialogs.SetFileAnswer([&](const FileDialogRequest&) { return localFile("startup-config.txt"); });
     failed->FileBtn()->click();
     TypeAddress(*failed, QString::fromLatin1(ServerName));
     failed->StartBtn()->click();
@@ -185,7 +173,7 @@ int main(int argc, char** argv)
     about->TabPanel1()->setCurrentIndex(About_Wnd::TabAbout);
     saved &= Save(*about, folder, QStringLiteral("about.png"));
 
-    for (TFTP_Wnd* window : {fresh, running, failed})
+    for (TFTP_Wnd* window : {fresh, running, finished, failed})
         delete window;
     delete about;
     return saved ? 0 : 1;
