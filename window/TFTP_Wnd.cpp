@@ -273,7 +273,8 @@ void TFTP_Wnd::_CreateControls0()
     placard1_->setAccessibleDescription(tr(TypeHelp));
 
     const QString typeCaptions[] = {tr("Send"), tr("Receive")};
-    const QRect typePlaces[] = {{25, 11, 100, 25}, {195, 11, 100, 25}};
+    // Side by side, one two-way choice: Send on the left, Receive on the right.
+    const QRect typePlaces[] = {{25, 11, 135, 25}, {160, 11, 135, 25}};
     for (int index : {DirectionSend, DirectionReceive}) {
         auto* button = Place(QStringLiteral("TypeBBtn"), new ostrel::TypeBBtn(index, typeCaptions[index], placard1_),
                              typePlaces[index], index);
@@ -360,9 +361,9 @@ void TFTP_Wnd::_CreateControls0()
     Describe(remoteResetBtn_, tr(RemoteResetName), tr(RemoteResetHelp));
     connect(remoteResetBtn_, &QPushButton::clicked, this, [this] { RemoteResetBtn_Action(); });
 
-    // Between Send and Receive: shown only in Text mode, so that an
-    // accidental Ctrl+T does not go unnoticed.
-    modeFld_ = Place(QStringLiteral("ModeFld"), new QLabel(tr(TextModeCaption), placard1_), {127, 15, 66, 17});
+    // Beside Start while it can be pressed, only in Text mode, so that an
+    // accidental Ctrl+T does not go unnoticed before a transfer.
+    modeFld_ = Place(QStringLiteral("ModeFld"), new QLabel(tr(TextModeCaption)), {140, 191, 80, 16});
     modeFld_->setFont(WindowFonts::SmallSystem());
     modeFld_->setAlignment(Qt::AlignCenter);
     modeFld_->setAutoFillBackground(true);
@@ -714,7 +715,7 @@ void TFTP_Wnd::UpdateControls()
         RunAgainBtn()->setEnabled(CanRunAgain());
         break;
     }
-    ModeFld()->setVisible(Mode == ModeText);
+    ModeFld()->setVisible(Mode == ModeText && (TransferStatus == StatusIdle || TransferStatus == StatusFailed));
 }
 
 void TFTP_Wnd::DimControls(bool dim)

@@ -9,17 +9,11 @@ namespace ostrel {
 
 namespace {
 
-constexpr const char* Context = "ostrel::TransferMeter";
 constexpr const char* Separator = " \u00B7 ";
 constexpr std::int64_t MsPerSecond = 1000;
 constexpr std::int64_t SecondsPerMinute = 60;
 constexpr std::int64_t SecondsPerHour = 3600;
 constexpr int SizeDecimals = 1;
-
-QString Translate(const char* text)
-{
-    return QCoreApplication::translate(Context, text);
-}
 
 QString TwoDigits(std::int64_t value)
 {
@@ -61,7 +55,8 @@ std::optional<double> TransferMeter::Rate() const
 QString TransferMeter::Figures(std::optional<std::int64_t> total, const QLocale& locale) const
 {
     const std::int64_t bytes = samples_.empty() ? 0 : samples_.back().bytes;
-    QString text = total ? Translate("%1 of %2").arg(Size(bytes, locale), Size(*total, locale)) : Size(bytes, locale);
+    QString text =
+        total ? TransferMeter::tr("%1 of %2").arg(Size(bytes, locale), Size(*total, locale)) : Size(bytes, locale);
     const std::optional<double> rate = Rate();
     if (!rate) {
         return text;
@@ -70,14 +65,14 @@ QString TransferMeter::Figures(std::optional<std::int64_t> total, const QLocale&
     if (total && *rate > 0 && *total >= bytes) {
         const auto leftMs =
             static_cast<std::int64_t>(std::ceil(static_cast<double>(*total - bytes) / *rate)) * MsPerSecond;
-        text += QString::fromUtf8(Separator) + Translate("%1 left").arg(Duration(leftMs));
+        text += QString::fromUtf8(Separator) + TransferMeter::tr("%1 left").arg(Duration(leftMs));
     }
     return text;
 }
 
 QString TransferMeter::Summary(std::int64_t bytes, std::int64_t elapsedMs, const QLocale& locale)
 {
-    QString text = Translate("%1 in %2").arg(Size(bytes, locale), Duration(elapsedMs));
+    QString text = TransferMeter::tr("%1 in %2").arg(Size(bytes, locale), Duration(elapsedMs));
     if (elapsedMs > 0) {
         const double rate = static_cast<double>(bytes) * MsPerSecond / static_cast<double>(elapsedMs);
         text += QString::fromUtf8(Separator) + Speed(rate, locale);
@@ -94,7 +89,7 @@ QString TransferMeter::Size(std::int64_t bytes, const QLocale& locale)
 
 QString TransferMeter::Speed(double bytesPerSecond, const QLocale& locale)
 {
-    return Translate("%1/s").arg(Size(static_cast<std::int64_t>(std::llround(bytesPerSecond)), locale));
+    return TransferMeter::tr("%1/s").arg(Size(static_cast<std::int64_t>(std::llround(bytesPerSecond)), locale));
 }
 
 QString TransferMeter::Duration(std::int64_t ms)

@@ -4,6 +4,7 @@
 // in the user's locale. Fed one sample per poll of the window; nothing is
 // done per packet.
 
+#include <QCoreApplication>
 #include <QLocale>
 #include <QString>
 
@@ -14,6 +15,8 @@
 namespace ostrel {
 
 class TransferMeter {
+    Q_DECLARE_TR_FUNCTIONS(ostrel::TransferMeter)
+
 public:
     // The rate is taken over this much of the recent past.
     static constexpr std::int64_t RateWindowMs = 5000;

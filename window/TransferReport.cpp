@@ -12,14 +12,8 @@ namespace ostrel {
 
 namespace {
 
-constexpr const char* Context = "ostrel::TransferReport";
 constexpr double MsPerSecond = 1000.0;
 constexpr int SecondsDecimals = 3;
-
-QString Translate(const char* text)
-{
-    return QCoreApplication::translate(Context, text);
-}
 
 QString FromBytes(const std::string& bytes)
 {
@@ -33,7 +27,7 @@ QString SystemReason(int code)
 
 QString Peer(const TransferRecord::Entry& entry)
 {
-    return Translate("%1 port %2").arg(FromBytes(entry.address)).arg(entry.port);
+    return TransferReport::tr("%1 port %2").arg(FromBytes(entry.address)).arg(entry.port);
 }
 
 }  // namespace
@@ -43,13 +37,13 @@ QString TransferReport::FailureReason(const TFTP_Base& transfer, const QString& 
     const QString text = FromBytes(transfer.TerminationErrorString());
     switch (transfer.Origin()) {
     case TFTP_Base::FailureOrigin::ServerError:
-        return Translate("The server says: %1").arg(text);
+        return TransferReport::tr("The server says: %1").arg(text);
     case TFTP_Base::FailureOrigin::LocalFile:
         if (transfer.LocalErrorCode() != 0) {
-            return Translate("%1 (\u201C%2\u201D on this computer: %3)")
+            return TransferReport::tr("%1 (\u201C%2\u201D on this computer: %3)")
                 .arg(text, localName, SystemReason(transfer.LocalErrorCode()));
         }
-        return Translate("%1 (\u201C%2\u201D on this computer)").arg(text, localName);
+        return TransferReport::tr("%1 (\u201C%2\u201D on this computer)").arg(text, localName);
     default:
         return text;
     }
@@ -69,11 +63,11 @@ QString TransferReport::OutcomeDetails(const TFTP_Base& transfer)
         return TransferMeter::Summary(bytes, ElapsedMs(transfer), locale);
     }
     QString where = transfer.ServerAnswered()
-        ? Translate("Stopped at %1 (block %2)")
+        ? TransferReport::tr("Stopped at %1 (block %2)")
               .arg(TransferMeter::Size(bytes, locale), locale.toString(static_cast<qlonglong>(transfer.GetLastBlock())))
-        : Translate("Nothing was transferred");
+        : TransferReport::tr("Nothing was transferred");
     if (transfer.Origin() == TFTP_Base::FailureOrigin::ServerError) {
-        where += QStringLiteral(" \u00B7 ") + Translate("TFTP error %1").arg(transfer.TerminationErrorCode());
+        where += QStringLiteral(" \u00B7 ") + TransferReport::tr("TFTP error %1").arg(transfer.TerminationErrorCode());
     }
     return where;
 }
@@ -83,26 +77,33 @@ QString TransferReport::EntryText(const TransferRecord::Entry& entry)
     using Event = TransferRecord::Event;
     switch (entry.event) {
     case Event::LookingUp:
-        return Translate("Looking up %1").arg(Peer(entry));
+        return TransferReport::tr("Looking up %1").arg(Peer(entry));
     case Event::RequestSent:
-        return entry.value != 0 ? Translate("Request sent to %1, asking for options").arg(Peer(entry))
-                                : Translate("Request sent to %1").arg(Peer(entry));
+        return entry.value != 0 ? TransferReport::tr("Request sent to %1, asking for options").arg(Peer(entry))
+                                : TransferReport::tr("Request sent to %1").arg(Peer(entry));
     case Event::ServerAnswered:
-        return Translate("The server answered from %1").arg(Peer(entry));
+        return TransferReport::tr("The server answered from %1").arg(Peer(entry));
     case Event::OptionsGranted:
-        return Translate("Options granted: blocks of %1 bytes, %2 at a time").arg(entry.value).arg(entry.value2);
+        return TransferReport::tr("Options granted: blocks of %1 bytes, %2 at a time")
+            .arg(entry.value)
+            .arg(entry.value2);
     case Event::Repeated:
         return entry.value2 == 0
-            ? Translate("No answer: request sent again (repeat %1 in a row)").arg(entry.value)
-            : Translate("No answer: sent again from block %1 (repeat %2 in a row)").arg(entry.value2).arg(entry.value);
+            ? TransferReport::tr("No answer: request sent again (repeat %1 in a row)").arg(entry.value)
+            : TransferReport::tr("No answer: sent again from block %1 (repeat %2 in a row)")
+                  .arg(entry.value2)
+                  .arg(entry.value);
     case Event::ErrorReceived:
-        return Translate("ERROR %1 received from %2: %3").arg(entry.value).arg(Peer(entry), FromBytes(entry.text));
+        return TransferReport::tr("ERROR %1 received from %2: %3")
+            .arg(entry.value)
+            .arg(Peer(entry), FromBytes(entry.text));
     case Event::ErrorSent:
-        return Translate("ERROR %1 sent to %2: %3").arg(entry.value).arg(Peer(entry), FromBytes(entry.text));
+        return TransferReport::tr("ERROR %1 sent to %2: %3").arg(entry.value).arg(Peer(entry), FromBytes(entry.text));
     case Event::Ended:
         return entry.value != 0
-            ? Translate("Ended: success, %1 bytes").arg(QLocale().toString(static_cast<qlonglong>(entry.value2)))
-            : Translate("Ended: failed after %1 bytes: %2")
+            ? TransferReport::tr("Ended: success, %1 bytes")
+                  .arg(QLocale().toString(static_cast<qlonglong>(entry.value2)))
+            : TransferReport::tr("Ended: failed after %1 bytes: %2")
                   .arg(QLocale().toString(static_cast<qlonglong>(entry.value2)), FromBytes(entry.text));
     }
     return {};
@@ -112,14 +113,14 @@ QString TransferReport::RecordText(const TFTP_Base& transfer, const Heading& hea
 {
     const QLocale locale;
     QStringList lines;
-    lines << Translate("Started: %1").arg(locale.toString(heading.started, QLocale::LongFormat));
-    lines << (heading.send ? Translate("Send %1 as \u201C%2\u201D, %3 mode")
-                           : Translate("Receive %1 from \u201C%2\u201D, %3 mode"))
+    lines << TransferReport::tr("Started: %1").arg(locale.toString(heading.started, QLocale::LongFormat));
+    lines << (heading.send ? TransferReport::tr("Send %1 as \u201C%2\u201D, %3 mode")
+                           : TransferReport::tr("Receive %1 from \u201C%2\u201D, %3 mode"))
                  .arg(heading.localPath, FromBytes(transfer.RemoteName()), heading.mode);
-    lines << Translate("Outcome: %1").arg(heading.outcome);
+    lines << TransferReport::tr("Outcome: %1").arg(heading.outcome);
     if (!transfer.Sha256().empty()) {
-        lines << Translate("SHA-256: %1").arg(QString::fromStdString(transfer.Sha256()));
-        lines << Translate("MD5: %1").arg(QString::fromStdString(transfer.Md5()));
+        lines << TransferReport::tr("SHA-256: %1").arg(QString::fromStdString(transfer.Sha256()));
+        lines << TransferReport::tr("MD5: %1").arg(QString::fromStdString(transfer.Md5()));
     }
     lines << QString();
 
@@ -127,11 +128,11 @@ QString TransferReport::RecordText(const TFTP_Base& transfer, const Heading& hea
     const auto entries = record.Entries();
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (i == record.OmittedAfter() && record.Omitted() > 0) {
-            lines << Translate("\u2026 %1 entries left out \u2026")
+            lines << TransferReport::tr("\u2026 %1 entries left out \u2026")
                          .arg(locale.toString(static_cast<qlonglong>(record.Omitted())));
         }
         const QString at = locale.toString(static_cast<double>(entries[i].atMs) / MsPerSecond, 'f', SecondsDecimals);
-        lines << Translate("+%1 s  %2").arg(at, EntryText(entries[i]));
+        lines << TransferReport::tr("+%1 s  %2").arg(at, EntryText(entries[i]));
     }
     return lines.join(QLatin1Char('\n'));
 }

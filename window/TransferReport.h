@@ -6,12 +6,15 @@
 
 #include "engine/TFTP_Base.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QString>
 
 namespace ostrel {
 
 class TransferReport {
+    Q_DECLARE_TR_FUNCTIONS(ostrel::TransferReport)
+
 public:
     // The reason after "Error: ": the server's own text as the server's,
     // a local file's failure with the file and the system's reason, the

@@ -121,16 +121,22 @@ void TFTPWndLayoutTest::controlsAreCreatedInOrderInsideTheWindow()
 void TFTPWndLayoutTest::shownControlsLieInsideAndApart_data()
 {
     QTest::addColumn<int>("status");
-    QTest::newRow("idle") << TFTP_Wnd::StatusIdle;
-    QTest::newRow("running") << TFTP_Wnd::StatusRunning;
-    QTest::newRow("succeeded") << TFTP_Wnd::StatusSucceeded;
-    QTest::newRow("failed") << TFTP_Wnd::StatusFailed;
+    QTest::addColumn<int>("mode");
+    for (const int mode : {TFTP_Wnd::ModeBinary, TFTP_Wnd::ModeText}) {
+        const char* inMode = mode == TFTP_Wnd::ModeText ? ", text" : "";
+        QTest::addRow("idle%s", inMode) << TFTP_Wnd::StatusIdle << mode;
+        QTest::addRow("running%s", inMode) << TFTP_Wnd::StatusRunning << mode;
+        QTest::addRow("succeeded%s", inMode) << TFTP_Wnd::StatusSucceeded << mode;
+        QTest::addRow("failed%s", inMode) << TFTP_Wnd::StatusFailed << mode;
+    }
 }
 
 void TFTPWndLayoutTest::shownControlsLieInsideAndApart()
 {
     QFETCH(int, status);
+    QFETCH(int, mode);
     ProbeWnd* window = world_->Open();
+    window->_OptionsTransferType_Action(mode);
     window->TransferStatus = status;
     window->UpdateControls();
     QWidget* area = window->centralWidget();

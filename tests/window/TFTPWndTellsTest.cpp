@@ -266,8 +266,6 @@ void TFTPWndTellsTest::textModeIsShown()
     QVERIFY(menus->Choose("OptionsTransferType", TFTP_Wnd::ModeText));
     QVERIFY(Shown(w->ModeFld()));
     QCOMPARE(w->ModeFld()->text(), QStringLiteral("Text mode"));
-    w->StartBtn()->click();
-    QVERIFY(Shown(w->ModeFld()));  // also while it runs
     QVERIFY(menus->Choose("OptionsTransferType", TFTP_Wnd::ModeBinary));
     QVERIFY(!Shown(w->ModeFld()));
 }
