@@ -3,8 +3,9 @@
 // transfer at a time. The user picks Send or Receive, the server, an optional
 // password and the local file, and presses Start; the window then samples its
 // transfer object once a second (it is never called back by it), shows the
-// block counter and finally the outcome, and asks before a running transfer
-// is stopped or the window closed under it.
+// block counter with the bytes, rate and time left, or what the transfer
+// waits for, and finally the outcome with its figures, digests and record;
+// it asks before a running transfer is stopped or the window closed under it.
 //
 // State lives in the plain integers below; UpdateControls is the one place
 // that derives captions, help tags, visibility, dimming and the title from
