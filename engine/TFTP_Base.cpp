@@ -315,7 +315,7 @@ bool TFTP_Base::IsFromServerAddress(const Datagram& datagram) const
 void TFTP_Base::SendRequest(int opcode)
 {
     requestOpcode_ = opcode;
-    requestSentAtMs_ = NowMs();
+    requestSentAtUs_ = NowUs();
     SendToServer(MakeRequestString(opcode));
     Note(TransferRecord::Entry(TransferRecord::Event::RequestSent)
              .Values(askingOptions_ ? 1 : 0)
@@ -353,6 +353,11 @@ std::int64_t TFTP_Base::NowMs() const
     return Backend::Current().NowMs();
 }
 
+std::int64_t TFTP_Base::NowUs() const
+{
+    return Backend::Current().NowUs();
+}
+
 // --- options ---
 
 void TFTP_Base::PrepareOptions(std::int64_t transferSize)
@@ -385,19 +390,24 @@ bool TFTP_Base::AcceptOptionAck(const Datagram& datagram)
     optionsInEffect_ = true;
     Note(TransferRecord::Entry(TransferRecord::Event::OptionsGranted).Values(blockSize_, windowSize_));
     if (firstRequestAnswered) {
-        NoteRoundTrip(requestSentAtMs_);
+        NoteRoundTripUs(requestSentAtUs_);
     }
     return true;
 }
 
 void TFTP_Base::NoteRoundTrip(std::int64_t sentAtMs)
 {
-    roundTrip_.AddSample(NowMs() - sentAtMs);
+    roundTrip_.AddSample((NowMs() - sentAtMs) * Backend::MicrosecondsPerMs);
 }
 
-bool TFTP_Base::RoundTripPassedSince(std::int64_t sentAtMs) const
+void TFTP_Base::NoteRoundTripUs(std::int64_t sentAtUs)
 {
-    return NowMs() - sentAtMs > roundTrip_.SmoothedMs();
+    roundTrip_.AddSample(NowUs() - sentAtUs);
+}
+
+bool TFTP_Base::RoundTripPassedSince(std::int64_t sentAtUs) const
+{
+    return NowUs() - sentAtUs > roundTrip_.SmoothedUs();
 }
 
 bool TFTP_Base::FallBackOnError()

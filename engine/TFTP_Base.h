@@ -244,12 +244,16 @@ protected:
     // A full DATA packet under the block size in effect.
     int FullPacketSize() const { return HeaderSize + blockSize_; }
     std::int64_t NowMs() const;
+    std::int64_t NowUs() const;
     // A round trip measured from a packet sent once (at `sentAtMs`) to the
     // answer that made progress.
     void NoteRoundTrip(std::int64_t sentAtMs);
-    // Whether a packet sent at `sentAtMs` has had a round trip's time to be
-    // answered (at least a millisecond, on a clock of milliseconds).
-    bool RoundTripPassedSince(std::int64_t sentAtMs) const;
+    // The same for a packet stamped with NowUs: on loopback the round trip
+    // is well under a millisecond.
+    void NoteRoundTripUs(std::int64_t sentAtUs);
+    // Whether a packet sent at `sentAtUs` has had a round trip's time to be
+    // answered.
+    bool RoundTripPassedSince(std::int64_t sentAtUs) const;
     bool IsFromServerAddress(const Datagram& datagram) const;
     // The server's port for this transfer, learned from its first answer.
     bool TransferPortKnown() const { return transferPortKnown_; }
@@ -331,7 +335,7 @@ private:
     bool askingOptions_ = false;     // the request on the wire carries them
     bool erroredOnOptions_ = false;  // the one fallback on an ERROR is used
     int requestOpcode_ = 0;
-    std::int64_t requestSentAtMs_ = 0;
+    std::int64_t requestSentAtUs_ = 0;
     TFTP_RoundTrip roundTrip_;
     std::int64_t stalledMs_ = 0;  // waited without progress, in expiries
 

@@ -1,5 +1,7 @@
 #include "engine/TFTP_RoundTrip.h"
 
+#include "platform/Backend.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -14,21 +16,22 @@ constexpr double VariationWeight = 4.0;
 constexpr int MostBackoffs = 16;
 }  // namespace
 
-void TFTP_RoundTrip::AddSample(std::int64_t ms)
+void TFTP_RoundTrip::AddSample(std::int64_t us)
 {
-    const double sample = static_cast<double>(std::max<std::int64_t>(ms, 0));
-    if (!smoothedMs_) {
-        smoothedMs_ = sample;
-        variationMs_ = sample / 2;
+    const double sample = static_cast<double>(std::max<std::int64_t>(us, 0));
+    if (!smoothedUs_) {
+        smoothedUs_ = sample;
+        variationUs_ = sample / 2;
         return;
     }
-    variationMs_ = (1 - VariationGain) * variationMs_ + VariationGain * std::abs(*smoothedMs_ - sample);
-    smoothedMs_ = (1 - MeanGain) * *smoothedMs_ + MeanGain * sample;
+    variationUs_ = (1 - VariationGain) * variationUs_ + VariationGain * std::abs(*smoothedUs_ - sample);
+    smoothedUs_ = (1 - MeanGain) * *smoothedUs_ + MeanGain * sample;
 }
 
 int TFTP_RoundTrip::PeriodMs() const
 {
-    double period = smoothedMs_ ? *smoothedMs_ + VariationWeight * variationMs_ : InitialMs;
+    double period =
+        smoothedUs_ ? (*smoothedUs_ + VariationWeight * variationUs_) / Backend::MicrosecondsPerMs : InitialMs;
     period = std::clamp(period, static_cast<double>(MinimumMs), static_cast<double>(MaximumMs));
     for (int i = 0; i < backoffs_ && period < MaximumMs; ++i) {
         period *= 2;

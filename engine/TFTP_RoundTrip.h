@@ -18,20 +18,26 @@ public:
     // Before the first measurement.
     static constexpr int InitialMs = 1000;
 
-    // One round trip measured, from a packet sent once to its answer.
-    void AddSample(std::int64_t ms);
+    // One round trip measured, in microseconds, from a packet sent once to
+    // its answer.
+    void AddSample(std::int64_t us);
     // The period to wait now, with the backoff of the retries so far.
     int PeriodMs() const;
     // A retry: the next period is twice as long (up to MaximumMs).
     void BackOff();
     // Progress: the period follows the measurement again.
     void ResetBackOff() { backoffs_ = 0; }
-    // The smoothed round trip; 0 before the first measurement.
-    std::int64_t SmoothedMs() const { return smoothedMs_ ? static_cast<std::int64_t>(*smoothedMs_) : 0; }
+    // The smoothed round trip in microseconds; UnmeasuredUs before the
+    // first measurement.
+    std::int64_t SmoothedUs() const { return smoothedUs_ ? static_cast<std::int64_t>(*smoothedUs_) : UnmeasuredUs; }
+    // Longer than a round trip on loopback, far shorter than a period: an
+    // unmeasured round trip neither makes every duplicate a go-back nor
+    // leaves a loss to the timer.
+    static constexpr std::int64_t UnmeasuredUs = 1000;
 
 private:
-    std::optional<double> smoothedMs_;
-    double variationMs_ = 0;
+    std::optional<double> smoothedUs_;
+    double variationUs_ = 0;
     int backoffs_ = 0;
 };
 

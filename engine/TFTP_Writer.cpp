@@ -151,7 +151,7 @@ void TFTP_Writer::HandleDuplicateAck()
     // repeats what was lost. With a window it says the window's first block
     // was lost, if it comes a round trip after that block went: the window
     // goes again, at most once a round trip, so nothing multiplies.
-    if (WindowSize() > 1 && lastBlock_ > acked_ && RoundTripPassedSince(window_.front().sentAtMs)) {
+    if (WindowSize() > 1 && lastBlock_ > acked_ && RoundTripPassedSince(window_.front().sentAtUs)) {
         SendWindow(true);
     }
 }
@@ -160,7 +160,7 @@ void TFTP_Writer::MakeProgress(std::int64_t block)
 {
     const Block& answered = window_[static_cast<std::size_t>(block - acked_ - 1)];
     if (OptionsInEffect() && !repeatedSinceProgress_ && block == lastBlock_) {
-        NoteRoundTrip(answered.sentAtMs);
+        NoteRoundTripUs(answered.sentAtUs);
     }
     const auto answeredEnd = window_.begin() + (block - acked_);
     for (auto sent = window_.begin(); sent != answeredEnd; ++sent) {
@@ -176,17 +176,15 @@ void TFTP_Writer::MakeProgress(std::int64_t block)
     // An ACK short of the last block sent says the ones after it were lost
     // (RFC 7440): they go again, from the block after it. Unless they went
     // out within the last round trip: the ACK is then older than they are.
-    const bool lost = acked_ < lastBlock_ && RoundTripPassedSince(window_.front().sentAtMs);
+    const bool lost = acked_ < lastBlock_ && RoundTripPassedSince(window_.front().sentAtUs);
     SendWindow(lost);
 }
 
 void TFTP_Writer::SendWindow(bool again)
 {
     const auto windowSize = static_cast<std::size_t>(WindowSize());
-    while (window_.size() < windowSize && finalBlock_ == 0) {
-        if (!FillNextDataString()) {
-            return;
-        }
+    if (!PrepareBlocks(windowSize)) {
+        return;
     }
     const std::size_t inWindow = std::min(window_.size(), windowSize);
     for (std::size_t i = 0; i < inWindow; ++i) {
@@ -202,15 +200,25 @@ void TFTP_Writer::SendWindow(bool again)
     }
     if (lastBlock_ == finalBlock_) {
         stage_ = TransferStage::FinalBlock;
-    } else if (finalBlock_ == 0 && window_.size() == inWindow && !FillNextDataString()) {
-        return;  // read ahead, so the next block is ready when its turn comes
+    } else if (!PrepareBlocks(inWindow + windowSize)) {
+        return;
     }
     RestartTimer();
 }
 
+bool TFTP_Writer::PrepareBlocks(std::size_t count)
+{
+    while (window_.size() < count && finalBlock_ == 0) {
+        if (!FillNextDataString()) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void TFTP_Writer::Send(Block& block)
 {
-    block.sentAtMs = NowMs();
+    block.sentAtUs = NowUs();
     SendToServer(block.packet);
 }
 

@@ -40,10 +40,11 @@ protected:
     void RepeatUnacknowledged() override;
 
 private:
-    // A prepared DATA packet, and when it last went out (-1: not yet).
+    // A prepared DATA packet, and when it last went out (NowUs; -1: not
+    // yet).
     struct Block {
         std::string packet;
-        std::int64_t sentAtMs = -1;
+        std::int64_t sentAtUs = -1;
     };
 
     bool OpenFile();
@@ -51,15 +52,20 @@ private:
     void HandleOptionAck(const Datagram& datagram);
     void MakeProgress(std::int64_t block);
     void HandleDuplicateAck();
-    // Sends the window's blocks not sent yet, preparing them first, and
-    // reads one more block ahead; with `again`, the ones sent and not
-    // acknowledged go again first. Then the timer's period runs anew.
+    // Sends the window's blocks not sent yet, preparing them first; with
+    // `again`, the ones sent and not acknowledged go again first. Then it
+    // prepares the next window, while the server takes this one, so that
+    // its blocks go out as soon as the ACK comes, and the timer's period
+    // runs anew.
     void SendWindow(bool again);
+    // Prepares blocks until `count` are held or the last one is; false
+    // when reading failed the transfer.
+    bool PrepareBlocks(std::size_t count);
     void Send(Block& block);
     // A local failure once the server is in the transfer is told to it.
     void FailReading(std::string text);
 
-    std::deque<Block> window_;     // prepared DATA packets from block acked_ + 1 on
+    std::deque<Block> window_;     // prepared DATA packets from block acked_ + 1 on, up to two windows
     std::string readAhead_;        // bytes read from the file, not yet in a packet
     std::int64_t acked_ = 0;       // the last block acknowledged
     std::int64_t prepared_ = 0;    // the last block prepared

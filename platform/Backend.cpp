@@ -30,10 +30,10 @@ std::optional<std::string> Backend::LookupIPAddressLater(const std::string& host
     return LookupIPAddress(host);
 }
 
-std::int64_t Backend::NowMs() const
+std::int64_t Backend::NowUs() const
 {
     using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 Backend* Backend::Install(Backend* backend)

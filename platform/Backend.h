@@ -67,9 +67,13 @@ public:
                                                             std::function<void(std::string)> done);
     // A uniformly drawn integer from low to high inclusive.
     virtual int RandomInRange(int low, int high) = 0;
-    // Milliseconds on a clock that only moves forward: the machine's
-    // monotonic clock, or the simulation's virtual one.
-    virtual std::int64_t NowMs() const;
+    // Microseconds on a clock that only moves forward: the machine's
+    // monotonic clock, or the simulation's virtual one. A round trip on
+    // loopback is a fraction of a millisecond, so it is timed on this one.
+    virtual std::int64_t NowUs() const;
+    // The same clock in whole milliseconds.
+    std::int64_t NowMs() const { return NowUs() / MicrosecondsPerMs; }
+    static constexpr std::int64_t MicrosecondsPerMs = 1000;
 
     // The backend new platform objects use: the one installed last. A
     // program installs one where it starts (the application and the

@@ -98,7 +98,7 @@ public:
     std::optional<std::string> LookupIPAddressLater(const std::string& host,
                                                     std::function<void(std::string)> done) override;
     int RandomInRange(int low, int high) override;
-    std::int64_t NowMs() const override { return now_; }
+    std::int64_t NowUs() const override { return now_ * MicrosecondsPerMs; }
 
     // Used by the simulated drivers.
     struct Impl;
