@@ -3,7 +3,9 @@
 #include "bench/CommandLine.h"
 
 #include <algorithm>
+#include <iterator>
 #include <sstream>
+#include <utility>
 
 namespace ostrel::bench {
 
@@ -19,6 +21,13 @@ constexpr std::uint64_t LongDelaySizeKiB = 256;
 constexpr double MicrosecondsPerMs = 1000;
 constexpr const char* DirectName = "direct";
 constexpr const char* NoneName = "none";
+// The names --servers and --clients take.
+constexpr std::pair<const char*, FastServer> ServerNames[] = {{"tftpd-hpa", FastServer::TftpdHpa},
+                                                              {"atftpd", FastServer::Atftpd}};
+constexpr std::pair<const char*, FastClient> ClientNames[] = {{"plain", FastClient::OstrelPlain},
+                                                              {"fast", FastClient::OstrelFast},
+                                                              {"tftp-hpa", FastClient::TftpHpa},
+                                                              {"atftp", FastClient::Atftp}};
 
 using CommandLine::ParseNumber;
 
@@ -69,6 +78,23 @@ bool ParseWindows(const std::string& text, std::vector<int>& windows)
     return !windows.empty();
 }
 
+// A list of names, each one of `names`, none twice.
+template <class Value, std::size_t Count>
+bool ParseNames(const std::string& text, const std::pair<const char*, Value> (&names)[Count],
+                std::vector<Value>& values)
+{
+    values.clear();
+    for (const std::string& item : Items(text)) {
+        const auto* named =
+            std::find_if(std::begin(names), std::end(names), [&item](const auto& name) { return item == name.first; });
+        if (named == std::end(names) || std::find(values.begin(), values.end(), named->second) != values.end()) {
+            return false;
+        }
+        values.push_back(named->second);
+    }
+    return !values.empty();
+}
+
 // One option with a value; false with `error` set when the value is wrong
 // or the option unknown.
 bool ParseValue(const std::string& option, const std::string& value, FastOptions& o, std::string& error)
@@ -82,6 +108,12 @@ bool ParseValue(const std::string& option, const std::string& value, FastOptions
         ok = ParseNumber(value, o.sizeMB) && o.sizeMB >= 1 && o.sizeMB <= FastOptions::MaxSizeMB;
     } else if (option == "--windows") {
         ok = ParseWindows(value, o.windows);
+    } else if (option == "--servers") {
+        ok = ParseNames(value, ServerNames, o.servers);
+    } else if (option == "--clients") {
+        ok = ParseNames(value, ClientNames, o.clients);
+    } else if (option == "--ostrel") {
+        o.ostrelBinary = value;
     } else if (option == "--tftp") {
         o.tftpBinary = value;
     } else if (option == "--atftp") {
@@ -114,9 +146,20 @@ std::uint64_t FastOptions::LockStepSizeKiB(std::chrono::microseconds delay) cons
     return size;
 }
 
+bool FastOptions::Measures(FastServer server) const
+{
+    return std::find(servers.begin(), servers.end(), server) != servers.end();
+}
+
+bool FastOptions::Measures(FastClient client) const
+{
+    return std::find(clients.begin(), clients.end(), client) != clients.end();
+}
+
 const char* FastOptions::Usage()
 {
     return "usage: ostrel_fastbench [--repeat N] [--delays LIST] [--size MB] [--windows LIST] [--busy]\n"
+           "                        [--servers LIST] [--clients LIST] [--ostrel PATH]\n"
            "                        [--tftp PATH] [--atftp PATH] [--tftpd PATH] [--atftpd PATH]\n"
            "  Sends and receives a file (default 32 MB) through tftpd-hpa and atftpd on 127.0.0.1,\n"
            "  with Ostrel plain, Ostrel asking for options, tftp-hpa's client and atftp asking for\n"
@@ -126,7 +169,10 @@ const char* FastOptions::Usage()
            "  10 ms and 256 KB from there.\n"
            "  --windows: window sizes compared at the longest delay against atftpd (default\n"
            "  16,32,64; none: no comparison).\n"
-           "  --busy: every core kept busy by a spinning process for the whole run.\n";
+           "  --busy: every core kept busy by a spinning process for the whole run.\n"
+           "  --servers: tftpd-hpa, atftpd or both (default). --clients: any of plain, fast,\n"
+           "  tftp-hpa, atftp (default all). --ostrel: the ostrel_fastbench of another build runs\n"
+           "  Ostrel's transfers, to compare builds.\n";
 }
 
 std::optional<FastOptions> FastOptions::Parse(int argc, char** argv, std::string& error)

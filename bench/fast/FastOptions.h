@@ -10,7 +10,14 @@
 //   --windows LIST  window sizes compared at the longest delay against
 //                   atftpd, default 16,32,64 ("none" for no comparison)
 //   --busy          the whole run with every core kept busy (CpuLoad)
+//   --servers LIST  which servers, default tftpd-hpa,atftpd
+//   --clients LIST  which clients, default plain,fast,tftp-hpa,atftp
+//   --ostrel PATH   another build's ostrel_fastbench runs the Ostrel
+//                   transfers (default: this one), for a figure before a
+//                   change beside one after it
 //   --tftp, --atftp, --tftpd, --atftpd PATH   the programs
+
+#include "bench/fast/FastCase.h"
 
 #include <chrono>
 #include <cstdint>
@@ -35,6 +42,10 @@ struct FastOptions {
     std::uint64_t sizeMB = 32;
     std::vector<int> windows = {16, 32, 64};
     bool busy = false;
+    std::vector<FastServer> servers = {FastServer::TftpdHpa, FastServer::Atftpd};
+    std::vector<FastClient> clients = {FastClient::OstrelPlain, FastClient::OstrelFast, FastClient::TftpHpa,
+                                       FastClient::Atftp};
+    std::string ostrelBinary;  // empty: this program
     std::string tftpBinary = "/usr/bin/tftp";
     std::string atftpBinary = "/usr/bin/atftp";
     std::string tftpdBinary = "/usr/sbin/in.tftpd";
@@ -43,6 +54,8 @@ struct FastOptions {
     // How much a lock-step transfer moves at `delay`: one round trip per
     // block makes a plain 32 MB at 5 ms one way last 11 minutes.
     std::uint64_t LockStepSizeKiB(std::chrono::microseconds delay) const;
+    bool Measures(FastServer server) const;
+    bool Measures(FastClient client) const;
 
     static std::optional<FastOptions> Parse(int argc, char** argv, std::string& error);
     static const char* Usage();

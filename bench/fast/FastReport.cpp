@@ -22,6 +22,8 @@ const char* Verdict(bool met)
     return met ? "met" : "NOT met";
 }
 
+constexpr const char* NotMeasured = "-";
+
 }  // namespace
 
 FastReport::FastReport(const FastResults& results, const FastOptions& options)
@@ -83,6 +85,26 @@ double FastReport::MBps(const FastCase& fastCase)
     return static_cast<double>(fastCase.sizeKiB) / KiBPerMB / fastCase.samples.MedianDataSeconds();
 }
 
+std::string FastReport::Figure(const FastCase* fastCase)
+{
+    if (fastCase == nullptr) {
+        return NotMeasured;
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3g", MBps(*fastCase));
+    return text + std::string(" (") + Size(fastCase->sizeKiB) + ")";
+}
+
+std::string FastReport::Ratio(const FastCase* over, const FastCase* under, const char* format)
+{
+    if (over == nullptr || under == nullptr) {
+        return NotMeasured;
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, format, MBps(*over) / MBps(*under));
+    return text;
+}
+
 std::string FastReport::Size(std::uint64_t sizeKiB)
 {
     const auto kib = static_cast<unsigned long long>(sizeKiB);
@@ -141,22 +163,18 @@ void FastReport::PrintSideBySide(std::FILE* out) const
     std::fprintf(out,
                  "| Server | One way | Direction | Ostrel plain | Ostrel fast | tftp-hpa | atftp | fast / plain "
                  "| fast / atftp | plain / tftp-hpa |\n|---|---|---|---|---|---|---|---|---|---|\n");
-    for (const FastServer server : {FastServer::TftpdHpa, FastServer::Atftpd}) {
+    for (const FastServer server : options_.servers) {
         for (const std::chrono::microseconds delay : options_.delays) {
             for (const Direction direction : {Direction::Send, Direction::Receive}) {
                 const FastCase* plain = Find(server, delay, direction, FastClient::OstrelPlain);
                 const FastCase* fast = Find(server, delay, direction, FastClient::OstrelFast);
                 const FastCase* tftp = Find(server, delay, direction, FastClient::TftpHpa);
                 const FastCase* atftp = Find(server, delay, direction, FastClient::Atftp);
-                if (plain == nullptr || fast == nullptr || tftp == nullptr || atftp == nullptr) {
-                    continue;
-                }
-                std::fprintf(out,
-                             "| %s | %s | %s | %.3g (%s) | %.3g (%s) | %.3g (%s) | %.3g (%s) | %.3g | %.2f | %.2f |\n",
-                             ServerName(server), DelayName(delay).c_str(), DirectionName(direction), MBps(*plain),
-                             Size(plain->sizeKiB).c_str(), MBps(*fast), Size(fast->sizeKiB).c_str(), MBps(*tftp),
-                             Size(tftp->sizeKiB).c_str(), MBps(*atftp), Size(atftp->sizeKiB).c_str(),
-                             MBps(*fast) / MBps(*plain), MBps(*fast) / MBps(*atftp), MBps(*plain) / MBps(*tftp));
+                std::fprintf(out, "| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", ServerName(server),
+                             DelayName(delay).c_str(), DirectionName(direction), Figure(plain).c_str(),
+                             Figure(fast).c_str(), Figure(tftp).c_str(), Figure(atftp).c_str(),
+                             Ratio(fast, plain, "%.3g").c_str(), Ratio(fast, atftp, "%.2f").c_str(),
+                             Ratio(plain, tftp, "%.2f").c_str());
             }
         }
     }

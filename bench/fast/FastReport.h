@@ -41,6 +41,10 @@ private:
     const FastCase* Find(FastServer server, std::chrono::microseconds delay, Direction direction,
                          FastClient client) const;
     static double MBps(const FastCase& fastCase);
+    // "12.3 (32 MB)", or "-" for a client not measured.
+    static std::string Figure(const FastCase* fastCase);
+    // The first one's MB/s over the second's, or "-".
+    static std::string Ratio(const FastCase* over, const FastCase* under, const char* format);
     static std::string Size(std::uint64_t sizeKiB);
 
     const FastResults& results_;

@@ -64,9 +64,10 @@ FastRunner::FastRunner(FastOptions options, std::filesystem::path selfBinary)
 
 FastResults FastRunner::Run()
 {
-    for (const std::string& client : {options_.tftpBinary, options_.atftpBinary}) {
-        if (::access(client.c_str(), X_OK) != 0) {
-            throw BenchError(client + " is missing: install tftp-hpa and atftp");
+    for (const auto& [client, binary] :
+         {std::pair{FastClient::TftpHpa, options_.tftpBinary}, std::pair{FastClient::Atftp, options_.atftpBinary}}) {
+        if (options_.Measures(client) && ::access(binary.c_str(), X_OK) != 0) {
+            throw BenchError(binary + " is missing: install tftp-hpa and atftp");
         }
     }
     FastResults results;
@@ -78,7 +79,7 @@ FastResults FastRunner::Run()
         load.emplace(CpuLoad::Cores());
         results.loadProcesses = load->Processes();
     }
-    for (const FastServer server : {FastServer::TftpdHpa, FastServer::Atftpd}) {
+    for (const FastServer server : options_.servers) {
         const std::unique_ptr<testsupport::LoopbackServer> running = StartServer(server);
         for (const std::chrono::microseconds delay : options_.delays) {
             MeasureDelay(server, running->Port(), delay, results);
@@ -142,10 +143,10 @@ void FastRunner::MeasureDelay(FastServer server, int serverPort, std::chrono::mi
     const int asked = TFTP_Options::RequestedWindowSize;
     for (const Direction direction : {Direction::Send, Direction::Receive}) {
         std::vector<FastCase> cases;
-        cases.push_back(MakeCase(server, delay, direction, FastClient::OstrelPlain, 0));
-        cases.push_back(MakeCase(server, delay, direction, FastClient::OstrelFast, asked));
-        cases.push_back(MakeCase(server, delay, direction, FastClient::TftpHpa, 0));
-        cases.push_back(MakeCase(server, delay, direction, FastClient::Atftp, asked));
+        for (const FastClient client : options_.clients) {
+            const bool asks = client == FastClient::OstrelFast || client == FastClient::Atftp;
+            cases.push_back(MakeCase(server, delay, direction, client, asks ? asked : 0));
+        }
         MeasureAlternately(std::move(cases), serverPort, delay, NoWindowCap, results);
     }
 }
@@ -163,10 +164,12 @@ void FastRunner::MeasureWindows(int serverPort, FastResults& results)
         }
         for (const Direction direction : {Direction::Send, Direction::Receive}) {
             std::vector<FastCase> cases;
-            if (window < asked) {
+            if (window < asked && options_.Measures(FastClient::OstrelFast)) {
                 cases.push_back(MakeCase(FastServer::Atftpd, delay, direction, FastClient::OstrelFast, window));
             }
-            cases.push_back(MakeCase(FastServer::Atftpd, delay, direction, FastClient::Atftp, window));
+            if (options_.Measures(FastClient::Atftp)) {
+                cases.push_back(MakeCase(FastServer::Atftpd, delay, direction, FastClient::Atftp, window));
+            }
             for (FastCase& each : cases) {
                 each.windowComparison = true;
             }
@@ -288,7 +291,7 @@ std::vector<std::string> FastRunner::Command(const FastCase& fastCase, int clien
     switch (fastCase.client) {
     case FastClient::OstrelPlain:
     case FastClient::OstrelFast:
-        return {self_.string(),
+        return {options_.ostrelBinary.empty() ? self_.string() : options_.ostrelBinary,
                 FastChild::Argument,
                 fastCase.client == FastClient::OstrelFast ? FastChild::Fast : FastChild::Plain,
                 send ? OstrelChild::SendDirection : OstrelChild::ReceiveDirection,
