@@ -259,6 +259,9 @@ bool TFTP_Base::ContinueStart(const std::string& resolved)
     myFile_ = std::move(start.file);
     password_ = std::move(start.password);
     modeString_ = start.mode == TextMode ? NetasciiMode : OctetMode;
+    if (digestsWanted_) {
+        digests_ = std::make_unique<Digests>();
+    }
     if (const std::string problem = RemoteNameProblem(RemoteName(), modeString_, password_); !problem.empty()) {
         HandleFatalError(0, problem);
         return false;
@@ -335,7 +338,21 @@ std::optional<std::int64_t> TFTP_Base::BytesExpected() const
 
 void TFTP_Base::NoteFileBytes(std::string_view bytes)
 {
-    digests_.Add(bytes);
+    if (digests_) {
+        digests_->Add(bytes);
+    }
+}
+
+const std::string& TFTP_Base::Sha256() const
+{
+    static const std::string none;
+    return digests_ ? digests_->Sha256() : none;
+}
+
+const std::string& TFTP_Base::Md5() const
+{
+    static const std::string none;
+    return digests_ ? digests_->Md5() : none;
 }
 
 void TFTP_Base::Note(TransferRecord::Entry entry)
@@ -640,8 +657,10 @@ void TFTP_Base::ShutDown(bool failed)
         fileStream_.reset();
     }
     stage_ = failed ? TransferStage::Failed : TransferStage::Succeeded;
-    if (!failed) {
-        digests_.Finish();
+    if (digests_ && !failed) {
+        digests_->Finish();
+    } else if (failed) {
+        digests_.reset();  // a failed transfer shows none; the thread stops
     }
     Note(TransferRecord::Entry(TransferRecord::Event::Ended)
              .Values(failed ? 0 : 1, bytesMoved_)

@@ -153,9 +153,14 @@ public:
     // The system's error number behind a local file's failure, when one is
     // known (0 otherwise).
     int LocalErrorCode() const { return localErrorCode_; }
-    // The file's SHA-256 and MD5 after a success (empty before).
-    const std::string& Sha256() const { return digests_.Sha256(); }
-    const std::string& Md5() const { return digests_.Md5(); }
+    // Whether the file's SHA-256 and MD5 are computed as its bytes pass; set
+    // before StartTransfer. Off by default: they cost CPU per block that a
+    // caller who shows no digests need not pay.
+    void SetComputeDigests(bool compute) { digestsWanted_ = compute; }
+    // The file's SHA-256 and MD5 after a success (empty before, and when
+    // not asked for).
+    const std::string& Sha256() const;
+    const std::string& Md5() const;
     const TransferRecord& Record() const { return record_; }
 
     // --- state, readable by anyone ---
@@ -341,7 +346,8 @@ private:
 
     std::int64_t bytesMoved_ = 0;
     int localErrorCode_ = 0;
-    Digests digests_;
+    bool digestsWanted_ = false;
+    std::unique_ptr<Digests> digests_;  // while they are computed, and after
     TransferRecord record_;
 };
 

@@ -3,6 +3,7 @@
 #include <openssl/evp.h>
 
 #include <array>
+#include <utility>
 
 namespace ostrel {
 
@@ -66,15 +67,66 @@ Digests::Digests()
 {
 }
 
-Digests::~Digests() = default;
+Digests::~Digests()
+{
+    StopThread(true);
+}
 
 void Digests::Add(std::string_view bytes)
 {
     if (finished_ || bytes.empty()) {
         return;
     }
-    Update(contexts_->sha256, bytes);
-    Update(contexts_->md5, bytes);
+    chunk_.append(bytes);
+    if (chunk_.size() >= ChunkSize) {
+        HandOver(std::exchange(chunk_, std::string()));
+    }
+}
+
+void Digests::HandOver(std::string chunk)
+{
+    std::unique_lock lock(mutex_);
+    if (!hasher_.joinable()) {
+        hasher_ = std::thread([this] { HashWaitingChunks(); });
+    }
+    changed_.wait(lock, [this] { return waiting_.size() < MostChunksWaiting; });
+    waiting_.push_back(std::move(chunk));
+    changed_.notify_all();
+}
+
+void Digests::HashWaitingChunks()
+{
+    for (;;) {
+        std::string chunk;
+        {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [this] { return !waiting_.empty() || ending_; });
+            if (waiting_.empty()) {
+                return;  // the stream has ended and every chunk is hashed
+            }
+            chunk = std::move(waiting_.front());
+            waiting_.pop_front();
+            changed_.notify_all();
+        }
+        // Only this thread touches the contexts until it has been joined.
+        Update(contexts_->sha256, chunk);
+        Update(contexts_->md5, chunk);
+    }
+}
+
+void Digests::StopThread(bool dropWaiting)
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (dropWaiting) {
+            waiting_.clear();
+        }
+        ending_ = true;
+        changed_.notify_all();
+    }
+    if (hasher_.joinable()) {
+        hasher_.join();
+    }
 }
 
 void Digests::Finish()
@@ -83,6 +135,10 @@ void Digests::Finish()
         return;
     }
     finished_ = true;
+    StopThread(false);
+    Update(contexts_->sha256, chunk_);
+    Update(contexts_->md5, chunk_);
+    chunk_.clear();
     sha256_ = FinishContext(contexts_->sha256);
     md5_ = FinishContext(contexts_->md5);
     contexts_.reset();

@@ -455,6 +455,7 @@ void TFTP_Wnd::StartTransfer()
     else
         TFTPObject = TFTP_Reader::Create();
     TFTPObject->SetNegotiateOptions(NegotiateOptions);
+    TFTPObject->SetComputeDigests(true);
     // A name that cannot be sent is refused by the transfer before any
     // request, and shown by the poll like any other failed start.
     TFTPObject->SetRemoteName(RemoteNameToSend());

@@ -38,6 +38,7 @@ TEST_F(TransferAccountTest, ALossyTransferEndsWithEveryByteItsDigestsAndARecordO
     for (const auto& transfer : transfers) {
         SCOPED_TRACE(transfer->IsReceiving() ? "receive" : "send");
         const FolderItemPtr file = transfer->IsReceiving() ? LocalFile("down.bin") : LocalFile("up.bin", MillionA);
+        transfer->SetComputeDigests(true);
         ASSERT_TRUE(transfer->StartTransfer(file, ServerIP, "", 0));
         EXPECT_FALSE(transfer->ServerAnswered());
         EXPECT_EQ(transfer->BytesMoved(), 0);
@@ -120,6 +121,7 @@ TEST_F(TransferAccountTest, ATransferSaysWhatItWaitsFor)
     EXPECT_FALSE(reader->Finishing());
     EXPECT_EQ(reader->GetStage(), TransferStage::Succeeded);
     EXPECT_EQ(reader->BytesMoved(), 4);
+    EXPECT_TRUE(reader->Sha256().empty());  // not asked for
 }
 
 TEST_F(TransferAccountTest, AFailureSaysWhereItCameFrom)
@@ -148,6 +150,7 @@ TEST_F(TransferAccountTest, AFailureSaysWhereItCameFrom)
             transfer = TFTP_Writer::Create();
         }
         FolderItemPtr file = c.fileExists ? LocalFile("f.bin", "x") : LocalFile("missing/f.bin");
+        transfer->SetComputeDigests(true);
         transfer->StartTransfer(file, ServerIP, "", 0);
         if (!c.serverAnswer.empty()) {
             FromServer(*transfer, ServerPort, c.serverAnswer);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,27 @@ TEST(DigestsTest, MatchPublishedValuesHoweverTheBytesArrive)
         EXPECT_EQ(digests.Sha256(), c.sha256);
         EXPECT_EQ(digests.Md5(), c.md5);
     }
+}
+
+TEST(DigestsTest, ALongStreamIsHashedInOrderBesideTheCaller)
+{
+    // Many chunks, so that the hashing thread runs and the caller waits for
+    // it at times; the pieces straddle the chunks' edges.
+    const std::string piece(1000, 'a');
+    Digests digests;
+    for (int i = 0; i < 1000; ++i) {
+        digests.Add(piece);
+    }
+    digests.Finish();
+    EXPECT_EQ(digests.Sha256(), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
+    EXPECT_EQ(digests.Md5(), "7707d6ae4e027c70eea2a935c2296f21");
+
+    // Dropped half-way: the thread stops without the rest.
+    auto dropped = std::make_unique<Digests>();
+    for (std::size_t i = 0; i < 4 * Digests::MostChunksWaiting; ++i) {
+        dropped->Add(std::string(Digests::ChunkSize, 'b'));
+    }
+    dropped.reset();
 }
 
 }  // namespace
