@@ -216,6 +216,7 @@ bool TFTP_Base::StartTransfer(FolderItemPtr file, std::string address, std::stri
     if (stage_ != TransferStage::New || pendingStart_) {
         return false;  // one transfer per object
     }
+    record_.Begin(NowMs());
     const auto parsed = file ? ServerAddress::Parse(address) : std::nullopt;
     if (!parsed) {
         HandleFatalError(0, "Couldn't resolve address");
@@ -226,7 +227,6 @@ bool TFTP_Base::StartTransfer(FolderItemPtr file, std::string address, std::stri
     // A name may take the resolver a while: the window must not freeze
     // meanwhile, so the transfer stays in Stage New until the answer comes.
     // Address literals are answered at hand.
-    record_.Begin(NowMs());
     std::weak_ptr<TFTP_Base> self = weak_from_this();
     const std::optional<std::string> atHand =
         Network::LookupIPAddressLater(parsed->Host(), [self](std::string resolved) {
