@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,6 +21,9 @@ constexpr std::size_t ReadChunk = 64 * 1024;
 // What a read-only stream reads ahead: sixteen TFTP blocks, a fixed amount
 // whatever the file's size.
 constexpr std::size_t ReadAheadSize = 8 * 1024;
+// What a created stream gathers before it writes: 128 TFTP blocks of 512
+// bytes in one system call instead of 128.
+constexpr std::size_t WriteBehindSize = 64 * 1024;
 
 int OpenFile(const FolderItem& file, int flags)
 {
@@ -54,7 +58,13 @@ std::unique_ptr<BinaryStream> BinaryStream::Create(const FolderItem& file, bool 
         return nullptr;
     }
     std::unique_ptr<BinaryStream> stream(new BinaryStream(fd, false));
-    return stream->Examine() ? std::move(stream) : nullptr;
+    if (!stream->Examine()) {
+        return nullptr;
+    }
+    // A new or emptied file is written from its start on; room can be
+    // reserved only on an ordinary one.
+    stream->writeBehind_ = stream->regular_;
+    return stream;
 }
 
 bool BinaryStream::Examine()
@@ -88,6 +98,11 @@ std::string BinaryStream::Read(std::size_t count)
     std::string bytes;
     if (fd_ < 0) {
         lastError_ = EBADF;
+        return bytes;
+    }
+    // The bytes read must be the ones written, and the end of the file the
+    // end of them.
+    if (!StopWritingBehind()) {
         return bytes;
     }
     std::size_t got = 0;
@@ -148,10 +163,85 @@ bool BinaryStream::Write(std::string_view bytes)
         lastError_ = EBADF;
         return false;
     }
+    if (!writeBehind_ || bytes.size() > WriteBehindSize) {
+        return FlushBehind() && WriteThrough(bytes);
+    }
+    if (behindSize_ + bytes.size() > WriteBehindSize && !FlushBehind()) {
+        return false;
+    }
+    if (!ReservedFor(bytes.size())) {
+        return FlushBehind() && WriteThrough(bytes);
+    }
+    if (!behind_) {
+        behind_ = std::make_unique<char[]>(WriteBehindSize);
+    }
+    std::memcpy(behind_.get() + behindSize_, bytes.data(), bytes.size());
+    behindSize_ += bytes.size();
+    return behindSize_ < WriteBehindSize || FlushBehind();
+}
+
+bool BinaryStream::ReservedFor(std::size_t count)
+{
+    const std::int64_t from = written_ + static_cast<std::int64_t>(behindSize_);
+    if (from + static_cast<std::int64_t>(count) <= reservedEnd_) {
+        return true;
+    }
+#ifdef __linux__
+    constexpr auto length = static_cast<off_t>(WriteBehindSize);
+    int result;
+    do {
+        result = ::fallocate(fd_, 0, static_cast<off_t>(from), length);
+    } while (result != 0 && errno == EINTR);
+    if (result == 0) {
+        reservedEnd_ = from + length;
+        return true;
+    }
+#endif
+    // No room, a limit, or a file system that cannot reserve: from here on
+    // every Write meets its own failure. The room reserved so far is given
+    // back at Close.
+    writeBehind_ = false;
+    return false;
+}
+
+bool BinaryStream::FlushBehind()
+{
+    if (behindSize_ == 0) {
+        return true;
+    }
+    const std::size_t waiting = behindSize_;
+    behindSize_ = 0;
+    return WriteThrough(std::string_view(behind_.get(), waiting));
+}
+
+bool BinaryStream::StopWritingBehind()
+{
+    writeBehind_ = false;
+    if (!FlushBehind()) {
+        return false;
+    }
+    if (reservedEnd_ <= written_) {
+        return true;
+    }
+    int result;
+    do {
+        result = ::ftruncate(fd_, static_cast<off_t>(written_));
+    } while (result != 0 && errno == EINTR);
+    if (result != 0) {
+        lastError_ = errno;
+        return false;
+    }
+    reservedEnd_ = written_;
+    return true;
+}
+
+bool BinaryStream::WriteThrough(std::string_view bytes)
+{
     while (!bytes.empty()) {
         const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
         if (n > 0) {
             bytes.remove_prefix(static_cast<std::size_t>(n));
+            written_ += n;
         } else if (n == 0) {
             // No progress and no error: the device takes nothing more.
             lastError_ = EIO;
@@ -168,6 +258,9 @@ bool BinaryStream::Close()
 {
     if (fd_ < 0) {
         return !closeFailed_;
+    }
+    if (!StopWritingBehind()) {
+        closeFailed_ = true;
     }
     // Not retried on EINTR: the descriptor is released either way on Linux,
     // and a retry could close one that another part of the program just got.

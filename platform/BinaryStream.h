@@ -1,11 +1,21 @@
 #pragma once
 // A stream of raw bytes over a local file that reports every failure to the
 // call that meets it: Read tells the end of the file apart from a read
-// error, Write and Close report whether the bytes reached the file. Writes
-// are unbuffered. A read-only stream reads ahead in one small chunk (a file
-// being sent is read block by block, and a system call per block would cost
-// more than the block); a failure then surfaces at the position where it
-// happened, after the bytes before it, exactly as without the chunk.
+// error, Write reports whether the bytes reached the file (or, written
+// behind, room reserved for them there), Close whether all of them did. A
+// read-only stream reads ahead in one small chunk (a file being sent is read
+// block by block, and a system call per block would cost more than the
+// block); a failure then surfaces at the position where it happened, after
+// the bytes before it, exactly as without the chunk.
+//
+// A created stream writes behind, for the same reason: written bytes wait
+// in a buffer that goes to the file in one system call when it fills, but
+// only into room reserved on the disk beforehand (fallocate), which also
+// checks the file size limit and the quota. So a full disk or a limit still
+// fails the Write whose bytes do not fit: where the room cannot be
+// reserved, writes go straight through. Only a failure of the device itself
+// may then surface at a later Write or at Close. The reserved room beyond
+// the bytes is given back when the stream is read from or closed.
 
 #include "platform/FolderItem.h"
 
@@ -57,12 +67,30 @@ private:
     // Reads once from the file into `into`; the count, 0 at the end, or -1
     // with lastError_ set.
     long ReadOnce(char* into, std::size_t count);
+    // Writes all of `bytes` to the file now; false with lastError_ set.
+    bool WriteThrough(std::string_view bytes);
+    // Whether room on the disk is reserved for `count` more bytes after the
+    // waiting ones, reserving a buffer's worth when not; when that fails,
+    // false, and the stream writes through from then on.
+    bool ReservedFor(std::size_t count);
+    // Writes the waiting bytes to the file; false with lastError_ set.
+    bool FlushBehind();
+    // Stops writing behind: the waiting bytes go to the file and the room
+    // reserved beyond them is given back; false with lastError_ set.
+    bool StopWritingBehind();
 
     int fd_ = -1;
     bool readAhead_ = false;
     std::unique_ptr<char[]> ahead_;
     std::size_t aheadStart_ = 0;
     std::size_t aheadEnd_ = 0;
+    bool writeBehind_ = false;
+    std::unique_ptr<char[]> behind_;
+    std::size_t behindSize_ = 0;
+    // Bytes in the file from this stream's writes, and the end of the room
+    // reserved (beyond them while writing behind; the file is that long).
+    std::int64_t written_ = 0;
+    std::int64_t reservedEnd_ = 0;
     bool regular_ = false;
     std::int64_t sizeAtOpen_ = 0;
     bool eof_ = false;

@@ -1,5 +1,7 @@
 #include "platform/real/RealSocketDriver.h"
 
+#include "platform/real/ShortTimeSlice.h"
+
 #include <QSocketNotifier>
 #include <QTimerEvent>
 
@@ -144,6 +146,8 @@ int RealSocketDriver::Bind(int port, const std::string& familyHint)
     port_ = ntohs(family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&bound.storage)->sin6_port
                                      : reinterpret_cast<sockaddr_in*>(&bound.storage)->sin_port);
     ApplyHopLimit();
+    // This thread now answers a peer block by block.
+    ShortTimeSlice::RequestForThisThread();
     notifier_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Read);
     connect(notifier_.get(), &QSocketNotifier::activated, this, &RealSocketDriver::Readable);
     listening_ = true;

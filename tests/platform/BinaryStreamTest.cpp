@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 #include <sys/resource.h>
+#include <vector>
 
 namespace ostrel {
 namespace {
@@ -157,6 +158,64 @@ TEST_F(FilesTest, WritePastFileSizeLimitFailsWithEFBIG)
     EXPECT_FALSE(secondWrote);
     EXPECT_TRUE(stream->Failed());
     EXPECT_EQ(stream->LastErrorCode(), EFBIG);
+}
+
+TEST_F(FilesTest, ACreatedStreamHoldsExactlyTheBytesWritten)
+{
+    // Pieces that fill the write-behind buffer exactly, cross it and exceed
+    // it; reading stops at the last byte written, not at the room reserved
+    // beyond it, and writes after the read still land in order.
+    const std::vector<std::size_t> pieces = [] {
+        std::vector<std::size_t> sizes(128, 512);
+        sizes.push_back(7);
+        sizes.insert(sizes.end(), 200, 512);
+        sizes.push_back(100'000);
+        sizes.push_back(3);
+        return sizes;
+    }();
+    const FolderItem file = Item("received");
+    auto stream = BinaryStream::Create(file, false);
+    ASSERT_NE(stream, nullptr);
+    std::string expected;
+    for (const std::size_t size : pieces) {
+        std::string piece(size, '\0');
+        for (std::size_t i = 0; i < size; ++i) {
+            piece[i] = static_cast<char>((expected.size() + i) * 131 % 251);  // no run repeats
+        }
+        ASSERT_TRUE(stream->Write(piece)) << "piece " << expected.size();
+        expected += piece;
+    }
+    EXPECT_EQ(stream->Read(10), "");
+    EXPECT_TRUE(stream->EndOfFile());
+    EXPECT_EQ(file.Length(), expected.size());
+    EXPECT_TRUE(stream->Write("tail"));
+    EXPECT_TRUE(stream->Close());
+    EXPECT_EQ(ReadFile(file), expected + "tail");
+}
+
+TEST_F(FilesTest, WritingBehindStillFailsTheWriteThatCrossesTheFileSizeLimit)
+{
+    // Beyond the first buffer's worth, so that bytes have waited and gone
+    // to the file before the limit is met.
+    constexpr rlim_t limit = 100'000;
+    constexpr std::size_t piece = 512;
+    auto stream = BinaryStream::Create(Item("big"), false);
+    ASSERT_NE(stream, nullptr);
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = limit;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::size_t written = 0;
+    while (written < 2 * limit && stream->Write(std::string(piece, 'a'))) {
+        written += piece;
+    }
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+
+    EXPECT_EQ(written, limit / piece * piece) << "the first write past the limit fails, not a later one";
+    EXPECT_EQ(stream->LastErrorCode(), EFBIG);
+    EXPECT_TRUE(stream->Close());
+    EXPECT_EQ(Item("big").Length(), limit);
 }
 
 TEST_F(FilesTest, FolderItemNamesSizesAndDeletes)
