@@ -407,17 +407,12 @@ bool TFTP_Base::AcceptOptionAck(const Datagram& datagram)
     optionsInEffect_ = true;
     Note(TransferRecord::Entry(TransferRecord::Event::OptionsGranted).Values(blockSize_, windowSize_));
     if (firstRequestAnswered) {
-        NoteRoundTripUs(requestSentAtUs_);
+        NoteRoundTrip(requestSentAtUs_);
     }
     return true;
 }
 
-void TFTP_Base::NoteRoundTrip(std::int64_t sentAtMs)
-{
-    roundTrip_.AddSample((NowMs() - sentAtMs) * Backend::MicrosecondsPerMs);
-}
-
-void TFTP_Base::NoteRoundTripUs(std::int64_t sentAtUs)
+void TFTP_Base::NoteRoundTrip(std::int64_t sentAtUs)
 {
     roundTrip_.AddSample(NowUs() - sentAtUs);
 }

@@ -250,12 +250,10 @@ protected:
     int FullPacketSize() const { return HeaderSize + blockSize_; }
     std::int64_t NowMs() const;
     std::int64_t NowUs() const;
-    // A round trip measured from a packet sent once (at `sentAtMs`) to the
+    // A round trip measured from a packet sent once (at `sentAtUs`, from
+    // NowUs: on loopback a round trip is well under a millisecond) to the
     // answer that made progress.
-    void NoteRoundTrip(std::int64_t sentAtMs);
-    // The same for a packet stamped with NowUs: on loopback the round trip
-    // is well under a millisecond.
-    void NoteRoundTripUs(std::int64_t sentAtUs);
+    void NoteRoundTrip(std::int64_t sentAtUs);
     // Whether a packet sent at `sentAtUs` has had a round trip's time to be
     // answered.
     bool RoundTripPassedSince(std::int64_t sentAtUs) const;

@@ -29,8 +29,8 @@ std::string TFTP_Reader::MakeACKString(std::int64_t block)
 
 bool TFTP_Reader::Event_Start()
 {
-    if (!CreateTemporaryFile()) {
-        FailOnLocalFile("Couldn't open file", createError_);
+    if (const int systemError = CreateTemporaryFile(); systemError != 0) {
+        FailOnLocalFile("Couldn't open file", systemError);
         return false;
     }
     if (!BindSocket()) {
@@ -57,21 +57,22 @@ std::string TFTP_Reader::TemporaryName(int attempt) const
     return result + TemporarySuffix;
 }
 
-bool TFTP_Reader::CreateTemporaryFile()
+int TFTP_Reader::CreateTemporaryFile()
 {
+    int systemError = EEXIST;
     for (int attempt = 0; attempt < MaxTemporaryNameAttempts; ++attempt) {
         auto candidate = std::make_shared<FolderItem>(myFile_->Sibling(TemporaryName(attempt)));
         if (auto stream = BinaryStream::Create(*candidate, false)) {
             fileStream_ = std::move(stream);
             temporaryFile_ = std::move(candidate);
-            return true;
+            return 0;
         }
-        createError_ = errno;  // before anything else can change it
+        systemError = errno;  // before anything else can change it
         if (!candidate->Exists()) {
-            return false;  // not a name already taken: the folder refuses
+            return systemError;  // not a name already taken: the folder refuses
         }
     }
-    return false;
+    return systemError;
 }
 
 void TFTP_Reader::Event_HandlePacket(const Datagram& datagram, PacketKind kind)
@@ -136,7 +137,7 @@ void TFTP_Reader::AcceptBlock(const Datagram& datagram)
         return;
     }
     if (OptionsInEffect() && blocksSinceAck_ == 0 && !repeatedSinceAck_) {
-        NoteRoundTrip(ackSentAtMs_);  // the first block after our ACK
+        NoteRoundTrip(ackSentAtUs_);  // the first block after our ACK
     }
     const bool last = static_cast<int>(datagram.Data.size()) < FullPacketSize();
     ++blocksSinceAck_;
@@ -169,7 +170,7 @@ void TFTP_Reader::AcknowledgeInOrderOf(std::int64_t block)
     Write(lastData_);
     blocksSinceAck_ = 0;
     repeatedSinceAck_ = false;
-    ackSentAtMs_ = NowMs();
+    ackSentAtUs_ = NowUs();
 }
 
 void TFTP_Reader::AcknowledgeAgain()

@@ -50,7 +50,9 @@ private:
     static constexpr int MaxTemporaryNameAttempts = 100;
     static constexpr std::size_t LongestNameInTemporaryName = 200;
 
-    bool CreateTemporaryFile();
+    // The system's error number when no temporary file could be made, 0
+    // when one was.
+    int CreateTemporaryFile();
     std::string TemporaryName(int attempt) const;
     void HandleOptionAck(const Datagram& datagram);
     void HandleData(const Datagram& datagram);
@@ -69,9 +71,8 @@ private:
     int blocksSinceAck_ = 0;
     bool gapAcknowledged_ = false;
     bool repeatedSinceAck_ = false;
-    std::int64_t ackSentAtMs_ = 0;
+    std::int64_t ackSentAtUs_ = 0;
     FolderItemPtr temporaryFile_;
-    int createError_ = 0;  // the system's error when no temporary file could be made
 };
 
 }  // namespace ostrel

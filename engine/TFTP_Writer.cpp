@@ -160,7 +160,7 @@ void TFTP_Writer::MakeProgress(std::int64_t block)
 {
     const Block& answered = window_[static_cast<std::size_t>(block - acked_ - 1)];
     if (OptionsInEffect() && !repeatedSinceProgress_ && block == lastBlock_) {
-        NoteRoundTripUs(answered.sentAtUs);
+        NoteRoundTrip(answered.sentAtUs);
     }
     const auto answeredEnd = window_.begin() + (block - acked_);
     for (auto sent = window_.begin(); sent != answeredEnd; ++sent) {

@@ -60,6 +60,12 @@ void Update(Context& context, std::string_view bytes)
 struct Digests::Contexts {
     Context sha256 = StartContext(EVP_sha256());
     Context md5 = StartContext(EVP_md5());
+
+    void Add(std::string_view bytes)
+    {
+        Update(sha256, bytes);
+        Update(md5, bytes);
+    }
 };
 
 Digests::Digests()
@@ -109,8 +115,7 @@ void Digests::HashWaitingChunks()
             changed_.notify_all();
         }
         // Only this thread touches the contexts until it has been joined.
-        Update(contexts_->sha256, chunk);
-        Update(contexts_->md5, chunk);
+        contexts_->Add(chunk);
     }
 }
 
@@ -136,8 +141,7 @@ void Digests::Finish()
     }
     finished_ = true;
     StopThread(false);
-    Update(contexts_->sha256, chunk_);
-    Update(contexts_->md5, chunk_);
+    contexts_->Add(chunk_);
     chunk_.clear();
     sha256_ = FinishContext(contexts_->sha256);
     md5_ = FinishContext(contexts_->md5);

@@ -488,9 +488,9 @@ void TFTP_Wnd::ShowDetails()
     const FolderItemPtr file = FileFld()->GetFile();
     heading.localPath = file ? QFile::decodeName(QByteArray::fromStdString(file->Path())) : QString();
     heading.mode = ModeName();
-    heading.outcome = ErrorFld()->isVisibleTo(this)
-        ? ErrorFld()->text() + QStringLiteral(" \u2014 ") + MeterFld()->text()
-        : OutputFld()->text();
+    const bool ended = TransferStatus == StatusSucceeded || TransferStatus == StatusFailed;
+    heading.outcome =
+        ended ? ErrorFld()->text() + QStringLiteral(" \u2014 ") + MeterFld()->text() : OutputFld()->text();
     detailsDialog_->SetText(tr(DetailsTitle).arg(LocalName()), TransferReport::RecordText(*TFTPObject, heading));
     detailsDialog_->show();
     detailsDialog_->raise();

@@ -9,7 +9,6 @@ namespace ostrel {
 
 namespace {
 
-constexpr const char* Separator = " \u00B7 ";
 constexpr std::int64_t MsPerSecond = 1000;
 constexpr std::int64_t SecondsPerMinute = 60;
 constexpr std::int64_t SecondsPerHour = 3600;

@@ -18,6 +18,8 @@ class TransferMeter {
     Q_DECLARE_TR_FUNCTIONS(ostrel::TransferMeter)
 
 public:
+    // Between the figures of one line.
+    static constexpr const char* Separator = " \u00B7 ";
     // The rate is taken over this much of the recent past.
     static constexpr std::int64_t RateWindowMs = 5000;
 

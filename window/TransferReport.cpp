@@ -67,7 +67,8 @@ QString TransferReport::OutcomeDetails(const TFTP_Base& transfer)
               .arg(TransferMeter::Size(bytes, locale), locale.toString(static_cast<qlonglong>(transfer.GetLastBlock())))
         : TransferReport::tr("Nothing was transferred");
     if (transfer.Origin() == TFTP_Base::FailureOrigin::ServerError) {
-        where += QStringLiteral(" \u00B7 ") + TransferReport::tr("TFTP error %1").arg(transfer.TerminationErrorCode());
+        where += QString::fromUtf8(TransferMeter::Separator) +
+            TransferReport::tr("TFTP error %1").arg(transfer.TerminationErrorCode());
     }
     return where;
 }

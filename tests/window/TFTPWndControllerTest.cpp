@@ -157,13 +157,7 @@ void TFTPWndControllerTest::transferEndsFinished()
 {
     QFETCH(bool, send);
     const std::string content = pk::Pattern(3 * 512 + 100);
-    ProbeWnd* w = nullptr;
-    if (send) {
-        w = world_->ReadyToSend("fw.bin", content);
-    } else {
-        world_->server.SetFile("fw.bin", content);
-        w = world_->ReadyToReceive("fw.bin");
-    }
+    ProbeWnd* w = world_->ReadyToTransfer(send, "fw.bin", content);
     const QString title = w->windowTitle();
     QCOMPARE(title, QString(send ? "TFTP Send: fw.bin" : "TFTP Receive: fw.bin"));
 
@@ -235,13 +229,7 @@ void TFTPWndControllerTest::progressShowsTheBlockCounter()
     QFETCH(QString, total);
     QLocale::setDefault(locale);
     const std::string content = pk::Pattern(4000 * 512);
-    ProbeWnd* w = nullptr;
-    if (send) {
-        w = world_->ReadyToSend("fw.bin", content);
-    } else {
-        world_->server.SetFile("fw.bin", content);
-        w = world_->ReadyToReceive("fw.bin");
-    }
+    ProbeWnd* w = world_->ReadyToTransfer(send, "fw.bin", content);
     QCOMPARE(w->FileBlocks, std::int64_t(send ? 4000 : 0));
     world_->world.SetLatency(1);  // 500 blocks a second
     w->StartBtn()->click();

@@ -86,13 +86,7 @@ void TFTPWndTellsTest::runningTransferTellsBytesRateAndTimeLeft()
     QFETCH(QLocale, locale);
     QLocale::setDefault(locale);
     const std::string content = pk::Pattern(4000 * 512);
-    ProbeWnd* w = nullptr;
-    if (send) {
-        w = world_->ReadyToSend("fw.bin", content);
-    } else {
-        world_->server.SetFile("fw.bin", content);
-        w = world_->ReadyToReceive("fw.bin");
-    }
+    ProbeWnd* w = world_->ReadyToTransfer(send, "fw.bin", content);
     world_->world.SetLatency(1);  // 500 blocks a second
     w->StartBtn()->click();
     world_->Tick(3);

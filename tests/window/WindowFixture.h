@@ -105,6 +105,15 @@ public:
         return window;
     }
 
+    // Ready to send `bytes` as `name`, or to receive them from the server.
+    ProbeWnd* ReadyToTransfer(bool send, const std::string& name, const std::string& bytes)
+    {
+        if (send)
+            return ReadyToSend(name, bytes);
+        server.SetFile(name, bytes);
+        return ReadyToReceive(name);
+    }
+
     void AnswerFileDialogs(FolderItemPtr item)
     {
         dialogs.SetFileAnswer([item](const FileDialogRequest&) { return item; });
