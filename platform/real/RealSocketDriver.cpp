@@ -254,7 +254,7 @@ void RealSocketDriver::Readable()
         if (!waiting_) {
             return;
         }
-        replyWait_.AnswerSeen();
+        replyWait_.Arrived();
         const std::function<void()> notify = events_.dataAvailable;
         if (notify) {
             notify();
@@ -262,6 +262,7 @@ void RealSocketDriver::Readable()
         if (alive.expired()) {
             return;
         }
+        replyWait_.Handled();
         // Left unread, the datagram would keep the level-triggered notifier
         // firing: stop listening until it is read. Toggling the notifier
         // costs the event loop a wake-up, so the usual path, read at once,

@@ -12,8 +12,9 @@
 // notice timer is armed at most once per period, not per datagram. The last
 // destination's socket address and the last sender's text are cached: a
 // transfer talks to one peer, and the per-datagram path then does no parsing
-// or formatting. Where it pays, the driver waits briefly for the answer
-// before going back to the event loop (ReplyWait).
+// or formatting. Where it pays, the driver waits briefly for the answer or
+// for the next datagram of a burst before going back to the event loop
+// (ReplyWait).
 
 #include "platform/AddressText.h"
 #include "platform/Backend.h"

@@ -1,6 +1,5 @@
 #include "platform/real/ReplyWait.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <poll.h>
 #include <time.h>
@@ -9,16 +8,7 @@ namespace ostrel {
 
 namespace {
 
-// Room above the typical answer time before the wait gives up.
-constexpr std::int64_t WaitMarginNs = 20'000;
-constexpr int WaitFactor = 2;
-// The smoothed figure moves an eighth of the way towards each new answer.
-constexpr int SmoothingShift = 3;
 constexpr std::int64_t NsPerSecond = 1'000'000'000;
-// Answers let come without spinning after the first miss, doubling with
-// each further one up to the most; an answer within the spin starts over.
-constexpr int FirstSkipAfterMiss = 16;
-constexpr int MostSkipAfterMiss = 4096;
 
 std::int64_t MonotonicNs()
 {
@@ -39,75 +29,55 @@ bool Readable(int fd)
 
 }  // namespace
 
-std::int64_t ReplyWait::Budget() const
+void ReplyWait::Expect(ArrivalEstimate& estimate)
 {
-    if (typicalNs_ < 0) {
-        return LongestWaitNs;  // nothing known yet: find out
-    }
-    if (typicalNs_ > LongestWaitNs) {
-        return 0;
-    }
-    return std::min(LongestWaitNs, typicalNs_ * WaitFactor + WaitMarginNs);
+    awaited_ = &estimate;
+    dueAtNs_ = MonotonicNs();
 }
 
 void ReplyWait::Sent()
 {
-    sentAtNs_ = MonotonicNs();
-    awaiting_ = true;
+    Expect(answer_);
 }
 
-bool ReplyWait::Pays(std::int64_t nowNs, bool alone)
+void ReplyWait::Handled()
 {
-    if (!alone || Budget() == 0) {
-        return false;
+    if (awaited_ == nullptr) {
+        Expect(nextInBurst_);
     }
-    if (answersToSkip_ > 0) {
-        --answersToSkip_;
-        return false;
+}
+
+void ReplyWait::Arrived()
+{
+    if (awaited_ != nullptr) {
+        awaited_->Learn(MonotonicNs() - dueAtNs_);
+        awaited_ = nullptr;
     }
-    return idleCores_.AnyIdle(nowNs);
+}
+
+bool ReplyWait::Pays(bool alone)
+{
+    return alone && awaited_->Budget() > 0 && awaited_->TakeTurn() && idleCores_.AnyIdle(dueAtNs_);
 }
 
 void ReplyWait::Await(int fd, bool alone)
 {
-    if (!awaiting_ || !Pays(sentAtNs_, alone)) {
+    if (awaited_ == nullptr || !Pays(alone)) {
         return;
     }
-    const std::int64_t budget = Budget();
+    const std::int64_t budget = awaited_->Budget();
     for (;;) {
+        const std::int64_t waitedNs = MonotonicNs() - dueAtNs_;
         if (Readable(fd)) {
-            Learn(MonotonicNs() - sentAtNs_);
-            skipAfterMiss_ = 0;
+            awaited_->Caught(waitedNs);
+            awaited_ = nullptr;
             return;
         }
-        if (MonotonicNs() - sentAtNs_ >= budget) {
-            Missed();
-            return;  // the answer, if any, comes through the event loop
+        if (waitedNs >= budget) {
+            awaited_->Missed();
+            return;  // the datagram, if any, comes through the event loop
         }
     }
-}
-
-void ReplyWait::AnswerSeen()
-{
-    if (awaiting_) {
-        Learn(MonotonicNs() - sentAtNs_);
-    }
-}
-
-void ReplyWait::Learn(std::int64_t answerNs)
-{
-    awaiting_ = false;
-    if (typicalNs_ < 0) {
-        typicalNs_ = answerNs;
-    } else {
-        typicalNs_ += (answerNs - typicalNs_) >> SmoothingShift;
-    }
-}
-
-void ReplyWait::Missed()
-{
-    skipAfterMiss_ = std::clamp(skipAfterMiss_ * 2, FirstSkipAfterMiss, MostSkipAfterMiss);
-    answersToSkip_ = skipAfterMiss_;
 }
 
 }  // namespace ostrel
