@@ -4,36 +4,49 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace ostrel {
 
 namespace {
 
-// Idle cores counted as "one idle": a spinning client keeps its own core
-// busy, and the peer needs part of another.
-constexpr double IdleCoreShare = 0.5;
+// Cores to spare, counting this process's own use as spare: a spinning
+// client keeps its own core busy (so its own time is no one else's), and
+// the peer needs part of another. With every core shared with other work,
+// the process gets well under this however much it spins.
+constexpr double SpareCoreShare = 0.75;
 
 struct CpuTicks {
     std::uint64_t idle = 0;
     std::uint64_t all = 0;
 };
 
+// The start of a small file of the kernel's, as a C string.
+bool ReadStart(const char* path, std::array<char, 256>& text)
+{
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    ssize_t got;
+    do {
+        got = ::read(fd, text.data(), text.size() - 1);
+    } while (got < 0 && errno == EINTR);
+    ::close(fd);
+    if (got <= 0) {
+        return false;
+    }
+    text[static_cast<std::size_t>(got)] = '\0';
+    return true;
+}
+
 // The machine-wide "cpu" line: user nice system idle iowait irq softirq
 // steal, in clock ticks since boot.
 bool ReadCpuTicks(CpuTicks& ticks)
 {
-    const int fd = ::open("/proc/stat", O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
     std::array<char, 256> line{};
-    ssize_t got;
-    do {
-        got = ::read(fd, line.data(), line.size() - 1);
-    } while (got < 0 && errno == EINTR);
-    ::close(fd);
-    if (got <= 0) {
+    if (!ReadStart("/proc/stat", line)) {
         return false;
     }
     unsigned long long field[8] = {};
@@ -49,6 +62,25 @@ bool ReadCpuTicks(CpuTicks& ticks)
     return true;
 }
 
+// Threads running or ready to run right now, this one included; -1 when
+// unknown.
+int RunnableNow()
+{
+    std::array<char, 256> line{};
+    int runnable = -1;
+    if (!ReadStart("/proc/loadavg", line) || std::sscanf(line.data(), "%*f %*f %*f %d/", &runnable) != 1) {
+        return -1;
+    }
+    return runnable;
+}
+
+std::int64_t OwnCpuNs()
+{
+    timespec used{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
+    return static_cast<std::int64_t>(used.tv_sec) * 1'000'000'000 + used.tv_nsec;
+}
+
 int OnlineCores()
 {
     static const long cores = ::sysconf(_SC_NPROCESSORS_ONLN);
@@ -57,31 +89,36 @@ int OnlineCores()
 
 }  // namespace
 
-bool IdleCores::AnyIdle(std::int64_t nowNs)
+bool IdleCores::SpareCore(std::int64_t nowNs)
 {
     if (!asked_ || nowNs - sampledAtNs_ >= SamplePeriodNs) {
         asked_ = true;
-        sampledAtNs_ = nowNs;
-        Sample();
+        Sample(nowNs);
     }
-    return anyIdle_;
+    return spareCore_;
 }
 
-void IdleCores::Sample()
+void IdleCores::Sample(std::int64_t nowNs)
 {
     CpuTicks now;
-    if (OnlineCores() < 2 || !ReadCpuTicks(now)) {
-        anyIdle_ = false;
-        return;
+    const std::int64_t ownNs = OwnCpuNs();
+    const bool read = OnlineCores() >= 2 && ReadCpuTicks(now);
+    // The first sample has nothing to compare with: until the next, a
+    // snapshot says whether every thread ready to run (this one, perhaps
+    // the peer) has a core of its own.
+    const int runnable = haveBaseline_ ? 0 : RunnableNow();
+    spareCore_ = read && !haveBaseline_ && runnable > 0 && runnable <= OnlineCores();
+    if (read && haveBaseline_ && now.all > allTicks_ && nowNs > sampledAtNs_) {
+        const auto idleCores =
+            static_cast<double>(now.idle - idleTicks_) * OnlineCores() / static_cast<double>(now.all - allTicks_);
+        const auto ownCores = static_cast<double>(ownNs - ownNs_) / static_cast<double>(nowNs - sampledAtNs_);
+        spareCore_ = idleCores + ownCores >= SpareCoreShare;
     }
-    const std::uint64_t idle = now.idle - idleTicks_;
-    const std::uint64_t all = now.all - allTicks_;
-    // The first sample has nothing to compare with: no idle core yet.
-    anyIdle_ = haveBaseline_ && all > 0 &&
-        static_cast<double>(idle) * OnlineCores() >= IdleCoreShare * static_cast<double>(all);
+    haveBaseline_ = read;
+    sampledAtNs_ = nowNs;
     idleTicks_ = now.idle;
     allTicks_ = now.all;
-    haveBaseline_ = true;
+    ownNs_ = ownNs;
 }
 
 }  // namespace ostrel

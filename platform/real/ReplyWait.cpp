@@ -57,7 +57,7 @@ void ReplyWait::Arrived()
 
 bool ReplyWait::Pays(bool alone)
 {
-    return alone && awaited_->Budget() > 0 && awaited_->TakeTurn() && idleCores_.AnyIdle(dueAtNs_);
+    return alone && awaited_->Budget() > 0 && awaited_->TakeTurn() && idleCores_.SpareCore(dueAtNs_);
 }
 
 void ReplyWait::Await(int fd, bool alone)

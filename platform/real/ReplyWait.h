@@ -9,7 +9,7 @@
 // process sends faster. When the cores are busy, the peer shares one with
 // this process, and a spin only delays the datagram it waits for; with
 // several transfers at once, it delays the others. So the socket spins only
-// when it is the only one, a core stood idle lately (IdleCores), and such
+// when it is the only one, a core was to spare lately (IdleCores), and such
 // datagrams have been coming within the spin (ArrivalEstimate, one for each
 // kind); the spin ends as soon as a datagram is readable, which is then
 // read as usual, never announced here.
