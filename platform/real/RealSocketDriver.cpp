@@ -147,7 +147,7 @@ int RealSocketDriver::Bind(int port, const std::string& familyHint)
                                      : reinterpret_cast<sockaddr_in*>(&bound.storage)->sin_port);
     ApplyHopLimit();
     // This thread now answers a peer block by block.
-    ShortTimeSlice::RequestForThisThread();
+    ShortTimeSlice::ForThisThread(true);
     notifier_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Read);
     connect(notifier_.get(), &QSocketNotifier::activated, this, &RealSocketDriver::Readable);
     listening_ = true;
@@ -194,6 +194,7 @@ void RealSocketDriver::Send(const Datagram& datagram)
     pendingSendComplete_ = true;
     ScheduleNotices(SendCompleteDelayMs);
     replyWait_.Sent();
+    answered_ = true;
 }
 
 const SocketAddress* RealSocketDriver::Destination(const Datagram& datagram, int& error)
@@ -255,6 +256,7 @@ void RealSocketDriver::Readable()
             return;
         }
         replyWait_.Arrived();
+        answered_ = false;
         const std::function<void()> notify = events_.dataAvailable;
         if (notify) {
             notify();
@@ -263,6 +265,9 @@ void RealSocketDriver::Readable()
             return;
         }
         replyWait_.Handled();
+        // Short slices while the thread answers datagram by datagram, the
+        // default ones while it takes in a burst.
+        ShortTimeSlice::ForThisThread(answered_);
         // Left unread, the datagram would keep the level-triggered notifier
         // firing: stop listening until it is read. Toggling the notifier
         // costs the event loop a wake-up, so the usual path, read at once,

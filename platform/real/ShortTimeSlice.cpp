@@ -31,6 +31,8 @@ struct SchedulingAttributes {
 constexpr std::uint64_t ResetOnForkFlag = 0x01;
 constexpr int ThisThread = 0;
 
+enum class SliceState { Untouched, Short, Default, NotOurs };
+
 // Only the time-sharing policies have slices; an idle-class or real-time
 // thread is left as its owner set it.
 bool SharesTime(std::uint32_t policy)
@@ -38,40 +40,55 @@ bool SharesTime(std::uint32_t policy)
     return policy == SCHED_OTHER || policy == SCHED_BATCH;
 }
 
-void Request()
+bool Read(SchedulingAttributes& attributes)
 {
-    SchedulingAttributes attributes;
-    if (::syscall(SYS_sched_getattr, ThisThread, &attributes, sizeof attributes, 0) != 0) {
-        return;
-    }
-    // The kernel reports the slice in effect, chosen or default.
-    if (!SharesTime(attributes.policy) ||
-        (attributes.runtimeNs != 0 && attributes.runtimeNs <= ShortTimeSlice::SliceNs)) {
-        return;  // not ours to change, or short already
-    }
+    return ::syscall(SYS_sched_getattr, ThisThread, &attributes, sizeof attributes, 0) == 0;
+}
+
+// A slice of 0 gives the thread the kernel's default slice again.
+bool Write(SchedulingAttributes attributes, std::uint64_t sliceNs)
+{
     // The whole set is written back, so the nice value read is kept: a
     // program started under `nice` stays there.
     attributes.size = sizeof attributes;
     attributes.flags = ResetOnForkFlag;
-    attributes.runtimeNs = ShortTimeSlice::SliceNs;
-    ::syscall(SYS_sched_setattr, ThisThread, &attributes, 0);
+    attributes.runtimeNs = sliceNs;
+    return ::syscall(SYS_sched_setattr, ThisThread, &attributes, 0) == 0;
+}
+
+void Apply(bool shortSlice)
+{
+    thread_local SliceState state = SliceState::Untouched;
+    const SliceState wanted = shortSlice ? SliceState::Short : SliceState::Default;
+    if (state == wanted || state == SliceState::NotOurs || (state == SliceState::Untouched && !shortSlice)) {
+        return;
+    }
+    SchedulingAttributes attributes;
+    if (!Read(attributes)) {
+        state = SliceState::NotOurs;
+        return;
+    }
+    // The kernel reports the slice in effect, chosen or default.
+    if (state == SliceState::Untouched &&
+        (!SharesTime(attributes.policy) ||
+         (attributes.runtimeNs != 0 && attributes.runtimeNs <= ShortTimeSlice::SliceNs))) {
+        state = SliceState::NotOurs;  // not ours to change, or short already
+        return;
+    }
+    state = Write(attributes, shortSlice ? ShortTimeSlice::SliceNs : 0) ? wanted : SliceState::NotOurs;
 }
 
 #else
 
-void Request() { }
+void Apply(bool) { }
 
 #endif
 
 }  // namespace
 
-void ShortTimeSlice::RequestForThisThread()
+void ShortTimeSlice::ForThisThread(bool shortSlice)
 {
-    thread_local bool asked = false;
-    if (!asked) {
-        asked = true;
-        Request();
-    }
+    Apply(shortSlice);
 }
 
 }  // namespace ostrel
