@@ -1,10 +1,11 @@
 #include "platform/real/IdleCores.h"
 
+#include "platform/real/ClockNs.h"
+
 #include <array>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
-#include <time.h>
 #include <unistd.h>
 
 namespace ostrel {
@@ -74,13 +75,6 @@ int RunnableNow()
     return runnable;
 }
 
-std::int64_t OwnCpuNs()
-{
-    timespec used{};
-    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
-    return static_cast<std::int64_t>(used.tv_sec) * 1'000'000'000 + used.tv_nsec;
-}
-
 int OnlineCores()
 {
     static const long cores = ::sysconf(_SC_NPROCESSORS_ONLN);
@@ -101,14 +95,19 @@ bool IdleCores::SpareCore(std::int64_t nowNs)
 void IdleCores::Sample(std::int64_t nowNs)
 {
     CpuTicks now;
-    const std::int64_t ownNs = OwnCpuNs();
+    const std::int64_t ownNs = ClockNs(CLOCK_PROCESS_CPUTIME_ID);
     const bool read = OnlineCores() >= 2 && ReadCpuTicks(now);
-    // The first sample has nothing to compare with: until the next, a
-    // snapshot says whether every thread ready to run (this one, perhaps
-    // the peer) has a core of its own.
-    const int runnable = haveBaseline_ ? 0 : RunnableNow();
-    spareCore_ = read && !haveBaseline_ && runnable > 0 && runnable <= OnlineCores();
-    if (read && haveBaseline_ && now.all > allTicks_ && nowNs > sampledAtNs_) {
+    if (!read) {
+        spareCore_ = false;
+    } else if (!haveBaseline_) {
+        // The first sample has nothing to compare with: until the next, a
+        // snapshot says whether every thread ready to run (this one,
+        // perhaps the peer) has a core of its own.
+        const int runnable = RunnableNow();
+        spareCore_ = runnable > 0 && runnable <= OnlineCores();
+    } else if (now.all <= allTicks_ || nowNs <= sampledAtNs_) {
+        spareCore_ = false;  // no time has passed to judge by
+    } else {
         const auto idleCores =
             static_cast<double>(now.idle - idleTicks_) * OnlineCores() / static_cast<double>(now.all - allTicks_);
         const auto ownCores = static_cast<double>(ownNs - ownNs_) / static_cast<double>(nowNs - sampledAtNs_);

@@ -194,7 +194,6 @@ void RealSocketDriver::Send(const Datagram& datagram)
     pendingSendComplete_ = true;
     ScheduleNotices(SendCompleteDelayMs);
     replyWait_.Sent();
-    answered_ = true;
 }
 
 const SocketAddress* RealSocketDriver::Destination(const Datagram& datagram, int& error)
@@ -256,7 +255,6 @@ void RealSocketDriver::Readable()
             return;
         }
         replyWait_.Arrived();
-        answered_ = false;
         const std::function<void()> notify = events_.dataAvailable;
         if (notify) {
             notify();
@@ -264,10 +262,9 @@ void RealSocketDriver::Readable()
         if (alive.expired()) {
             return;
         }
-        replyWait_.Handled();
         // Short slices while the thread answers datagram by datagram, the
         // default ones while it takes in a burst.
-        ShortTimeSlice::ForThisThread(answered_);
+        ShortTimeSlice::ForThisThread(replyWait_.Handled());
         // Left unread, the datagram would keep the level-triggered notifier
         // firing: stop listening until it is read. Toggling the notifier
         // costs the event loop a wake-up, so the usual path, read at once,

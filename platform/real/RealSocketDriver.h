@@ -72,7 +72,6 @@ private:
     ReplyWait replyWait_;
     std::optional<Datagram> waiting_;
     bool listening_ = false;
-    bool answered_ = false;  // a datagram went out since the last one arrived
 
     std::string destinationText_;
     int destinationPort_ = -1;

@@ -1,20 +1,17 @@
 #include "platform/real/ReplyWait.h"
 
+#include "platform/real/ClockNs.h"
+
 #include <cerrno>
 #include <poll.h>
-#include <time.h>
 
 namespace ostrel {
 
 namespace {
 
-constexpr std::int64_t NsPerSecond = 1'000'000'000;
-
 std::int64_t MonotonicNs()
 {
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<std::int64_t>(now.tv_sec) * NsPerSecond + now.tv_nsec;
+    return ClockNs(CLOCK_MONOTONIC);
 }
 
 bool Readable(int fd)
@@ -40,11 +37,13 @@ void ReplyWait::Sent()
     Expect(answer_);
 }
 
-void ReplyWait::Handled()
+bool ReplyWait::Handled()
 {
-    if (awaited_ == nullptr) {
-        Expect(nextInBurst_);
+    if (awaited_ == &answer_) {
+        return true;  // Sent() since the datagram arrived
     }
+    Expect(nextInBurst_);
+    return false;
 }
 
 void ReplyWait::Arrived()

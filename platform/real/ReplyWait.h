@@ -28,8 +28,9 @@ public:
     // A received datagram was found readable without spinning.
     void Arrived();
     // A received datagram has been handled. If nothing went out in answer,
-    // the peer may be sending a burst: its next datagram is awaited.
-    void Handled();
+    // the peer may be sending a burst: its next datagram is awaited. True
+    // when something went out.
+    bool Handled();
     // Before going back to the event loop: if a datagram is awaited and
     // spinning pays, waits until fd is readable or the budget is spent.
     // `alone`: no other socket of this process is open.
