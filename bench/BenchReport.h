@@ -1,5 +1,5 @@
 #pragma once
-// Prints a run's medians as a table (MB/s, blocks/s, CPU seconds in all
+// Prints a run's medians and its throughput over all runs as a table (MB/s, blocks/s, CPU seconds in all
 // and per block, peak RSS for each direction, size and client, single and
 // many at once), the throughput and CPU ratios of Ostrel to tftp-hpa, and
 // Ostrel's peak memory for the smallest and the largest file, each with
@@ -36,6 +36,9 @@ private:
     void PrintRow(std::FILE* out, const BenchCase& benchCase) const;
     // The line under a tftp-hpa row: Ostrel's throughput and CPU against it.
     void PrintRatio(std::FILE* out, const BenchCase& tftp) const;
+    // A run's time on average: the throughput over all runs is the bytes
+    // of one run over it.
+    static double MeanDataSeconds(const BenchCase& benchCase);
     void PrintCompletionTimes(std::FILE* out) const;
     void PrintMemory(std::FILE* out) const;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <utility>
 
 namespace ostrel::bench {
@@ -26,6 +27,12 @@ double SampleSet::SlowestDataSeconds() const
 {
     const std::vector<double> values = Values(&Sample::dataSeconds);
     return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
+}
+
+double SampleSet::TotalDataSeconds() const
+{
+    const std::vector<double> values = Values(&Sample::dataSeconds);
+    return std::accumulate(values.begin(), values.end(), 0.0);
 }
 
 long SampleSet::MedianMaxRssKiB() const
