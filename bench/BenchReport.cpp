@@ -103,7 +103,7 @@ void BenchReport::PrintRow(std::FILE* out, const BenchCase& benchCase) const
     range += ')';
     std::fprintf(out, "%-8s %10s  %-9s %9.2f %13s %9.2f %10.0f %7.2f %9.2f %13ld\n", DirectionName(benchCase.direction),
                  size.c_str(), ClientName(benchCase.client), megabytes / seconds, range.c_str(),
-                 megabytes / MeanDataSeconds(benchCase), blocks / seconds, cpuSeconds,
+                 megabytes / benchCase.samples.MeanDataSeconds(), blocks / seconds, cpuSeconds,
                  cpuSeconds / blocks * MicrosecondsPerSecond, benchCase.samples.MedianMaxRssKiB());
 }
 
@@ -116,7 +116,7 @@ void BenchReport::PrintRatio(std::FILE* out, const BenchCase& tftp) const
     // Same bytes both ways, so the ratios are inverse time and CPU ratios.
     // The target holds over all runs: with every core busy one client's
     // runs spread over a factor of three, and the median moves with it.
-    const double ratio = MeanDataSeconds(tftp) / MeanDataSeconds(*ostrel);
+    const double ratio = tftp.samples.MeanDataSeconds() / ostrel->samples.MeanDataSeconds();
     const double medianRatio = tftp.samples.MedianDataSeconds() / ostrel->samples.MedianDataSeconds();
     const double target = tftp.transfers > 1 ? TogetherRatioTarget : ThroughputRatioTarget;
     const double cpuRatio = ostrel->samples.MedianCpuSeconds() / tftp.samples.MedianCpuSeconds();
@@ -124,11 +124,6 @@ void BenchReport::PrintRatio(std::FILE* out, const BenchCase& tftp) const
                  "%-8s %10s  Ostrel / tftp-hpa throughput: %.2f over all runs, %.2f of the medians (target at "
                  "least %.1f over all runs: %s); CPU: %.2f\n",
                  "", "", ratio, medianRatio, target, Verdict(ratio >= target), cpuRatio);
-}
-
-double BenchReport::MeanDataSeconds(const BenchCase& benchCase)
-{
-    return benchCase.samples.TotalDataSeconds() / static_cast<double>(benchCase.samples.Count());
 }
 
 void BenchReport::PrintCompletionTimes(std::FILE* out) const

@@ -36,9 +36,6 @@ private:
     void PrintRow(std::FILE* out, const BenchCase& benchCase) const;
     // The line under a tftp-hpa row: Ostrel's throughput and CPU against it.
     void PrintRatio(std::FILE* out, const BenchCase& tftp) const;
-    // A run's time on average: the throughput over all runs is the bytes
-    // of one run over it.
-    static double MeanDataSeconds(const BenchCase& benchCase);
     void PrintCompletionTimes(std::FILE* out) const;
     void PrintMemory(std::FILE* out) const;
 

@@ -29,10 +29,10 @@ double SampleSet::SlowestDataSeconds() const
     return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
 }
 
-double SampleSet::TotalDataSeconds() const
+double SampleSet::MeanDataSeconds() const
 {
     const std::vector<double> values = Values(&Sample::dataSeconds);
-    return std::accumulate(values.begin(), values.end(), 0.0);
+    return values.empty() ? 0 : std::accumulate(values.begin(), values.end(), 0.0) / static_cast<double>(values.size());
 }
 
 long SampleSet::MedianMaxRssKiB() const

@@ -1,10 +1,9 @@
 #pragma once
 // The repeated measurements of one case (direction, size, client): their
-// medians, each figure taken on its own, and the time of all runs together.
+// medians, each figure taken on its own, and the mean time of a run.
 
 #include "bench/Sample.h"
 
-#include <cstddef>
 #include <vector>
 
 namespace ostrel::bench {
@@ -16,12 +15,11 @@ public:
     double MedianDataSeconds() const { return Median(Values(&Sample::dataSeconds)); }
     double FastestDataSeconds() const;
     double SlowestDataSeconds() const;
-    // Every run's time added up: the same bytes moved over and over, so
-    // throughput over it is what a series of transfers achieves, and every
-    // run counts, where a median of a wide spread rests on the one or two
+    // A run's time on average: every run moved the same bytes, so the
+    // throughput over it is what a series of transfers achieves, with every
+    // run counted, where a median of a wide spread rests on the one or two
     // in the middle.
-    double TotalDataSeconds() const;
-    std::size_t Count() const { return samples_.size(); }
+    double MeanDataSeconds() const;
     double MedianWholeSeconds() const { return Median(Values(&Sample::wholeSeconds)); }
     double MedianCpuSeconds() const { return Median(Values(&Sample::cpuSeconds)); }
     long MedianMaxRssKiB() const;
