@@ -61,7 +61,6 @@ TFTP_Base::TFTP_Base()
     myPort_ = ChooseRandomPort();
     lastBlock_ = 0;
     targetPort_ = ServerAddress::DefaultPort;
-    stage_ = TransferStage::New;
     SetRouterHops(RouterHopsLimit);
 }
 
@@ -116,7 +115,10 @@ std::string TFTP_Base::RemoteNameProblem(std::string_view name, std::string_view
 std::string TFTP_Base::MakeRequestString(int opcode) const
 {
     std::string request = MakeRequestString(opcode, RemoteName(), modeString_, password_);
-    if (askingOptions_) {
+    // Only the first request carries them: after a refusal or silence the
+    // plain one goes.
+    const bool firstRequest = StageOf(phase_) == TransferStage::New || phase_ == TransferPhase::AskingOptions;
+    if (askedOptions_ && firstRequest) {
         request += askedOptions_->RequestFields();
     }
     return request;
@@ -213,7 +215,7 @@ bool TFTP_Base::SetTargetAddress(const std::string& resolved)
 
 bool TFTP_Base::StartTransfer(FolderItemPtr file, std::string address, std::string password, int mode)
 {
-    if (stage_ != TransferStage::New || pendingStart_) {
+    if (phase_ != TransferPhase::New) {
         return false;  // one transfer per object
     }
     record_.Begin(NowMs());
@@ -237,6 +239,7 @@ bool TFTP_Base::StartTransfer(FolderItemPtr file, std::string address, std::stri
     if (atHand) {
         return ContinueStart(*atHand);
     }
+    EnterPhase(TransferPhase::LookingUp);
     Note(TransferRecord::Entry(TransferRecord::Event::LookingUp).Peer(parsed->Host(), parsed->Port()));
     return true;
 }
@@ -248,7 +251,7 @@ bool TFTP_Base::ContinueStart(const std::string& resolved)
     }
     PendingStart start = std::move(*pendingStart_);
     pendingStart_.reset();
-    if (stage_ != TransferStage::New) {
+    if (StageOf(phase_) != TransferStage::New) {
         return false;  // aborted while the name was being looked up
     }
     if (!SetTargetAddress(resolved)) {
@@ -319,9 +322,13 @@ void TFTP_Base::SendRequest(int opcode)
 {
     requestOpcode_ = opcode;
     requestSentAtUs_ = NowUs();
+    if (phase_ == TransferPhase::New || phase_ == TransferPhase::LookingUp) {
+        EnterPhase(askedOptions_ ? TransferPhase::AskingOptions : TransferPhase::Requesting);
+        retransmission_.Progress(NowMs());  // the limit counts from here
+    }
     SendToServer(MakeRequestString(opcode));
     Note(TransferRecord::Entry(TransferRecord::Event::RequestSent)
-             .Values(askingOptions_ ? 1 : 0)
+             .Values(phase_ == TransferPhase::AskingOptions ? 1 : 0)
              .Peer(targetAddress_, targetPort_));
 }
 
@@ -383,18 +390,15 @@ void TFTP_Base::PrepareOptions(std::int64_t transferSize)
         return;
     }
     askedOptions_ = TFTP_Options::ToAsk(AddressText::IsIPv6Literal(targetAddress_), transferSize);
-    askingOptions_ = true;
     if (MakeRequestString(OpReadRequest).size() > LongestRequest) {
         askedOptions_.reset();  // a long name leaves no room: plain, as servers read 512 bytes
-        askingOptions_ = false;
     }
 }
 
 bool TFTP_Base::AcceptOptionAck(const Datagram& datagram)
 {
     AdoptTransferPort(datagram.Port);
-    const bool firstRequestAnswered = askingOptions_ && retryCount_ == 0;
-    askingOptions_ = false;
+    const bool firstRequestAnswered = phase_ == TransferPhase::AskingOptions && RepeatsSinceProgress() == 0;
     std::string why;
     const auto granted = askedOptions_->Accept(std::string_view(datagram.Data).substr(OpcodeSize), why);
     if (!granted) {
@@ -405,6 +409,8 @@ bool TFTP_Base::AcceptOptionAck(const Datagram& datagram)
     windowSize_ = granted->windowSize;
     transferSize_ = granted->transferSize;
     optionsInEffect_ = true;
+    retransmission_.BecomeAdaptive();
+    EnterExchange();
     Note(TransferRecord::Entry(TransferRecord::Event::OptionsGranted).Values(blockSize_, windowSize_));
     if (firstRequestAnswered) {
         NoteRoundTrip(requestSentAtUs_);
@@ -414,30 +420,37 @@ bool TFTP_Base::AcceptOptionAck(const Datagram& datagram)
 
 void TFTP_Base::NoteRoundTrip(std::int64_t sentAtUs)
 {
-    roundTrip_.AddSample(NowUs() - sentAtUs);
+    retransmission_.RoundTrip().AddSample(NowUs() - sentAtUs);
 }
 
-bool TFTP_Base::RoundTripPassedSince(std::int64_t sentAtUs) const
+void TFTP_Base::EnterExchange()
 {
-    return NowUs() - sentAtUs > roundTrip_.SmoothedUs();
+    EnterPhase(windowSize_ > 1 ? TransferPhase::Windowed : TransferPhase::LockStep);
 }
 
-bool TFTP_Base::FallBackOnError()
+bool TFTP_Base::ErrorAnswersOptions(const Datagram& datagram, int code)
 {
-    if (!OptionsAsked() || transferPortKnown_ || erroredOnOptions_) {
+    if (!OptionsAsked() || transferPortKnown_) {
         return false;
     }
-    // Some servers refuse any request with options they do not know,
-    // instead of ignoring them: the plain request gets its own chance.
-    erroredOnOptions_ = true;
-    SendPlainRequest();
-    RestartTimer();
-    return true;
+    if (phase_ == TransferPhase::AskingOptions) {
+        // Some servers refuse any request with options they do not know,
+        // instead of ignoring them: the plain request gets its own chance.
+        optionsRefusal_ = datagram.Data;
+        SendPlainRequest(TransferPhase::PlainAfterError);
+        RestartTimer();
+        return true;
+    }
+    // The plain request is out; a duplicated refusal, or the answer to a
+    // repeat of the request with options, must not end what the plain
+    // request may still bring.
+    const bool plainRequestOut = phase_ == TransferPhase::PlainAfterError || phase_ == TransferPhase::PlainAfterSilence;
+    return plainRequestOut && (code == ErrorOptionsRefused || datagram.Data == optionsRefusal_);
 }
 
-void TFTP_Base::SendPlainRequest()
+void TFTP_Base::SendPlainRequest(TransferPhase phase)
 {
-    askingOptions_ = false;
+    EnterPhase(phase);
     SendRequest(requestOpcode_);
 }
 
@@ -461,23 +474,44 @@ bool TFTP_Base::IsPreviousBlock(int wireBlock) const
 
 void TFTP_Base::RestartTimer(std::optional<int> periodMs)
 {
-    retryCount_ = 0;
-    stalledMs_ = 0;
-    if (optionsInEffect_) {
-        roundTrip_.ResetBackOff();
-    }
+    retransmission_.Progress(NowMs());
+    ArmTimer(periodMs.value_or(RetransmitPeriodMs()));
+}
+
+void TFTP_Base::ArmTimer(int periodMs)
+{
+    timerDueMs_ = NowMs() + periodMs;
     if (myTimer_) {
         myTimer_->SetMode(Timer::ModeOff);
-        myTimer_->SetPeriod(
-            periodMs.value_or(optionsInEffect_ ? roundTrip_.PeriodMs() : TFTP_Timeout::RetransmitPeriodMs));
+        myTimer_->SetPeriod(periodMs);
         myTimer_->SetMode(Timer::ModeSingle);
     }
+}
+
+void TFTP_Base::ArmTimerWithin(int ms)
+{
+    if (NowMs() + ms < timerDueMs_) {
+        ArmTimer(ms);
+    }
+}
+
+bool TFTP_Base::TakeRepeat()
+{
+    if (TransferStage::HasEnded(GetStage())) {
+        return false;
+    }
+    if (!retransmission_.TakeRepeat(NowMs())) {
+        HandleFatalError(0, "No response from server.");
+        return false;
+    }
+    NoteRepeat();
+    return true;
 }
 
 void TFTP_Base::Event_DataAvailable()
 {
     const Datagram datagram = Read();
-    if (stage_ == TransferStage::New || TransferStage::HasEnded(stage_)) {
+    if (GetStage() == TransferStage::New || TransferStage::HasEnded(GetStage())) {
         return;  // nothing is awaited
     }
     HandleDatagram(datagram);
@@ -508,7 +542,7 @@ void TFTP_Base::HandleDatagram(const Datagram& datagram)
                  .Values(code)
                  .Peer(datagram.Address, datagram.Port)
                  .Text(text));
-        if (!FallBackOnError()) {
+        if (!ErrorAnswersOptions(datagram, code)) {
             failureOrigin_ = FailureOrigin::ServerError;
             HandleFatalError(code, std::move(text));
         }
@@ -534,7 +568,7 @@ void TFTP_Base::TurnAwayStranger(const Datagram& datagram, PacketKind kind)
 
 void TFTP_Base::Event_Error()
 {
-    if (TransferStage::HasEnded(stage_)) {
+    if (TransferStage::HasEnded(GetStage())) {
         return;
     }
     const int code = LastErrorCode();
@@ -543,58 +577,23 @@ void TFTP_Base::Event_Error()
 
 void TFTP_Base::Retry()
 {
-    if (TransferStage::HasEnded(stage_)) {
+    if (!TakeRepeat()) {
         return;
     }
-    if (optionsInEffect_) {
-        RetryAdaptively();
-        return;
-    }
-    if (retryCount_ < MaxRetries) {
-        if (myTimer_) {
-            myTimer_->SetMode(Timer::ModeOff);
-        }
-        ++retryCount_;
-        NoteRepeat();
-        if (askingOptions_ && retryCount_ > 1) {
-            // The request with options went unanswered twice: some servers
-            // drop what they do not understand, so the plain one goes now.
-            SendPlainRequest();
-        } else {
-            RepeatUnacknowledged();
-        }
-        if (myTimer_) {
-            myTimer_->SetMode(Timer::ModeSingle);
-        }
+    if (phase_ == TransferPhase::AskingOptions && RepeatsSinceProgress() > 1) {
+        // The request with options went unanswered twice: some servers
+        // drop what they do not understand, so the plain one goes now.
+        SendPlainRequest(TransferPhase::PlainAfterSilence);
     } else {
-        HandleFatalError(0, "No response from server.");
+        RepeatUnacknowledged();
     }
-}
-
-void TFTP_Base::RetryAdaptively()
-{
-    stalledMs_ += myTimer_ ? myTimer_->Period() : TFTP_Timeout::RetransmitPeriodMs;
-    if (stalledMs_ >= NoProgressLimitMs) {
-        HandleFatalError(0, "No response from server.");
-        return;
-    }
-    roundTrip_.BackOff();
-    if (myTimer_) {
-        myTimer_->SetMode(Timer::ModeOff);
-        myTimer_->SetPeriod(roundTrip_.PeriodMs());
-    }
-    ++retryCount_;
-    NoteRepeat();
-    RepeatUnacknowledged();
-    if (myTimer_) {
-        myTimer_->SetMode(Timer::ModeSingle);
-    }
+    ArmTimer(RetransmitPeriodMs());
 }
 
 void TFTP_Base::NoteRepeat()
 {
     const std::int64_t block = transferPortKnown_ ? lastBlock_ : 0;
-    Note(TransferRecord::Entry(TransferRecord::Event::Repeated).Values(retryCount_, block));
+    Note(TransferRecord::Entry(TransferRecord::Event::Repeated).Values(RepeatsSinceProgress(), block));
 }
 
 void TFTP_Base::SendErrorPacket(int code, const std::string& address, int port)
@@ -651,7 +650,11 @@ void TFTP_Base::ShutDown(bool failed)
         fileStream_->Close();
         fileStream_.reset();
     }
-    stage_ = failed ? TransferStage::Failed : TransferStage::Succeeded;
+    EnterPhase(failed ? TransferPhase::Failed : TransferPhase::Succeeded);
+    if (!failed && IsReceiving() && transferSize_ && *transferSize_ != bytesMoved_) {
+        sizeDiffersFromTold_ = true;
+        Note(TransferRecord::Entry(TransferRecord::Event::SizeDiffers).Values(*transferSize_, bytesMoved_));
+    }
     if (digests_ && !failed) {
         digests_->Finish();
     } else if (failed) {
@@ -665,7 +668,7 @@ void TFTP_Base::ShutDown(bool failed)
 
 void TFTP_Base::Abort()
 {
-    if (!TransferStage::HasEnded(stage_)) {
+    if (!TransferStage::HasEnded(GetStage())) {
         HandleFatalError(0, "Aborted");
     }
 }

@@ -13,8 +13,9 @@
 // transfer records a code and a text and enters TransferStage::Failed.
 
 #include "engine/TFTP_Options.h"
-#include "engine/TFTP_RoundTrip.h"
+#include "engine/TFTP_Retransmission.h"
 #include "engine/TFTP_Timeout.h"
+#include "engine/TransferPhase.h"
 #include "engine/TransferRecord.h"
 #include "engine/TransferStage.h"
 #include "platform/BinaryStream.h"
@@ -45,7 +46,7 @@ public:
     // Block numbers are 16 bits on the wire; the counter runs on past them.
     static constexpr std::int64_t BlockNumberSpan = 65536;
 
-    static constexpr int MaxRetries = 5;
+    static constexpr int MaxRetries = TFTP_Retransmission::MaxRetries;
     static constexpr int LowestLocalPort = 10000;
     static constexpr int HighestLocalPort = 65000;
     static constexpr int RouterHopsLimit = 255;
@@ -71,7 +72,7 @@ public:
 
     // With negotiated options, how long a transfer goes without progress
     // before it gives up: as long as the plain protocol's 5 repeats allow.
-    static constexpr int NoProgressLimitMs = 18000;
+    static constexpr int NoProgressLimitMs = TFTP_Retransmission::NoProgressLimitMs;
 
     TFTP_Base();
     ~TFTP_Base() override;
@@ -86,7 +87,9 @@ public:
     // comes (Abort and Teardown work meanwhile), and an unresolved name then
     // ends it with "Couldn't resolve address".
     bool StartTransfer(FolderItemPtr file, std::string address, std::string password, int mode);
-    int GetStage() const { return stage_; }
+    int GetStage() const { return StageOf(phase_); }
+    // Where the transfer stands, in more detail than its stage.
+    TransferPhase Phase() const { return phase_; }
     // Sending: blocks sent so far. Receiving: one more than blocks received.
     std::int64_t GetLastBlock() const { return lastBlock_; }
     int TerminationErrorCode() const { return terminationErrorCode_; }
@@ -127,14 +130,14 @@ public:
 
     // --- what the window tells while it polls ---
     // Whether the server's name is still being looked up.
-    bool LookingUpServer() const { return pendingStart_.has_value(); }
+    bool LookingUpServer() const { return phase_ == TransferPhase::LookingUp; }
     // Whether the server has answered the request (its transfer port is
     // known); until then no block has moved.
     bool ServerAnswered() const { return transferPortKnown_; }
     // Repeats in a row since the last progress: 0 while answers come. In
     // the plain protocol the transfer gives up after MaxRetries of them; with
     // options, after NoProgressLimitMs.
-    int RepeatsSinceProgress() const { return retryCount_; }
+    int RepeatsSinceProgress() const { return retransmission_.Repeats(); }
     // Bytes of the file moved: sending, those the server acknowledged;
     // receiving, those stored.
     std::int64_t BytesMoved() const { return bytesMoved_; }
@@ -143,7 +146,11 @@ public:
     std::optional<std::int64_t> BytesExpected() const;
     // Receiving: the last block is in and the server has a last chance to
     // repeat it before the transfer ends.
-    bool Finishing() const { return stage_ == TransferStage::FinalBlock && IsReceiving(); }
+    bool Finishing() const { return phase_ == TransferPhase::FinalBlock && IsReceiving(); }
+    // Receiving: the file arrived whole, but its size is not the one the
+    // server told (tsize). Servers that tell a size they do not send exist;
+    // the file is taken, and this says so.
+    bool SizeDiffersFromTold() const { return sizeDiffersFromTold_; }
     virtual bool IsReceiving() const = 0;
     // Where a failure came from: an ERROR from the server (its code is
     // TerminationErrorCode), the local file, or the exchange itself (no
@@ -244,8 +251,11 @@ protected:
     // False when the grant is refused: the transfer has then ended, with
     // ERROR 8 to the server.
     bool AcceptOptionAck(const Datagram& datagram);
-    // The server answered plainly (ACK 0 or DATA 1): no options.
-    void StopAskingOptions() { askingOptions_ = false; }
+    // The server answered (OACK, ACK 0 or DATA 1): blocks move from now on,
+    // one at a time or a window at a time.
+    void EnterExchange();
+    // The one place a transfer changes phase.
+    void EnterPhase(TransferPhase phase) { phase_ = phase; }
     // A full DATA packet under the block size in effect.
     int FullPacketSize() const { return HeaderSize + blockSize_; }
     std::int64_t NowMs() const;
@@ -254,9 +264,14 @@ protected:
     // NowUs: on loopback a round trip is well under a millisecond) to the
     // answer that made progress.
     void NoteRoundTrip(std::int64_t sentAtUs);
-    // Whether a packet sent at `sentAtUs` has had a round trip's time to be
-    // answered.
-    bool RoundTripPassedSince(std::int64_t sentAtUs) const;
+    // How long after a block's last sending an ACK that leaves it out
+    // shows it lost.
+    std::int64_t LossEvidenceUs() const { return retransmission_.RoundTrip().LossEvidenceUs(); }
+    // Makes the timer expire within `ms`, unless it already will.
+    void ArmTimerWithin(int ms);
+    // A repeat is due now, outside the timer's expiry: counted as one, or
+    // the transfer gives up. False when it has ended.
+    bool TakeRepeat();
     bool IsFromServerAddress(const Datagram& datagram) const;
     // The server's port for this transfer, learned from its first answer.
     bool TransferPortKnown() const { return transferPortKnown_; }
@@ -268,6 +283,10 @@ protected:
     // Progress: a full period again (the given one, or the one in effect)
     // and a fresh retry allowance.
     void RestartTimer(std::optional<int> periodMs = std::nullopt);
+    // A full period again, with the retry count and the time without
+    // progress running on: after a repeat of ours.
+    void ArmTimer(int periodMs);
+    int RetransmitPeriodMs() const { return retransmission_.PeriodMs(NowMs()); }
     // Ends a running transfer with `code` and `text` and tells the server,
     // with an ERROR of that code, so that it does not wait in vain.
     void FailAndTellServer(int code, std::string text);
@@ -291,8 +310,6 @@ protected:
     int myPort_ = 0;
     std::unique_ptr<TFTP_Timeout> myTimer_;
     std::string password_;
-    int retryCount_ = 0;
-    int stage_ = TransferStage::New;
     std::string targetAddress_;
     int targetPort_ = 0;
     bool transferPortKnown_ = false;
@@ -322,25 +339,26 @@ private:
     bool IsFromStrangerPort(const Datagram& datagram) const;
     void TurnAwayStranger(const Datagram& datagram, PacketKind kind);
     static bool IsPortTaken(int errorCode);
-    // The server refused the request with options: the plain one follows,
-    // once. True when it was sent.
-    bool FallBackOnError();
-    void SendPlainRequest();
-    // An expiry with options in effect: repeat with a doubled period, or
-    // give up once NoProgressLimitMs has passed without progress.
-    void RetryAdaptively();
+    // An ERROR before the server's transfer port is known that answers the
+    // request with options: the first makes the plain request follow, once;
+    // once that is out, a refusal of options (ERROR 8, or the first refusal
+    // again) leaves the decision to the plain request's answer. True when
+    // the ERROR does not end the transfer.
+    bool ErrorAnswersOptions(const Datagram& datagram, int code);
+    void SendPlainRequest(TransferPhase phase);
     // Puts the repeat just counted in the record.
     void NoteRepeat();
 
     std::optional<PendingStart> pendingStart_;
 
+    TransferPhase phase_ = TransferPhase::New;
     std::optional<TFTP_Options> askedOptions_;
-    bool askingOptions_ = false;     // the request on the wire carries them
-    bool erroredOnOptions_ = false;  // the one fallback on an ERROR is used
+    std::string optionsRefusal_;  // the ERROR that refused them, as received
     int requestOpcode_ = 0;
     std::int64_t requestSentAtUs_ = 0;
-    TFTP_RoundTrip roundTrip_;
-    std::int64_t stalledMs_ = 0;  // waited without progress, in expiries
+    TFTP_Retransmission retransmission_;
+    std::int64_t timerDueMs_ = 0;
+    bool sizeDiffersFromTold_ = false;
 
     std::int64_t bytesMoved_ = 0;
     int localErrorCode_ = 0;

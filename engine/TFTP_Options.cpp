@@ -65,6 +65,12 @@ std::optional<std::vector<std::string_view>> Strings(std::string_view fields)
     return strings;
 }
 
+// Every option this side asks for, and the only ones it grants.
+bool IsKnown(std::string_view name)
+{
+    return name == BlockSizeName || name == WindowSizeName || name == TransferSizeName || name == TimeoutName;
+}
+
 }  // namespace
 
 TFTP_Options TFTP_Options::ToAsk(bool ipv6, std::int64_t transferSize)
@@ -103,6 +109,10 @@ std::optional<TFTP_Options::Granted> TFTP_Options::Accept(std::string_view field
             why = "it answered an option twice";
             return std::nullopt;
         }
+        if (!IsKnown(name)) {
+            why = "it answered an option that was not asked for";
+            return std::nullopt;
+        }
         if (!value) {
             why = "it answered an option with a value that is not a number";
             return std::nullopt;
@@ -115,15 +125,54 @@ std::optional<TFTP_Options::Granted> TFTP_Options::Accept(std::string_view field
             granted.transferSize = *value;
         } else if (name == TimeoutName && *value >= 1 && *value <= LargestTimeoutSeconds) {
             // The server's own retransmission period: nothing to do here.
-        } else if (name == BlockSizeName || name == WindowSizeName || name == TimeoutName) {
-            why = "it answered " + name + " " + std::to_string(*value) + ", which was not offered";
-            return std::nullopt;
         } else {
-            why = "it answered an option that was not asked for";
+            why = "it answered " + name + " " + std::to_string(*value) + ", which was not offered";
             return std::nullopt;
         }
     }
     return granted;
+}
+
+}  // namespace ostrel
+
+namespace ostrel {
+
+TFTP_Options::Offer TFTP_Options::Grant(std::string_view fields, const ServerAllows& allows,
+                                        std::optional<std::int64_t> sizeToRead)
+{
+    Offer offer;
+    // An option cut off by the end of the request is left out with the
+    // rest of what cannot be taken.
+    const auto strings = Strings(fields.substr(0, fields.rfind('\0') + 1));
+    if (!strings) {
+        return offer;
+    }
+    std::set<std::string> seen;
+    // RFC 2347: options the server does not know, or whose values it cannot
+    // take, are left out of the OACK and the transfer runs without them.
+    for (std::size_t i = 0; i + 1 < strings->size(); i += 2) {
+        const std::string name = Lowered((*strings)[i]);
+        const auto value = NumberIn((*strings)[i + 1]);
+        if (!value || !IsKnown(name) || !seen.insert(name).second) {
+            continue;
+        }
+        if (name == BlockSizeName && *value >= SmallestBlockSize && *value <= LargestBlockSize) {
+            offer.granted.blockSize = static_cast<int>(std::min<std::int64_t>(*value, allows.largestBlockSize));
+            AppendField(offer.fields, BlockSizeName, offer.granted.blockSize);
+        } else if (name == WindowSizeName && *value >= 1 && *value <= LargestWindowSize) {
+            offer.granted.windowSize = static_cast<int>(std::min<std::int64_t>(*value, allows.largestWindowSize));
+            AppendField(offer.fields, WindowSizeName, offer.granted.windowSize);
+        } else if (name == TimeoutName && *value >= 1 && *value <= LargestTimeoutSeconds) {
+            offer.timeoutSeconds = static_cast<int>(*value);
+            AppendField(offer.fields, TimeoutName, *value);
+        } else if (name == TransferSizeName) {
+            // A read learns the file's true size, whatever it asked with; a
+            // write tells the size it will send, which is echoed.
+            offer.granted.transferSize = sizeToRead.value_or(*value);
+            AppendField(offer.fields, TransferSizeName, *offer.granted.transferSize);
+        }
+    }
+    return offer;
 }
 
 }  // namespace ostrel

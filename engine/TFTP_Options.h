@@ -49,6 +49,26 @@ public:
     // malformed fields; `why` then says which, for the user.
     std::optional<Granted> Accept(std::string_view fields, std::string& why) const;
 
+    // --- the server's side ---
+    // What a server lets a client have at most.
+    struct ServerAllows {
+        int largestBlockSize = BlockSizeIPv4;
+        int largestWindowSize = RequestedWindowSize;
+    };
+    // What a server answers to a request's option fields (the request after
+    // its mode): each option at most what the client asked and what the
+    // server allows; values out of their range, options unknown or given
+    // twice are left out, as RFC 2347 asks. `sizeToRead` is the file's size
+    // for a read request (tsize then tells it), nullopt for a write (tsize
+    // then echoes the client's). Nothing granted: `fields` is empty and no
+    // OACK is due.
+    struct Offer {
+        Granted granted;
+        int timeoutSeconds = 0;  // 0: not asked
+        std::string fields;      // the OACK's fields, in the request's order
+    };
+    static Offer Grant(std::string_view fields, const ServerAllows& allows, std::optional<std::int64_t> sizeToRead);
+
     int BlockSize() const { return blockSize_; }
     int WindowSize() const { return windowSize_; }
 

@@ -37,7 +37,6 @@ bool TFTP_Reader::Event_Start()
         return false;  // the failure shutdown removes the temporary file
     }
     PrepareOptions(0);  // a transfer size of 0 asks the server for the file's
-    stage_ = TransferStage::Running;
     SendRequest(OpReadRequest);
     lastBlock_ = 1;
     return true;
@@ -130,9 +129,9 @@ void TFTP_Reader::AcceptBlock(const Datagram& datagram)
         // Block 1 comes from the server's transfer port; ACKs and repeats go
         // there from now on.
         AdoptTransferPort(datagram.Port);
-        StopAskingOptions();  // a plain answer: the server ignores options
+        EnterExchange();  // a plain answer: the server ignores options
     }
-    if (stage_ == TransferStage::FinalBlock) {
+    if (Phase() == TransferPhase::FinalBlock) {
         ShutDown(false);  // the server has moved past the end: done
         return;
     }
@@ -152,7 +151,7 @@ void TFTP_Reader::AcceptBlock(const Datagram& datagram)
         return;
     }
     if (last) {
-        stage_ = TransferStage::FinalBlock;
+        EnterPhase(TransferPhase::FinalBlock);
         RestartTimer(TFTP_Timeout::RetransmitPeriodMs);  // the final wait: a full plain period
         return;
     }
@@ -183,7 +182,7 @@ void TFTP_Reader::RepeatUnacknowledged()
 {
     // With a window, blocks may have arrived since the last ACK: the repeat
     // names the last one held, so the server goes on from there.
-    if (TransferPortKnown() && WindowSize() > 1 && stage_ != TransferStage::FinalBlock) {
+    if (TransferPortKnown() && WindowSize() > 1 && Phase() != TransferPhase::FinalBlock) {
         AcknowledgeInOrder();
     } else {
         TFTP_Base::RepeatUnacknowledged();
@@ -218,7 +217,7 @@ bool TFTP_Reader::StoreBlock(const std::string& packet)
 
 void TFTP_Reader::Retry()
 {
-    if (stage_ == TransferStage::FinalBlock) {
+    if (Phase() == TransferPhase::FinalBlock) {
         ShutDown(false);
         return;
     }

@@ -39,6 +39,17 @@ int TFTP_RoundTrip::PeriodMs() const
     return static_cast<int>(std::min(period, static_cast<double>(MaximumMs)));
 }
 
+std::int64_t TFTP_RoundTrip::LossEvidenceUs() const
+{
+    const double measured = smoothedUs_ ? *smoothedUs_ + VariationWeight * variationUs_ : UnmeasuredUs;
+    const double ceiling = static_cast<double>(MaximumMs) * Backend::MicrosecondsPerMs;
+    double evidence = std::min(measured + static_cast<double>(LossEvidenceFloorUs), ceiling);
+    for (int i = 0; i < backoffs_ && evidence < ceiling; ++i) {
+        evidence *= 2;
+    }
+    return static_cast<std::int64_t>(std::min(evidence, ceiling));
+}
+
 void TFTP_RoundTrip::BackOff()
 {
     backoffs_ = std::min(backoffs_ + 1, MostBackoffs);

@@ -35,6 +35,18 @@ public:
     // leaves a loss to the timer.
     static constexpr std::int64_t UnmeasuredUs = 1000;
 
+    // How long after a block's last sending an ACK that leaves it out shows
+    // it lost: the smoothed round trip plus four times its variation plus
+    // LossEvidenceFloorUs, doubled as PeriodMs is. Sooner, the ACK may only
+    // be a duplicate older than the block, or come from a receiver that
+    // acknowledges every block, whose ACKs come a round trip after each
+    // block however steady the round trip is.
+    std::int64_t LossEvidenceUs() const;
+    // Above the round trip of loopback and a busy machine's scheduling delay,
+    // far below a period: a duplicate that a relay or the receiver adds
+    // arrives well within it.
+    static constexpr std::int64_t LossEvidenceFloorUs = 5000;
+
 private:
     std::optional<double> smoothedUs_;
     double variationUs_ = 0;

@@ -1,5 +1,7 @@
 #include "engine/TFTP_Writer.h"
 
+#include "platform/Backend.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <utility>
@@ -26,7 +28,6 @@ bool TFTP_Writer::Event_Start()
         return false;
     }
     PrepareOptions(fileStream_->SizeAtOpen());
-    stage_ = TransferStage::Running;
     SendRequest(OpWriteRequest);
     return true;
 }
@@ -72,21 +73,18 @@ bool TFTP_Writer::FillNextDataString()
         return false;
     }
     NoteFileBytes(bytes);
-    ++prepared_;
+    const std::int64_t block = blocks_.Acknowledged() + static_cast<std::int64_t>(blocks_.Held()) + 1;
     std::string packet{'\0', static_cast<char>(OpData)};
-    packet += MakeBlockString(prepared_);
+    packet += MakeBlockString(block);
     packet += bytes;
-    window_.push_back(Block{std::move(packet)});
-    if (last) {
-        finalBlock_ = prepared_;
-    }
+    blocks_.Add(std::move(packet), last);
     return true;
 }
 
 void TFTP_Writer::FailReading(std::string text)
 {
     const int systemError = fileStream_ ? fileStream_->LastErrorCode() : 0;
-    if (stage_ == TransferStage::New) {
+    if (GetStage() == TransferStage::New) {
         FailOnLocalFile(std::move(text), systemError);  // the server has heard nothing yet
     } else {
         FailOnLocalFileAndTellServer(ErrorNotDefined, std::move(text), systemError);
@@ -106,12 +104,12 @@ void TFTP_Writer::Event_HandlePacket(const Datagram& datagram, PacketKind kind)
 void TFTP_Writer::HandleOptionAck(const Datagram& datagram)
 {
     // The OACK takes the place of ACK 0. A repeat of it, once the blocks
-    // are going, is like a duplicate ACK 0: the timer covers a lost block.
+    // are going, is like a repeated ACK 0.
     if (TransferPortKnown() || !OptionsAsked()) {
         return;
     }
     if (AcceptOptionAck(datagram)) {
-        SendWindow(false);
+        BeginExchange();
     }
 }
 
@@ -129,86 +127,111 @@ void TFTP_Writer::HandleAck(const Datagram& datagram)
             return;
         }
         AdoptTransferPort(datagram.Port);
-        StopAskingOptions();  // a plain answer: the server ignores options
-        SendWindow(false);
+        EnterExchange();  // a plain answer: the server ignores options
+        BeginExchange();
         return;
     }
-    // Which block the ACK names, counted on from the last one acknowledged.
-    // An ACK of a block never sent means nothing.
-    const std::int64_t ahead = (wireBlock - acked_ % BlockNumberSpan + BlockNumberSpan) % BlockNumberSpan;
-    if (ahead == 0) {
-        HandleDuplicateAck();
-    } else if (ahead <= lastBlock_ - acked_) {
-        MakeProgress(acked_ + ahead);
+    const auto news = blocks_.Acknowledge(wireBlock);
+    switch (news.kind) {
+    case TFTP_BlockSender::AckNews::Kind::Progress:
+        MakeProgress(news);
+        break;
+    case TFTP_BlockSender::AckNews::Kind::Repeat:
+        // In lock-step a repeated ACK is never answered with the block: each
+        // late packet would then double the traffic for the rest of the
+        // transfer (the Sorcerer's Apprentice fault, RFC 1123 4.2.3.1); the
+        // timer repeats what was lost.
+        if (blocks_.WindowSize() > 1 && blocks_.Outstanding()) {
+            SuspectLoss(false);
+        }
+        break;
+    case TFTP_BlockSender::AckNews::Kind::Stale:
+        break;  // older news, or a block never sent
     }
 }
 
-void TFTP_Writer::HandleDuplicateAck()
+void TFTP_Writer::BeginExchange()
 {
-    // In lock-step a duplicate ACK is not answered with the block again:
-    // each late packet would then double the traffic for the rest of the
-    // transfer (the Sorcerer's Apprentice fault, RFC 1123 4.2.3.1); the timer
-    // repeats what was lost. With a window it says the window's first block
-    // was lost, if it comes a round trip after that block went: the window
-    // goes again, at most once a round trip, so nothing multiplies.
-    if (WindowSize() > 1 && lastBlock_ > acked_ && RoundTripPassedSince(window_.front().sentAtUs)) {
-        SendWindow(true);
-    }
+    blocks_.SetWindowSize(WindowSize());
+    RestartTimer();
+    SendWindow();
 }
 
-void TFTP_Writer::MakeProgress(std::int64_t block)
+void TFTP_Writer::MakeProgress(const TFTP_BlockSender::AckNews& news)
 {
-    const Block& answered = window_[static_cast<std::size_t>(block - acked_ - 1)];
-    if (OptionsInEffect() && !repeatedSinceProgress_ && block == lastBlock_) {
-        NoteRoundTrip(answered.sentAtUs);
+    if (OptionsInEffect() && news.sentOnceAtUs) {
+        NoteRoundTrip(*news.sentOnceAtUs);
     }
-    const auto answeredEnd = window_.begin() + (block - acked_);
-    for (auto sent = window_.begin(); sent != answeredEnd; ++sent) {
-        NoteBytesMoved(static_cast<std::int64_t>(sent->packet.size()) - HeaderSize);
-    }
-    window_.erase(window_.begin(), answeredEnd);
-    acked_ = block;
-    repeatedSinceProgress_ = false;
-    if (acked_ == finalBlock_) {
+    NoteBytesMoved(news.bytes);
+    lossCheckFor_ = 0;
+    if (blocks_.FinalAcknowledged()) {
         ShutDown(false);
         return;
     }
-    // An ACK short of the last block sent says the ones after it were lost
-    // (RFC 7440): they go again, from the block after it. Unless they went
-    // out within the last round trip: the ACK is then older than they are.
-    const bool lost = acked_ < lastBlock_ && RoundTripPassedSince(window_.front().sentAtUs);
-    SendWindow(lost);
+    // Blocks after the one acknowledged went before this ACK: the receiver
+    // may have lost the next one (RFC 7440), or acknowledges every block.
+    const bool shortOfLastSent = blocks_.Outstanding();
+    RestartTimer();
+    SendWindow();
+    if (shortOfLastSent && blocks_.WindowSize() > 1 && !TransferStage::HasEnded(GetStage())) {
+        SuspectLoss(true);
+    }
 }
 
-void TFTP_Writer::SendWindow(bool again)
+void TFTP_Writer::SuspectLoss(bool checkLater)
 {
-    const auto windowSize = static_cast<std::size_t>(WindowSize());
+    const std::int64_t outUs = NowUs() - blocks_.FirstOutstandingSentAtUs();
+    const std::int64_t evidenceUs = LossEvidenceUs();
+    if (outUs >= evidenceUs) {
+        GoBack();
+        return;
+    }
+    if (checkLater) {
+        lossCheckFor_ = blocks_.Acknowledged() + 1;
+        const std::int64_t waitUs = evidenceUs - outUs;
+        ArmTimerWithin(static_cast<int>((waitUs + Backend::MicrosecondsPerMs - 1) / Backend::MicrosecondsPerMs));
+    }
+}
+
+void TFTP_Writer::GoBack()
+{
+    lossCheckFor_ = 0;
+    if (!TakeRepeat()) {
+        return;
+    }
+    RepeatUnacknowledged();
+    ArmTimer(RetransmitPeriodMs());
+}
+
+void TFTP_Writer::Retry()
+{
+    const bool lossConfirmed = lossCheckFor_ != 0 && lossCheckFor_ == blocks_.Acknowledged() + 1;
+    lossCheckFor_ = 0;
+    if (lossConfirmed) {
+        GoBack();  // nothing has moved past the block since the ACK that left it out
+        return;
+    }
+    TFTP_Base::Retry();
+}
+
+void TFTP_Writer::SendWindow()
+{
+    const auto windowSize = static_cast<std::size_t>(blocks_.WindowSize());
     if (!PrepareBlocks(windowSize)) {
         return;
     }
-    const std::size_t inWindow = std::min(window_.size(), windowSize);
-    for (std::size_t i = 0; i < inWindow; ++i) {
-        const std::int64_t block = acked_ + 1 + static_cast<std::int64_t>(i);
-        if (block <= lastBlock_ && !again) {
-            continue;  // already on its way
-        }
-        if (block <= lastBlock_) {
-            repeatedSinceProgress_ = true;
-        }
-        lastBlock_ = std::max(lastBlock_, block);
-        Send(window_[i]);
-    }
-    if (lastBlock_ == finalBlock_) {
-        stage_ = TransferStage::FinalBlock;
-    } else if (!PrepareBlocks(inWindow + windowSize)) {
+    blocks_.SendNew(NowUs());
+    lastBlock_ = blocks_.LastSent();
+    if (blocks_.FinalSent()) {
+        EnterPhase(TransferPhase::FinalBlock);
         return;
     }
-    RestartTimer();
+    PrepareBlocks(2 * windowSize);  // a read failure has ended the transfer
 }
 
 bool TFTP_Writer::PrepareBlocks(std::size_t count)
 {
-    while (window_.size() < count && finalBlock_ == 0) {
+    while (blocks_.Held() < count && !blocks_.FinalPrepared()) {
         if (!FillNextDataString()) {
             return false;
         }
@@ -216,22 +239,13 @@ bool TFTP_Writer::PrepareBlocks(std::size_t count)
     return true;
 }
 
-void TFTP_Writer::Send(Block& block)
-{
-    block.sentAtUs = NowUs();
-    SendToServer(block.packet);
-}
-
 void TFTP_Writer::RepeatUnacknowledged()
 {
-    repeatedSinceProgress_ = true;
     if (!TransferPortKnown()) {
         TFTP_Base::RepeatUnacknowledged();  // the request
         return;
     }
-    for (std::int64_t block = acked_ + 1; block <= lastBlock_; ++block) {
-        Send(window_[static_cast<std::size_t>(block - acked_ - 1)]);
-    }
+    blocks_.SendAgain(NowUs());
 }
 
 }  // namespace ostrel

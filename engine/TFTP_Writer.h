@@ -4,14 +4,15 @@
 // OACK when options were asked), then sends the file in DATA blocks: in
 // lock-step, 512 bytes a block, or, with negotiated options, a window of
 // larger blocks before each ACK (RFC 7440). Here the block counter is the
-// number of the DATA block sent last. The blocks in flight are kept until
-// acknowledged, so memory stays flat in the file's size. Only regular files
+// number of the DATA block sent last. Which blocks go when is the block
+// sender's part (TFTP_BlockSender); this class reads the file into packets,
+// answers the server and decides when a block is presumed lost. Only regular files
 // are sent, and a file that cannot be read to the size it had at the start
 // never ends in a success.
 
 #include "engine/TFTP_Base.h"
+#include "engine/TFTP_BlockSender.h"
 
-#include <deque>
 #include <memory>
 #include <string>
 
@@ -30,6 +31,9 @@ public:
 
     bool IsReceiving() const override { return false; }
 
+    // The expiry of a check on a presumed loss, or of the timer.
+    void Retry() override;
+
 protected:
     bool Event_Start() override;
     void Event_HandlePacket(const Datagram& datagram, PacketKind kind) override;
@@ -40,38 +44,36 @@ protected:
     void RepeatUnacknowledged() override;
 
 private:
-    // A prepared DATA packet, and when it last went out (NowUs; -1: not
-    // yet).
-    struct Block {
-        std::string packet;
-        std::int64_t sentAtUs = -1;
-    };
-
     bool OpenFile();
     void HandleAck(const Datagram& datagram);
     void HandleOptionAck(const Datagram& datagram);
-    void MakeProgress(std::int64_t block);
-    void HandleDuplicateAck();
-    // Sends the window's blocks not sent yet, preparing them first; with
-    // `again`, the ones sent and not acknowledged go again first. Then it
-    // prepares the next window, while the server takes this one, so that
-    // its blocks go out as soon as the ACK comes, and the timer's period
-    // runs anew.
-    void SendWindow(bool again);
+    // The server's first answer: blocks go from now on.
+    void BeginExchange();
+    void MakeProgress(const TFTP_BlockSender::AckNews& news);
+    // An ACK that leaves out a block sent: the block after the one it
+    // names may be lost. It goes again, with the rest of the window, once it
+    // has been out for longer than a round trip (LossEvidenceUs). An ACK
+    // that came sooner is no evidence; when it moved the transfer on
+    // (`checkLater`), a check waits for that moment, and progress past the
+    // block cancels it. A repeated ACK arms no check: duplicates are common.
+    void SuspectLoss(bool checkLater);
+    void GoBack();
+    // Sends the blocks the window allows, preparing them first (and the
+    // next window, while the server takes this one, so that its blocks go
+    // out as soon as the ACK comes).
+    void SendWindow();
     // Prepares blocks until `count` are held or the last one is; false
     // when reading failed the transfer.
     bool PrepareBlocks(std::size_t count);
-    void Send(Block& block);
     // A local failure once the server is in the transfer is told to it.
     void FailReading(std::string text);
 
-    std::deque<Block> window_;     // prepared DATA packets from block acked_ + 1 on, up to two windows
-    std::string readAhead_;        // bytes read from the file, not yet in a packet
-    std::int64_t acked_ = 0;       // the last block acknowledged
-    std::int64_t prepared_ = 0;    // the last block prepared
-    std::int64_t finalBlock_ = 0;  // the short, last block, once read (0 before)
+    TFTP_BlockSender blocks_{[this](const std::string& packet) { SendToServer(packet); }};
+    std::string readAhead_;  // bytes read from the file, not yet in a packet
     std::int64_t bytesRead_ = 0;
-    bool repeatedSinceProgress_ = false;
+    // The block whose loss an earlier ACK suggested, checked when the timer
+    // next expires (0: none).
+    std::int64_t lossCheckFor_ = 0;
 };
 
 }  // namespace ostrel

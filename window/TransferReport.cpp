@@ -100,6 +100,10 @@ QString TransferReport::EntryText(const TransferRecord::Entry& entry)
             .arg(Peer(entry), FromBytes(entry.text));
     case Event::ErrorSent:
         return TransferReport::tr("ERROR %1 sent to %2: %3").arg(entry.value).arg(Peer(entry), FromBytes(entry.text));
+    case Event::SizeDiffers:
+        return TransferReport::tr("The server told a size of %1 bytes; %2 bytes arrived")
+            .arg(QLocale().toString(static_cast<qlonglong>(entry.value)),
+                 QLocale().toString(static_cast<qlonglong>(entry.value2)));
     case Event::Ended:
         return entry.value != 0
             ? TransferReport::tr("Ended: success, %1 bytes")

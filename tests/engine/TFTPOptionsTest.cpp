@@ -6,6 +6,8 @@
 #include "engine/TFTP_Options.h"
 #include "support/ScriptedTftpServer.h"
 
+#include <algorithm>
+
 namespace ostrel {
 namespace {
 
@@ -71,6 +73,67 @@ TEST(TFTPOptions, AGrantMayOnlyLowerWhatWasAskedAndAnswerWhatWasAsked)
         } else {
             EXPECT_FALSE(why.empty());
         }
+    }
+}
+
+TEST(TFTPOptions, ARefusalNamesTheFirstRuleTheAnswerBreaks)
+{
+    const TFTP_Options asked = TFTP_Options::ToAsk(false, 0);
+    const std::pair<std::string, const char*> cases[] = {
+        {Fields({{"multicast", "yes"}}), "it answered an option that was not asked for"},
+        {Fields({{"blksize", "512"}, {"blksize", "x"}}), "it answered an option twice"},
+        {Fields({{"blksize", "x"}}), "it answered an option with a value that is not a number"},
+        {Fields({{"timeout", "0"}}), "it answered timeout 0, which was not offered"},
+    };
+    for (const auto& [fields, why] : cases) {
+        SCOPED_TRACE(why);
+        std::string said;
+        EXPECT_FALSE(asked.Accept(fields, said));
+        EXPECT_EQ(said, why);
+    }
+}
+
+TEST(TFTPOptions, AServerGrantsEachOptionAtMostWhatWasAskedAndWhatItAllows)
+{
+    struct Case {
+        const char* what;
+        std::string asked;
+        std::optional<std::int64_t> sizeToRead;
+        std::string oack;  // the OACK's fields
+        int blockSize;
+        int windowSize;
+        int timeoutSeconds;
+    };
+    const TFTP_Options::ServerAllows allows{1468, 32};
+    const Case cases[] = {
+        {"what a desktop client asks, on a read",
+         Fields({{"blksize", "1468"}, {"windowsize", "64"}, {"tsize", "0"}, {"timeout", "1"}}), 70000,
+         Fields({{"blksize", "1468"}, {"windowsize", "32"}, {"tsize", "70000"}, {"timeout", "1"}}), 1468, 32, 1},
+        {"the largest block the protocol has", Fields({{"blksize", "65464"}}), 10, Fields({{"blksize", "1468"}}), 1468,
+         1, 0},
+        {"less than allowed, names in any case", Fields({{"BLKSIZE", "600"}, {"WindowSize", "4"}}), 10,
+         Fields({{"blksize", "600"}, {"windowsize", "4"}}), 600, 4, 0},
+        {"a write echoes the size it will get", Fields({{"tsize", "123456"}}), std::nullopt,
+         Fields({{"tsize", "123456"}}), 512, 1, 0},
+        {"values out of their range are left out",
+         Fields({{"blksize", "7"}, {"blksize", "65465"}, {"windowsize", "0"}, {"timeout", "0"}, {"timeout", "256"}}),
+         10, "", 512, 1, 0},
+        {"unknown options, values that are not numbers, repeats",
+         Fields({{"multicast", "1"}, {"tsize", "-1"}, {"windowsize", "8"}, {"windowsize", "16"}}), 10,
+         Fields({{"windowsize", "8"}}), 512, 8, 0},
+        {"a cut-off last option leaves the rest",
+         "blksize\0"
+         "1000\0"
+         "tsize"s,
+         10, Fields({{"blksize", "1000"}}), 1000, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto offer = TFTP_Options::Grant(c.asked, allows, c.sizeToRead);
+        EXPECT_EQ(offer.fields, c.oack);
+        EXPECT_EQ(offer.granted.blockSize, c.blockSize);
+        EXPECT_EQ(offer.granted.windowSize, c.windowSize);
+        EXPECT_EQ(offer.timeoutSeconds, c.timeoutSeconds);
     }
 }
 
@@ -171,6 +234,44 @@ TEST_F(OptionsTest, AServerThatRefusesOptionsGetsThePlainRequestOnce)
     EXPECT_EQ(reader->TerminationErrorString(), "File not found");
 }
 
+TEST_F(OptionsTest, ARefusalRepeatedAfterThePlainRequestLeavesTheDecisionToItsAnswer)
+{
+    // The refusal is duplicated on its way, or answers the request and its
+    // repeat; a refusal of options says nothing of the plain request.
+    for (const auto& second : {pk::Error(8, "unknown option"), pk::Error(8, "bad option value")}) {
+        reader = TFTP_Reader::Create();
+        StartReceiving();
+        FromServer(*reader, 4000, pk::Error(8, "unknown option"));
+        EXPECT_EQ(OnlySent().data, pk::Request(1, "down.bin", "octet"));
+        FromServer(*reader, 4001, second);
+        EXPECT_TRUE(Sent().empty());
+        EXPECT_EQ(reader->GetStage(), TransferStage::Running);
+        FromServer(*reader, ServerPort, pk::Data(1, "plain"));
+        EXPECT_EQ(OnlySent().data, pk::Ack(1));
+        world.Advance(3000);
+        EXPECT_EQ(reader->GetStage(), TransferStage::Succeeded);
+        EXPECT_EQ(Contents("down.bin"), "plain");
+    }
+}
+
+TEST_F(OptionsTest, AFileOfAnotherSizeThanToldIsTakenAndSaidSo)
+{
+    StartReceiving();
+    FromServer(*reader, ServerPort, OptionAck({{"blksize", "10"}, {"tsize", "100"}}));
+    EXPECT_EQ(OnlySent().data, pk::Ack(0));
+    FromServer(*reader, ServerPort, pk::Data(1, "only five"));
+    world.Advance(3000);
+    ASSERT_EQ(reader->GetStage(), TransferStage::Succeeded);
+    EXPECT_TRUE(reader->SizeDiffersFromTold());
+    const auto entries = reader->Record().Entries();
+    const auto told = std::find_if(entries.begin(), entries.end(), [](const TransferRecord::Entry& e) {
+        return e.event == TransferRecord::Event::SizeDiffers;
+    });
+    ASSERT_NE(told, entries.end());
+    EXPECT_EQ(told->value, 100);
+    EXPECT_EQ(told->value2, 9);
+}
+
 TEST_F(OptionsTest, AServerThatDropsRequestsWithOptionsGetsThePlainRequestAfterOneRepeat)
 {
     const std::string withOptions = StartSending(pk::Pattern(100));
@@ -199,10 +300,13 @@ TEST_F(OptionsTest, AWindowedSendGoesOnFromTheBlockAfterEachAckAndNeverStorms)
     }
     EXPECT_TRUE(Sent().empty());
 
-    // An ACK short of the window, a round trip later: the server lost
-    // block 3; the transfer goes on from 3.
+    // An ACK short of the window: the server lost block 3. The window
+    // slides at once; once block 3 has been out for longer than a round
+    // trip, the transfer goes on from 3.
     world.Advance(10);
     FromServer(*writer, ServerPort, pk::Ack(2));
+    EXPECT_EQ(Blocks(Sent()), (std::vector<int>{5, 6}));
+    world.Advance(20);
     EXPECT_EQ(Blocks(Sent()), (std::vector<int>{3, 4, 5, 6}));
     // The same news again, before the repeat could have been answered:
     // the window slides, nothing goes twice.
@@ -325,6 +429,120 @@ TEST_F(WindowedBulkTest, SmallBlocksRollOverAndALossyNetworkLosesNothingBothWays
     // 70 001 blocks up, about 70 001 / 16 ACKs down: losses cost repeats of
     // windows, never a multiplication.
     EXPECT_LT(sent, 2u * (70001 + 70001 / 16)) << "no traffic storm";
+}
+
+TEST_F(OptionsTest, RepeatedAcksSendNothingNewAndALossAtMostOnceARoundTrip)
+{
+    StartSending(pk::Pattern(40 * 100));
+    world.Advance(20);  // a round trip of 20 ms
+    FromServer(*writer, ServerPort, OptionAck({{"blksize", "100"}, {"windowsize", "4"}}));
+    EXPECT_EQ(Blocks(Sent()), (std::vector<int>{1, 2, 3, 4}));
+    for (int i = 0; i < 5; ++i) {
+        FromServer(*writer, ServerPort, pk::Ack(0));  // ACK 0 repeated after the OACK
+    }
+    EXPECT_TRUE(Sent().empty());
+    world.Advance(20);
+    FromServer(*writer, ServerPort, pk::Ack(4));
+    EXPECT_EQ(Blocks(Sent()), (std::vector<int>{5, 6, 7, 8}));
+
+    // The window's last ACK repeated: within a round trip of block 5's
+    // sending (20 ms, its variation and a margin) it is only a duplicate;
+    // later it shows block 5 lost, and the window goes again once; the next
+    // repeat must wait twice as long.
+    std::vector<int> sentAfter;
+    for (const int laterMs : {2, 8, 60, 10, 20, 40}) {
+        world.Advance(laterMs);
+        FromServer(*writer, ServerPort, pk::Ack(4));
+        sentAfter.push_back(static_cast<int>(Sent().size()));
+    }
+    EXPECT_EQ(sentAfter, (std::vector<int>{0, 0, 4, 0, 0, 0}));
+}
+
+TEST_F(OptionsTest, AnAckThatLeavesOutABlockSendsItAgainOnceItsRoundTripHasPassed)
+{
+    StartSending(pk::Pattern(40 * 100));
+    world.Advance(20);
+    FromServer(*writer, ServerPort, OptionAck({{"blksize", "100"}, {"windowsize", "4"}}));
+    EXPECT_EQ(Blocks(Sent()), (std::vector<int>{1, 2, 3, 4}));
+    world.Advance(20);
+    // Block 3 lost: the receiver acknowledges 2 when block 4 arrives, about
+    // a round trip after block 3 went; the window slides at once, and
+    // unless block 3 is acknowledged meanwhile, it goes again with the rest
+    // when its round trip has surely passed.
+    FromServer(*writer, ServerPort, pk::Ack(2));
+    EXPECT_EQ(Blocks(Sent()), (std::vector<int>{5, 6}));
+    world.Advance(20);
+    EXPECT_TRUE(Sent().empty());
+    world.Advance(100);
+    EXPECT_EQ(Blocks(Sent()), (std::vector<int>{3, 4, 5, 6}));
+    FromServer(*writer, ServerPort, pk::Ack(6));
+    EXPECT_EQ(Blocks(Sent()), (std::vector<int>{7, 8, 9, 10}));
+}
+
+TEST_F(OptionsTest, RepeatedAcksWithoutProgressEndTheTransferAfter18Seconds)
+{
+    StartSending(pk::Pattern(409 * 1468));
+    FromServer(*writer, ServerPort, OptionAck({{"blksize", "1468"}, {"windowsize", "64"}}));
+    const std::int64_t progressAt = world.Now();
+    std::size_t data = Sent().size();
+    while (writer->GetStage() == TransferStage::Running && world.Now() < progressAt + 25000) {
+        world.Advance(50);
+        FromServer(*writer, ServerPort, pk::Ack(0));
+        data += Sent().size();
+    }
+    EXPECT_EQ(writer->TerminationErrorString(), "No response from server.");
+    EXPECT_LE(world.Now(), progressAt + 18000 + 50);
+    // Each repeat, by an expiry or by the ACKs, waits twice as long as the
+    // one before, up to 3 s: a few dozen windows, not hundreds.
+    EXPECT_LT(data, 20u * 64u);
+}
+
+class WindowedFaultsTest : public WindowedBulkTest {
+protected:
+    static constexpr std::size_t Blocks = 600;
+    const std::string upload = pk::Pattern(Blocks * 100 - 1, 3);
+    std::size_t data = 0;
+
+    void Send()
+    {
+        auto writer = TFTP_Writer::Create();
+        writer->SetNegotiateOptions(true);
+        ASSERT_TRUE(writer->StartTransfer(LocalFile("up.bin", upload), ServerIP, "", 0));
+        SimTransferFixture::RunToTheEnd(
+            *writer, 10, [this](const sim::SentDatagram& d) { data += d.data.substr(0, 2) == "\x00\x03"s ? 1 : 0; });
+        ASSERT_EQ(writer->GetStage(), TransferStage::Succeeded) << writer->TerminationErrorString();
+        EXPECT_TRUE(server.File("up.bin") == upload) << "byte for byte";
+    }
+};
+
+TEST_F(WindowedFaultsTest, EveryBlockGoesOnceToAServerThatAcknowledgesEachBlock)
+{
+    server.GrantOptions(100, 16);
+    server.AcknowledgeEveryBlock(true);
+    world.SetLatency(5);
+    Send();
+    EXPECT_EQ(data, Blocks);
+}
+
+TEST_F(WindowedFaultsTest, DuplicatesAloneCostAlmostNothingAndLossesLessThanTheFileAgain)
+{
+    struct Case {
+        const char* what;
+        double loss;
+        double duplicates;
+        double mostDataPerBlock;
+    };
+    const Case cases[] = {{"duplicates only", 0.0, 0.05, 1.05}, {"loss, duplicates, reordering", 0.05, 0.05, 2.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        data = 0;
+        server.GrantOptions(100, 16);
+        world.SetLatency(5);
+        world.SetDropRate(c.loss, 20261213);
+        world.SetDuplicateRate(c.duplicates, 3);
+        Send();
+        EXPECT_LE(static_cast<double>(data), c.mostDataPerBlock * Blocks);
+    }
 }
 
 }  // namespace

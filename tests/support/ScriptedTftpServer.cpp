@@ -250,7 +250,7 @@ void ScriptedTftpServer::HandleData(Session& session, int wireBlock, const std::
     session.content += payload;
     ++session.block;
     const bool last = payload.size() < static_cast<std::size_t>(session.blockSize);
-    if (last || ++session.sinceAck >= session.windowSize) {
+    if (last || ackEveryBlock_ || ++session.sinceAck >= session.windowSize) {
         session.sinceAck = 0;
         Send(session, Packet(OpAck, Wire(session.block)));
     }

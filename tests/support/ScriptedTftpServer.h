@@ -44,6 +44,9 @@ public:
     void SetFile(const std::string& name, std::string content);
     // Grants block sizes and window sizes up to these (0: ignore options).
     void GrantOptions(int largestBlockSize, int largestWindowSize);
+    // Uploads: acknowledges every block, even with a window granted, as
+    // some servers do.
+    void AcknowledgeEveryBlock(bool every) { ackEveryBlock_ = every; }
     // A file the server holds: set by the test or completely uploaded.
     std::optional<std::string> File(const std::string& name) const;
     const std::vector<Request>& Requests() const { return requests_; }
@@ -88,6 +91,7 @@ private:
     int completed_ = 0;
     int largestBlockSize_ = 0;
     int largestWindowSize_ = 0;
+    bool ackEveryBlock_ = false;
 };
 
 }  // namespace ostrel::testsupport

@@ -150,6 +150,18 @@ bool SimWorld::Impl::Dropped()
     return std::bernoulli_distribution(std::min(dropRate, 1.0))(dropGenerator);
 }
 
+std::vector<std::int64_t> SimWorld::Impl::DeliveryDelays()
+{
+    if (Dropped()) {
+        return {};
+    }
+    std::vector<std::int64_t> delays{world.latencyMs_};
+    if (duplicateRate > 0.0 && std::bernoulli_distribution(std::min(duplicateRate, 1.0))(dropGenerator)) {
+        delays.push_back(world.latencyMs_ + duplicateDelayMs);
+    }
+    return delays;
+}
+
 std::string SimWorld::Impl::TextOfAddress(const std::string& address)
 {
     const std::string canonical = AddressText::Canonical(address);
@@ -176,36 +188,34 @@ void SimWorld::Impl::SendFromLocal(int fromPort, const Datagram& datagram)
     }
     sent.push_back(record);
 
-    if (Dropped()) {
-        return;
-    }
     const std::string key = PeerKey(record.toAddress, record.toPort);
-    Schedule(world.Now() + world.latencyMs_, [this, key, record] {
-        const auto it = peers.find(key);
-        if (it == peers.end()) {
-            return;
-        }
-        // The peer may remove itself while it runs: call a copy.
-        const Peer peer = it->second;
-        peer(record);
-    });
+    for (const std::int64_t delay : DeliveryDelays()) {
+        Schedule(world.Now() + delay, [this, key, record] {
+            const auto it = peers.find(key);
+            if (it == peers.end()) {
+                return;
+            }
+            // The peer may remove itself while it runs: call a copy.
+            const Peer peer = it->second;
+            peer(record);
+        });
+    }
 }
 
 void SimWorld::Impl::DeliverToLocal(const std::string& fromAddress, int fromPort, int toPort, std::string data)
 {
-    if (Dropped()) {
-        return;
-    }
     Datagram datagram;
     datagram.Address = TextOfAddress(fromAddress);
     datagram.Port = fromPort;
     datagram.Data = std::move(data);
     // The receiving socket is the one bound when the datagram arrives.
-    Schedule(world.Now() + world.latencyMs_, [this, toPort, datagram = std::move(datagram)]() mutable {
-        if (SimSocketDriver* socket = SocketAtPort(toPort)) {
-            socket->Deliver(socket->Binding(), std::move(datagram));
-        }
-    });
+    for (const std::int64_t delay : DeliveryDelays()) {
+        Schedule(world.Now() + delay, [this, toPort, datagram]() mutable {
+            if (SimSocketDriver* socket = SocketAtPort(toPort)) {
+                socket->Deliver(socket->Binding(), std::move(datagram));
+            }
+        });
+    }
 }
 
 // ---------------------------------------------------------------- SimWorld
@@ -296,6 +306,12 @@ void SimWorld::RaiseSocketError(int localPort, int errorCode)
     if (!impl_->InsideEvent()) {
         RunUntilIdle();
     }
+}
+
+void SimWorld::SetDuplicateRate(double probability, std::int64_t laterMs)
+{
+    impl_->duplicateRate = probability;
+    impl_->duplicateDelayMs = laterMs;
 }
 
 void SimWorld::SetDropRate(double probability, std::uint32_t seed)

@@ -85,6 +85,11 @@ public:
     // Drops each datagram, either way, with this probability (seeded, so
     // the same seed drops the same datagrams).
     void SetDropRate(double probability, std::uint32_t seed);
+    // Delivers each datagram that is not dropped, either way, a second time
+    // `laterMs` after the first with this probability (drawn from the drop
+    // rate's generator): a relay's duplicates, late enough to be reordered
+    // with what follows.
+    void SetDuplicateRate(double probability, std::int64_t laterMs);
     // Delivery delay for datagrams, either way (default 0).
     void SetLatency(std::int64_t ms) { latencyMs_ = ms; }
     // The values RandomInRange returns next, in order, before falling back

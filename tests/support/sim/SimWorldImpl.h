@@ -53,6 +53,9 @@ struct SimWorld::Impl {
     void SendFromLocal(int fromPort, const Datagram& datagram);
     void DeliverToLocal(const std::string& fromAddress, int fromPort, int toPort, std::string data);
     bool Dropped();
+    // When each copy of a datagram sent now arrives, after now: none when it
+    // is dropped, two when it is duplicated.
+    std::vector<std::int64_t> DeliveryDelays();
 
     static std::string PeerKey(const std::string& address, int port);
     static std::string TextOfAddress(const std::string& address);
@@ -75,6 +78,8 @@ struct SimWorld::Impl {
     std::map<std::string, std::string> names;
 
     double dropRate = 0.0;
+    double duplicateRate = 0.0;
+    std::int64_t duplicateDelayMs = 0;
     std::mt19937 dropGenerator;
     std::deque<int> queuedRandomValues;
     std::mt19937 randomGenerator;

@@ -1,0 +1,75 @@
+#include "engine/TFTP_BlockSender.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace ostrel {
+
+void TFTP_BlockSender::Add(std::string packet, bool last)
+{
+    assert(final_ == 0 && "nothing follows the final block");
+    blocks_.push_back(Block{std::move(packet)});
+    ++prepared_;
+    if (last) {
+        final_ = prepared_;
+    }
+}
+
+TFTP_BlockSender::AckNews TFTP_BlockSender::Acknowledge(int wireBlock)
+{
+    AckNews news;
+    // Which block the ACK names, counted on from the last one acknowledged.
+    const std::int64_t ahead =
+        (wireBlock - acknowledged_ % BlockNumberSpan + BlockNumberSpan) % BlockNumberSpan;
+    if (ahead == 0) {
+        news.kind = AckNews::Kind::Repeat;
+        return news;
+    }
+    if (ahead > lastSent_ - acknowledged_) {
+        return news;  // never sent: it means nothing
+    }
+    news.kind = AckNews::Kind::Progress;
+    const Block& named = blocks_[static_cast<std::size_t>(ahead - 1)];
+    if (named.sends == 1) {
+        news.sentOnceAtUs = named.sentAtUs;
+    }
+    for (std::int64_t i = 0; i < ahead; ++i) {
+        news.bytes += static_cast<std::int64_t>(blocks_.front().packet.size()) - HeaderSize;
+        blocks_.pop_front();
+    }
+    acknowledged_ += ahead;
+    return news;
+}
+
+int TFTP_BlockSender::SendNew(std::int64_t nowUs)
+{
+    const std::int64_t windowEnd = std::min(acknowledged_ + windowSize_, prepared_);
+    int sent = 0;
+    while (lastSent_ < windowEnd) {
+        ++lastSent_;
+        Send(blocks_[static_cast<std::size_t>(lastSent_ - acknowledged_ - 1)], nowUs);
+        ++sent;
+    }
+    return sent;
+}
+
+void TFTP_BlockSender::SendAgain(std::int64_t nowUs)
+{
+    for (std::int64_t i = 0; i < lastSent_ - acknowledged_; ++i) {
+        Send(blocks_[static_cast<std::size_t>(i)], nowUs);
+    }
+}
+
+std::int64_t TFTP_BlockSender::FirstOutstandingSentAtUs() const
+{
+    return Outstanding() ? blocks_.front().sentAtUs : 0;
+}
+
+void TFTP_BlockSender::Send(Block& block, std::int64_t nowUs)
+{
+    block.sentAtUs = nowUs;
+    ++block.sends;
+    send_(block.packet);
+}
+
+}  // namespace ostrel

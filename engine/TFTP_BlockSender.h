@@ -1,0 +1,90 @@
+#pragma once
+// The sending side of the data exchange, for either role: the DATA packets
+// from the one after the last acknowledged block to the last one prepared,
+// and which of them go out. New blocks go as the window allows (one at a
+// time in lock-step, a window of them with RFC 7440); a block goes again only
+// when it is known or presumed lost, which its owner decides: this class
+// says what an ACK means and how long ago each block went. Packets are made
+// and read by the owner; the sender only keeps them until acknowledged, so
+// memory stays flat in the file's size.
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace ostrel {
+
+class TFTP_BlockSender {
+public:
+    using SendFunction = std::function<void(const std::string& packet)>;
+
+    explicit TFTP_BlockSender(SendFunction send)
+        : send_(std::move(send))
+    {
+    }
+
+    void SetWindowSize(int blocks) { windowSize_ = blocks; }
+    int WindowSize() const { return windowSize_; }
+
+    // A DATA packet prepared after the last one; `last` when it is the
+    // file's final, short block.
+    void Add(std::string packet, bool last);
+    // Blocks held, acknowledged ones excluded.
+    std::size_t Held() const { return blocks_.size(); }
+    bool FinalPrepared() const { return final_ != 0; }
+
+    std::int64_t Acknowledged() const { return acknowledged_; }
+    std::int64_t LastSent() const { return lastSent_; }
+    std::int64_t FinalBlock() const { return final_; }
+    bool FinalSent() const { return final_ != 0 && lastSent_ == final_; }
+    bool FinalAcknowledged() const { return final_ != 0 && acknowledged_ == final_; }
+    // Blocks sent and not acknowledged.
+    bool Outstanding() const { return lastSent_ > acknowledged_; }
+
+    // What an ACK said about the blocks.
+    struct AckNews {
+        enum class Kind {
+            Stale,     // a block long acknowledged, or one never sent
+            Repeat,    // the last block acknowledged, again
+            Progress,  // blocks up to it arrived
+        };
+        Kind kind = Kind::Stale;
+        std::int64_t bytes = 0;  // file bytes newly acknowledged
+        // When the acknowledged block went, if it went once: the ACK then
+        // times a round trip (after several sendings nobody knows which one
+        // was answered).
+        std::optional<std::int64_t> sentOnceAtUs;
+    };
+    // Takes an ACK of `wireBlock` (16 bits).
+    AckNews Acknowledge(int wireBlock);
+
+    // Sends the blocks the window allows that never went; how many.
+    int SendNew(std::int64_t nowUs);
+    // Sends every block sent and not acknowledged again, from the first.
+    void SendAgain(std::int64_t nowUs);
+    // When the first block not acknowledged last went (NowUs).
+    std::int64_t FirstOutstandingSentAtUs() const;
+
+private:
+    struct Block {
+        std::string packet;
+        std::int64_t sentAtUs = 0;
+        int sends = 0;
+    };
+
+    void Send(Block& block, std::int64_t nowUs);
+    static constexpr int HeaderSize = 4;
+    static constexpr std::int64_t BlockNumberSpan = 65536;
+
+    SendFunction send_;
+    std::deque<Block> blocks_;  // from block acknowledged_ + 1 on
+    int windowSize_ = 1;
+    std::int64_t acknowledged_ = 0;
+    std::int64_t lastSent_ = 0;
+    std::int64_t prepared_ = 0;
+    std::int64_t final_ = 0;
+};
+
+}  // namespace ostrel
