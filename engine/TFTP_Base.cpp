@@ -42,26 +42,19 @@ int TwoByteNumberAt(std::string_view packet, std::size_t offset)
     return static_cast<unsigned char>(packet[offset]) * ByteSpan + static_cast<unsigned char>(packet[offset + 1]);
 }
 
-bool EqualIgnoringCase(std::string_view a, std::string_view b)
-{
-    // Sender and resolved address come in the same text form, so the exact
-    // comparison is the one that decides on every packet.
-    if (a == b) {
-        return true;
-    }
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-    });
-}
-
 }  // namespace
 
 TFTP_Base::TFTP_Base()
 {
     myPort_ = ChooseRandomPort();
     lastBlock_ = 0;
-    targetPort_ = ServerAddress::DefaultPort;
-    SetRouterHops(RouterHopsLimit);
+    peer_.AwaitAnswer({}, ServerAddress::DefaultPort);
+    // The socket lives no longer than its transfer and calls back only as
+    // events of their own, so it may call this transfer directly.
+    ownSocket_ = std::make_shared<TFTP_OwnSocket>([this](const Datagram& datagram) { Receive(datagram); },
+                                                  [this](int code) { SocketFailed(code); });
+    ownSocket_->SetRouterHops(RouterHopsLimit);
+    link_ = ownSocket_;
 }
 
 TFTP_Base::~TFTP_Base()
@@ -209,7 +202,7 @@ bool TFTP_Base::SetTargetAddress(const std::string& resolved)
     if (resolved.empty()) {
         return false;
     }
-    targetAddress_ = resolved;
+    peer_.AwaitAnswer(resolved, peer_.Port());
     return true;
 }
 
@@ -258,7 +251,7 @@ bool TFTP_Base::ContinueStart(const std::string& resolved)
         HandleFatalError(0, "Couldn't resolve address");
         return false;
     }
-    targetPort_ = start.serverPort;
+    peer_.AwaitAnswer(peer_.Address(), start.serverPort);
     myFile_ = std::move(start.file);
     password_ = std::move(start.password);
     modeString_ = start.mode == TextMode ? NetasciiMode : OctetMode;
@@ -269,7 +262,6 @@ bool TFTP_Base::ContinueStart(const std::string& resolved)
         HandleFatalError(0, problem);
         return false;
     }
-    SetPeerAddressHint(targetAddress_);
 
     if (!Event_Start()) {
         return false;
@@ -283,20 +275,19 @@ bool TFTP_Base::ContinueStart(const std::string& resolved)
 bool TFTP_Base::BindSocket()
 {
     for (int attempt = 1;; ++attempt) {
-        SetPort(myPort_);
-        Connect();
-        if (LastErrorCode() == 0 && IsConnected()) {
+        const int error = ownSocket_->Bind(myPort_, peer_.Address());
+        if (error == 0 && ownSocket_->IsConnected()) {
             break;
         }
-        if (!IsPortTaken(LastErrorCode()) || attempt == BindAttempts) {
-            HandleFatalError(LastErrorCode(), "Could not connect.");
+        if (!IsPortTaken(error) || attempt == BindAttempts) {
+            HandleFatalError(error, "Could not connect.");
             return false;
         }
         // Another window, another program or a server's transfer holds the
         // port drawn: draw again rather than fail a transfer for it.
         myPort_ = ChooseRandomPort();
     }
-    myPort_ = Port();
+    myPort_ = ownSocket_->Port();
     return true;
 }
 
@@ -307,15 +298,10 @@ bool TFTP_Base::IsPortTaken(int errorCode)
 
 void TFTP_Base::SendToServer(std::string data)
 {
-    lastData_.Address = targetAddress_;
-    lastData_.Port = targetPort_;
+    lastData_.Address = peer_.Address();
+    lastData_.Port = peer_.Port();
     lastData_.Data = std::move(data);
-    Write(lastData_);
-}
-
-bool TFTP_Base::IsFromServerAddress(const Datagram& datagram) const
-{
-    return EqualIgnoringCase(datagram.Address, targetAddress_);
+    Send(lastData_);
 }
 
 void TFTP_Base::SendRequest(int opcode)
@@ -329,7 +315,7 @@ void TFTP_Base::SendRequest(int opcode)
     SendToServer(MakeRequestString(opcode));
     Note(TransferRecord::Entry(TransferRecord::Event::RequestSent)
              .Values(phase_ == TransferPhase::AskingOptions ? 1 : 0)
-             .Peer(targetAddress_, targetPort_));
+             .Peer(peer_.Address(), peer_.Port()));
 }
 
 std::optional<std::int64_t> TFTP_Base::BytesExpected() const
@@ -369,7 +355,7 @@ void TFTP_Base::Note(TransferRecord::Entry entry)
 
 void TFTP_Base::RepeatUnacknowledged()
 {
-    Write(lastData_);
+    Send(lastData_);
 }
 
 std::int64_t TFTP_Base::NowMs() const
@@ -389,7 +375,7 @@ void TFTP_Base::PrepareOptions(std::int64_t transferSize)
     if (!optionsWanted_ || !password_.empty()) {
         return;
     }
-    askedOptions_ = TFTP_Options::ToAsk(AddressText::IsIPv6Literal(targetAddress_), transferSize);
+    askedOptions_ = TFTP_Options::ToAsk(AddressText::IsIPv6Literal(peer_.Address()), transferSize);
     if (MakeRequestString(OpReadRequest).size() > LongestRequest) {
         askedOptions_.reset();  // a long name leaves no room: plain, as servers read 512 bytes
     }
@@ -430,7 +416,7 @@ void TFTP_Base::EnterExchange()
 
 bool TFTP_Base::ErrorAnswersOptions(const Datagram& datagram, int code)
 {
-    if (!OptionsAsked() || transferPortKnown_) {
+    if (!OptionsAsked() || peer_.PortKnown()) {
         return false;
     }
     if (phase_ == TransferPhase::AskingOptions) {
@@ -456,10 +442,9 @@ void TFTP_Base::SendPlainRequest(TransferPhase phase)
 
 void TFTP_Base::AdoptTransferPort(int port)
 {
-    targetPort_ = port;
-    transferPortKnown_ = true;
+    peer_.Adopt(port);
     lastData_.Port = port;
-    Note(TransferRecord::Entry(TransferRecord::Event::ServerAnswered).Peer(targetAddress_, port));
+    Note(TransferRecord::Entry(TransferRecord::Event::ServerAnswered).Peer(peer_.Address(), port));
 }
 
 bool TFTP_Base::IsAwaitedBlock(int wireBlock) const
@@ -508,9 +493,22 @@ bool TFTP_Base::TakeRepeat()
     return true;
 }
 
-void TFTP_Base::Event_DataAvailable()
+void TFTP_Base::Send(const Datagram& datagram)
 {
-    const Datagram datagram = Read();
+    if (link_) {
+        link_->Send(datagram);
+    }
+}
+
+void TFTP_Base::Close()
+{
+    if (link_) {
+        link_->Close();
+    }
+}
+
+void TFTP_Base::Receive(const Datagram& datagram)
+{
     if (GetStage() == TransferStage::New || TransferStage::HasEnded(GetStage())) {
         return;  // nothing is awaited
     }
@@ -522,14 +520,15 @@ void TFTP_Base::Event_DataAvailable()
 // neither end a healthy transfer nor multiply the traffic.
 void TFTP_Base::HandleDatagram(const Datagram& datagram)
 {
-    if (!IsFromServerAddress(datagram)) {
-        return;  // not the server: not ours to answer
+    const TFTP_PeerFilter::Verdict verdict = peer_.Check(datagram);
+    if (verdict == TFTP_PeerFilter::Verdict::OtherAddress) {
+        return;  // not the peer: not ours to answer
     }
     const PacketKind kind = KindOf(datagram.Data, blockSize_);
     if (kind == PacketKind::Malformed) {
         return;  // as if it had not arrived
     }
-    if (IsFromStrangerPort(datagram)) {
+    if (verdict == TFTP_PeerFilter::Verdict::Stranger) {
         TurnAwayStranger(datagram, kind);
         return;
     }
@@ -551,11 +550,6 @@ void TFTP_Base::HandleDatagram(const Datagram& datagram)
     Event_HandlePacket(datagram, kind);
 }
 
-bool TFTP_Base::IsFromStrangerPort(const Datagram& datagram) const
-{
-    return transferPortKnown_ && datagram.Port != targetPort_;
-}
-
 void TFTP_Base::TurnAwayStranger(const Datagram& datagram, PacketKind kind)
 {
     // An ERROR is never answered, so two parties cannot trade them for
@@ -566,12 +560,11 @@ void TFTP_Base::TurnAwayStranger(const Datagram& datagram, PacketKind kind)
     SendErrorPacket(ErrorUnknownTransferID, datagram.Address, datagram.Port);
 }
 
-void TFTP_Base::Event_Error()
+void TFTP_Base::SocketFailed(int code)
 {
     if (TransferStage::HasEnded(GetStage())) {
         return;
     }
-    const int code = LastErrorCode();
     HandleFatalError(code, "An error of type " + std::to_string(code) + " occurred");
 }
 
@@ -592,13 +585,13 @@ void TFTP_Base::Retry()
 
 void TFTP_Base::NoteRepeat()
 {
-    const std::int64_t block = transferPortKnown_ ? lastBlock_ : 0;
+    const std::int64_t block = peer_.PortKnown() ? lastBlock_ : 0;
     Note(TransferRecord::Entry(TransferRecord::Event::Repeated).Values(RepeatsSinceProgress(), block));
 }
 
 void TFTP_Base::SendErrorPacket(int code, const std::string& address, int port)
 {
-    Write(Datagram{address, port, MakeErrorPacketString(code)});
+    Send(Datagram{address, port, MakeErrorPacketString(code)});
     Note(
         TransferRecord::Entry(TransferRecord::Event::ErrorSent).Values(code).Peer(address, port).Text(ErrorText(code)));
 }
@@ -609,10 +602,10 @@ void TFTP_Base::FailAndTellServer(int code, std::string text)
     // without a standard text; the others carry their standard text.
     const bool ownText = code == ErrorNotDefined || ErrorText(code).empty();
     const std::string packet = ownText ? MakeErrorPacketString(code, text) : MakeErrorPacketString(code);
-    Write(Datagram{targetAddress_, targetPort_, packet});
+    Send(Datagram{peer_.Address(), peer_.Port(), packet});
     Note(TransferRecord::Entry(TransferRecord::Event::ErrorSent)
              .Values(code)
-             .Peer(targetAddress_, targetPort_)
+             .Peer(peer_.Address(), peer_.Port())
              .Text(GetErrorMessage(packet)));
     HandleFatalError(code, std::move(text));
 }

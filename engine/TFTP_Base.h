@@ -12,7 +12,10 @@
 // timer refers back to its transfer weakly. Failures are never thrown: the
 // transfer records a code and a text and enters TransferStage::Failed.
 
+#include "engine/TFTP_Link.h"
 #include "engine/TFTP_Options.h"
+#include "engine/TFTP_OwnSocket.h"
+#include "engine/TFTP_PeerFilter.h"
 #include "engine/TFTP_Retransmission.h"
 #include "engine/TFTP_Timeout.h"
 #include "engine/TransferPhase.h"
@@ -22,7 +25,6 @@
 #include "platform/Datagram.h"
 #include "platform/Digests.h"
 #include "platform/FolderItem.h"
-#include "platform/UDPSocket.h"
 
 #include <cstdint>
 #include <memory>
@@ -32,7 +34,7 @@
 
 namespace ostrel {
 
-class TFTP_Base : public UDPSocket, public std::enable_shared_from_this<TFTP_Base> {
+class TFTP_Base : public std::enable_shared_from_this<TFTP_Base> {
 public:
     // --- protocol constants ---
     static constexpr int OpReadRequest = 1;
@@ -75,7 +77,9 @@ public:
     static constexpr int NoProgressLimitMs = TFTP_Retransmission::NoProgressLimitMs;
 
     TFTP_Base();
-    ~TFTP_Base() override;
+    virtual ~TFTP_Base();
+    TFTP_Base(const TFTP_Base&) = delete;
+    TFTP_Base& operator=(const TFTP_Base&) = delete;
 
     // --- used by the window ---
     // Resolves the server, opens the local file, binds, sends the request
@@ -100,6 +104,17 @@ public:
     // Unbinds and drops the timer and closes the socket; the last call
     // before the object is released.
     void Teardown();
+    // Closes the transfer's socket (or its link to a server's socket):
+    // nothing more reaches the transfer.
+    void Close();
+    // Whether the transfer's own socket is bound (false once closed).
+    bool IsConnected() const { return ownSocket_ && ownSocket_->IsConnected(); }
+
+    // --- what drives it ---
+    // One datagram from the network, from whoever reads the socket.
+    void Receive(const Datagram& datagram);
+    // The socket failed with this OS error number.
+    void SocketFailed(int code);
 
     // --- the name on the server ---
     // The name the request carries, as bytes (UTF-8 from the window); set
@@ -133,7 +148,7 @@ public:
     bool LookingUpServer() const { return phase_ == TransferPhase::LookingUp; }
     // Whether the server has answered the request (its transfer port is
     // known); until then no block has moved.
-    bool ServerAnswered() const { return transferPortKnown_; }
+    bool ServerAnswered() const { return peer_.PortKnown(); }
     // Repeats in a row since the last progress: 0 while answers come. In
     // the plain protocol the transfer gives up after MaxRetries of them; with
     // options, after NoProgressLimitMs.
@@ -171,8 +186,8 @@ public:
     const TransferRecord& Record() const { return record_; }
 
     // --- state, readable by anyone ---
-    const std::string& TargetAddress() const { return targetAddress_; }
-    int TargetPort() const { return targetPort_; }
+    const std::string& TargetAddress() const { return peer_.Address(); }
+    int TargetPort() const { return peer_.Port(); }
     int MyPort() const { return myPort_; }
     const FolderItemPtr& MyFile() const { return myFile_; }
     const std::string& Password() const { return password_; }
@@ -224,9 +239,8 @@ protected:
     // ERROR: the base has already applied the rules that every packet meets.
     virtual void Event_HandlePacket(const Datagram& datagram, PacketKind kind) = 0;
 
-    void Event_DataAvailable() override;
-    void Event_Error() override;
-    void Event_SendComplete() override { }
+    // Sends a datagram through the transfer's socket or link.
+    void Send(const Datagram& datagram);
 
     std::string MakeRequestString(int opcode) const;
     // Binds the socket to MyPort, drawing another port when that one is
@@ -272,9 +286,8 @@ protected:
     // A repeat is due now, outside the timer's expiry: counted as one, or
     // the transfer gives up. False when it has ended.
     bool TakeRepeat();
-    bool IsFromServerAddress(const Datagram& datagram) const;
     // The server's port for this transfer, learned from its first answer.
-    bool TransferPortKnown() const { return transferPortKnown_; }
+    bool TransferPortKnown() const { return peer_.PortKnown(); }
     void AdoptTransferPort(int port);
     // Whether a wire block number is the one the counter awaits, or the one
     // just before it.
@@ -309,10 +322,10 @@ protected:
     FolderItemPtr myFile_;
     int myPort_ = 0;
     std::unique_ptr<TFTP_Timeout> myTimer_;
+    std::shared_ptr<TFTP_OwnSocket> ownSocket_;  // while the transfer has a socket of its own
+    std::shared_ptr<TFTP_Link> link_;            // where its datagrams go
     std::string password_;
-    std::string targetAddress_;
-    int targetPort_ = 0;
-    bool transferPortKnown_ = false;
+    TFTP_PeerFilter peer_;
     int blockSize_ = DataBlockSize;
     int windowSize_ = 1;
     std::optional<std::int64_t> transferSize_;
@@ -336,7 +349,6 @@ private:
     // The rules every received packet meets before its kind matters, in
     // both directions (below, in TFTP_Base.cpp).
     void HandleDatagram(const Datagram& datagram);
-    bool IsFromStrangerPort(const Datagram& datagram) const;
     void TurnAwayStranger(const Datagram& datagram, PacketKind kind);
     static bool IsPortTaken(int errorCode);
     // An ERROR before the server's transfer port is known that answers the

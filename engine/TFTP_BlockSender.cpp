@@ -19,8 +19,7 @@ TFTP_BlockSender::AckNews TFTP_BlockSender::Acknowledge(int wireBlock)
 {
     AckNews news;
     // Which block the ACK names, counted on from the last one acknowledged.
-    const std::int64_t ahead =
-        (wireBlock - acknowledged_ % BlockNumberSpan + BlockNumberSpan) % BlockNumberSpan;
+    const std::int64_t ahead = (wireBlock - acknowledged_ % BlockNumberSpan + BlockNumberSpan) % BlockNumberSpan;
     if (ahead == 0) {
         news.kind = AckNews::Kind::Repeat;
         return news;

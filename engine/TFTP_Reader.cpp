@@ -166,7 +166,7 @@ void TFTP_Reader::AcknowledgeInOrder()
 void TFTP_Reader::AcknowledgeInOrderOf(std::int64_t block)
 {
     lastData_.Data = MakeACKString(block);
-    Write(lastData_);
+    Send(lastData_);
     blocksSinceAck_ = 0;
     repeatedSinceAck_ = false;
     ackSentAtUs_ = NowUs();
@@ -175,7 +175,7 @@ void TFTP_Reader::AcknowledgeInOrderOf(std::int64_t block)
 void TFTP_Reader::AcknowledgeAgain()
 {
     repeatedSinceAck_ = true;
-    Write(lastData_);
+    Send(lastData_);
 }
 
 void TFTP_Reader::RepeatUnacknowledged()

@@ -50,7 +50,7 @@ constexpr int StageOf(TransferPhase phase)
 constexpr bool IsRequestPhase(TransferPhase phase)
 {
     return phase == TransferPhase::Requesting || phase == TransferPhase::AskingOptions ||
-           phase == TransferPhase::PlainAfterError || phase == TransferPhase::PlainAfterSilence;
+        phase == TransferPhase::PlainAfterError || phase == TransferPhase::PlainAfterSilence;
 }
 
 }  // namespace ostrel

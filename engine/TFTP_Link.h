@@ -1,0 +1,23 @@
+#pragma once
+// Where a transfer's datagrams go out. A transfer is not its socket: a
+// client's transfer, and a server's that answers from a port of its own,
+// own a socket (TFTP_OwnSocket) that hands them each datagram it reads; a
+// server that answers from the port its requests come in on gives each of
+// its transfers a link to that socket and hands them their peer's datagrams
+// itself. Either way a transfer is fed through TFTP_Base::Receive.
+
+#include "platform/Datagram.h"
+
+namespace ostrel {
+
+class TFTP_Link {
+public:
+    virtual ~TFTP_Link() = default;
+    virtual void Send(const Datagram& datagram) = 0;
+    // The local port datagrams leave from (0 before binding).
+    virtual int LocalPort() const = 0;
+    // The transfer is done with the link; nothing more reaches it.
+    virtual void Close() = 0;
+};
+
+}  // namespace ostrel

@@ -1,0 +1,32 @@
+#include "engine/TFTP_OwnSocket.h"
+
+#include <utility>
+
+namespace ostrel {
+
+TFTP_OwnSocket::TFTP_OwnSocket(std::function<void(const Datagram&)> onDatagram, std::function<void(int)> onError)
+    : onDatagram_(std::move(onDatagram))
+    , onError_(std::move(onError))
+{
+}
+
+int TFTP_OwnSocket::Bind(int port, const std::string& peerAddress)
+{
+    SetPort(port);
+    SetPeerAddressHint(peerAddress);
+    Connect();
+    return LastErrorCode();
+}
+
+void TFTP_OwnSocket::Event_DataAvailable()
+{
+    const Datagram datagram = Read();
+    onDatagram_(datagram);
+}
+
+void TFTP_OwnSocket::Event_Error()
+{
+    onError_(LastErrorCode());
+}
+
+}  // namespace ostrel
