@@ -270,6 +270,8 @@ protected:
     void EnterExchange();
     // The one place a transfer changes phase.
     void EnterPhase(TransferPhase phase) { phase_ = phase; }
+    // Whether the peer's first answer is awaited (see AwaitsAnswer).
+    bool AwaitingAnswer() const { return AwaitsAnswer(phase_); }
     // A full DATA packet under the block size in effect.
     int FullPacketSize() const { return HeaderSize + blockSize_; }
     std::int64_t NowMs() const;

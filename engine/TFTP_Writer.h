@@ -1,79 +1,29 @@
 #pragma once
-// The sending direction: sends a local file to the server with a write
+// The client's sending face: sends a local file to a server with a write
 // request, learns the server's transfer port from its answer (ACK 0, or an
-// OACK when options were asked), then sends the file in DATA blocks: in
-// lock-step, 512 bytes a block, or, with negotiated options, a window of
-// larger blocks before each ACK (RFC 7440). Here the block counter is the
-// number of the DATA block sent last. Which blocks go when is the block
-// sender's part (TFTP_BlockSender); this class reads the file into packets,
-// answers the server and decides when a block is presumed lost. Only regular files
-// are sent, and a file that cannot be read to the size it had at the start
-// never ends in a success.
+// OACK when options were asked), then sends the file as TFTP_FileSender
+// does.
 
-#include "engine/TFTP_Base.h"
-#include "engine/TFTP_BlockSender.h"
+#include "engine/TFTP_FileSender.h"
 
 #include <memory>
-#include <string>
 
 namespace ostrel {
 
-class TFTP_Writer : public TFTP_Base {
+class TFTP_Writer : public TFTP_FileSender {
 public:
     static std::shared_ptr<TFTP_Writer> Create() { return std::make_shared<TFTP_Writer>(); }
-
-    // Why a FIFO, a device or a socket is not sent; the window says the same
-    // when such a file is chosen.
-    static constexpr const char* NotRegularText = "Couldn't open file: only regular files can be sent";
 
     TFTP_Writer() = default;
     ~TFTP_Writer() override = default;
 
-    bool IsReceiving() const override { return false; }
-
-    // The expiry of a check on a presumed loss, or of the timer.
-    void Retry() override;
-
 protected:
     bool Event_Start() override;
-    void Event_HandlePacket(const Datagram& datagram, PacketKind kind) override;
-    // Prepares the DATA packet after the last one prepared. A read error,
-    // or a file that ends before the size it had when the transfer began,
-    // fails the transfer and returns false.
-    bool FillNextDataString();
-    void RepeatUnacknowledged() override;
+    void Event_HandleAnswer(const Datagram& datagram, PacketKind kind) override;
 
 private:
-    bool OpenFile();
-    void HandleAck(const Datagram& datagram);
+    void HandleFirstAck(const Datagram& datagram);
     void HandleOptionAck(const Datagram& datagram);
-    // The server's first answer: blocks go from now on.
-    void BeginExchange();
-    void MakeProgress(const TFTP_BlockSender::AckNews& news);
-    // An ACK that leaves out a block sent: the block after the one it
-    // names may be lost. It goes again, with the rest of the window, once it
-    // has been out for longer than a round trip (LossEvidenceUs). An ACK
-    // that came sooner is no evidence; when it moved the transfer on
-    // (`checkLater`), a check waits for that moment, and progress past the
-    // block cancels it. A repeated ACK arms no check: duplicates are common.
-    void SuspectLoss(bool checkLater);
-    void GoBack();
-    // Sends the blocks the window allows, preparing them first (and the
-    // next window, while the server takes this one, so that its blocks go
-    // out as soon as the ACK comes).
-    void SendWindow();
-    // Prepares blocks until `count` are held or the last one is; false
-    // when reading failed the transfer.
-    bool PrepareBlocks(std::size_t count);
-    // A local failure once the server is in the transfer is told to it.
-    void FailReading(std::string text);
-
-    TFTP_BlockSender blocks_{[this](const std::string& packet) { SendToServer(packet); }};
-    std::string readAhead_;  // bytes read from the file, not yet in a packet
-    std::int64_t bytesRead_ = 0;
-    // The block whose loss an earlier ACK suggested, checked when the timer
-    // next expires (0: none).
-    std::int64_t lossCheckFor_ = 0;
 };
 
 }  // namespace ostrel

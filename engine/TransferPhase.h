@@ -8,6 +8,11 @@
 //                     \-> Requesting ------------------------/
 //   (any phase before Succeeded) -> Failed
 //
+// A server's transfer starts from the request it was given:
+//
+//   New -> OfferingOptions -> LockStep or Windowed -> FinalBlock -> Succeeded
+//      \-> LockStep ----------/
+//
 // A name given as an address literal skips LookingUp. The stage the window
 // reads (TransferStage) follows from the phase.
 
@@ -22,6 +27,7 @@ enum class TransferPhase {
     AskingOptions,      // the request with options is out, unanswered
     PlainAfterError,    // the server refused the options: the plain request is out
     PlainAfterSilence,  // the request with options went unanswered twice: the plain one is out
+    OfferingOptions,    // a server's option answer (OACK) is out, unanswered
     LockStep,           // the server answered: blocks move one at a time
     Windowed,           // the server answered: blocks move a window at a time
     FinalBlock,         // the last block sent and its ACK awaited, or received and lingering
@@ -44,6 +50,15 @@ constexpr int StageOf(TransferPhase phase)
     default:
         return TransferStage::Running;
     }
+}
+
+// Whether the peer's first answer is awaited: the request is out and the
+// server has not yet answered it, or a server's OACK is out.
+constexpr bool AwaitsAnswer(TransferPhase phase)
+{
+    return phase == TransferPhase::Requesting || phase == TransferPhase::AskingOptions ||
+        phase == TransferPhase::PlainAfterError || phase == TransferPhase::PlainAfterSilence ||
+        phase == TransferPhase::OfferingOptions;
 }
 
 // Whether the request is out and the server has not yet answered it.

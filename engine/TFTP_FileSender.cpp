@@ -1,0 +1,217 @@
+#include "engine/TFTP_FileSender.h"
+
+#include "platform/Backend.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <utility>
+
+namespace ostrel {
+
+namespace {
+constexpr const char* OpenFailedText = "Couldn't open file";
+constexpr const char* ReadFailedText = "Couldn't read file";
+constexpr const char* ShrunkText = "The file became shorter while it was being sent";
+}  // namespace
+
+bool TFTP_FileSender::OpenFile()
+{
+    fileStream_ = BinaryStream::Open(*myFile_, false);
+    if (!fileStream_) {
+        FailOnLocalFile(OpenFailedText, errno);  // the open's own error, nothing ran since
+        return false;
+    }
+    // A FIFO, a device or a socket has no end that a transfer could reach
+    // for certain, and a folder has no bytes: neither is sent.
+    if (!fileStream_->IsRegularFile()) {
+        FailOnLocalFile(NotRegularText);
+        return false;
+    }
+    return true;
+}
+
+bool TFTP_FileSender::FillNextDataString()
+{
+    const auto blockSize = static_cast<std::size_t>(BlockSize());
+    std::string bytes = std::move(readAhead_);
+    readAhead_.clear();
+    if (bytes.size() > blockSize) {
+        readAhead_ = bytes.substr(blockSize);  // the server granted a smaller block
+        bytes.resize(blockSize);
+    } else if (bytes.size() < blockSize) {
+        const std::string more = fileStream_->Read(blockSize - bytes.size());
+        bytesRead_ += static_cast<std::int64_t>(more.size());
+        bytes += more;
+        if (fileStream_->Failed()) {
+            FailReading(ReadFailedText);
+            return false;
+        }
+    }
+    // A short block ends the transfer; before the size the file had at the
+    // start, it would end it with a truncated file reported as a success.
+    const bool last = bytes.size() < blockSize;
+    if (last && bytesRead_ < fileStream_->SizeAtOpen()) {
+        FailReading(ShrunkText);
+        return false;
+    }
+    NoteFileBytes(bytes);
+    const std::int64_t block = blocks_.Acknowledged() + static_cast<std::int64_t>(blocks_.Held()) + 1;
+    std::string packet{'\0', static_cast<char>(OpData)};
+    packet += MakeBlockString(block);
+    packet += bytes;
+    blocks_.Add(std::move(packet), last);
+    return true;
+}
+
+void TFTP_FileSender::FailReading(std::string text)
+{
+    const int systemError = fileStream_ ? fileStream_->LastErrorCode() : 0;
+    if (GetStage() == TransferStage::New && !TransferPortKnown()) {
+        FailOnLocalFile(std::move(text), systemError);  // the server has heard nothing yet
+    } else {
+        FailOnLocalFileAndTellServer(ErrorNotDefined, std::move(text), systemError);
+    }
+}
+
+bool TFTP_FileSender::ReadAhead()
+{
+    readAhead_ = fileStream_->Read(DataBlockSize);
+    bytesRead_ = static_cast<std::int64_t>(readAhead_.size());
+    if (fileStream_->Failed()) {
+        FailReading(ReadFailedText);
+        return false;
+    }
+    return true;
+}
+
+void TFTP_FileSender::Event_HandlePacket(const Datagram& datagram, PacketKind kind)
+{
+    if (AwaitingAnswer()) {
+        Event_HandleAnswer(datagram, kind);
+    } else if (kind == PacketKind::Ack) {
+        HandleAck(datagram);
+    }
+    // DATA, requests and repeated option answers mean nothing to a sender
+    // whose blocks are moving.
+}
+
+void TFTP_FileSender::HandleAck(const Datagram& datagram)
+{
+    const auto news = blocks_.Acknowledge(GetBlockNumber(datagram.Data));
+    switch (news.kind) {
+    case TFTP_BlockSender::AckNews::Kind::Progress:
+        MakeProgress(news);
+        break;
+    case TFTP_BlockSender::AckNews::Kind::Repeat:
+        // In lock-step a repeated ACK is never answered with the block: each
+        // late packet would then double the traffic for the rest of the
+        // transfer (the Sorcerer's Apprentice fault, RFC 1123 4.2.3.1); the
+        // timer repeats what was lost.
+        if (blocks_.WindowSize() > 1 && blocks_.Outstanding()) {
+            SuspectLoss(false);
+        }
+        break;
+    case TFTP_BlockSender::AckNews::Kind::Stale:
+        break;  // older news, or a block never sent
+    }
+}
+
+void TFTP_FileSender::BeginExchange()
+{
+    blocks_.SetWindowSize(WindowSize());
+    RestartTimer();
+    SendWindow();
+}
+
+void TFTP_FileSender::MakeProgress(const TFTP_BlockSender::AckNews& news)
+{
+    if (OptionsInEffect() && news.sentOnceAtUs) {
+        NoteRoundTrip(*news.sentOnceAtUs);
+    }
+    NoteBytesMoved(news.bytes);
+    lossCheckFor_ = 0;
+    if (blocks_.FinalAcknowledged()) {
+        ShutDown(false);
+        return;
+    }
+    // Blocks after the one acknowledged went before this ACK: the receiver
+    // may have lost the next one (RFC 7440), or acknowledges every block.
+    const bool shortOfLastSent = blocks_.Outstanding();
+    RestartTimer();
+    SendWindow();
+    if (shortOfLastSent && blocks_.WindowSize() > 1 && !TransferStage::HasEnded(GetStage())) {
+        SuspectLoss(true);
+    }
+}
+
+void TFTP_FileSender::SuspectLoss(bool checkLater)
+{
+    const std::int64_t outUs = NowUs() - blocks_.FirstOutstandingSentAtUs();
+    const std::int64_t evidenceUs = LossEvidenceUs();
+    if (outUs >= evidenceUs) {
+        GoBack();
+        return;
+    }
+    if (checkLater) {
+        lossCheckFor_ = blocks_.Acknowledged() + 1;
+        const std::int64_t waitUs = evidenceUs - outUs;
+        ArmTimerWithin(static_cast<int>((waitUs + Backend::MicrosecondsPerMs - 1) / Backend::MicrosecondsPerMs));
+    }
+}
+
+void TFTP_FileSender::GoBack()
+{
+    lossCheckFor_ = 0;
+    if (!TakeRepeat()) {
+        return;
+    }
+    RepeatUnacknowledged();
+    ArmTimer(RetransmitPeriodMs());
+}
+
+void TFTP_FileSender::Retry()
+{
+    const bool lossConfirmed = lossCheckFor_ != 0 && lossCheckFor_ == blocks_.Acknowledged() + 1;
+    lossCheckFor_ = 0;
+    if (lossConfirmed) {
+        GoBack();  // nothing has moved past the block since the ACK that left it out
+        return;
+    }
+    TFTP_Base::Retry();
+}
+
+void TFTP_FileSender::SendWindow()
+{
+    const auto windowSize = static_cast<std::size_t>(blocks_.WindowSize());
+    if (!PrepareBlocks(windowSize)) {
+        return;
+    }
+    blocks_.SendNew(NowUs());
+    lastBlock_ = blocks_.LastSent();
+    if (blocks_.FinalSent()) {
+        EnterPhase(TransferPhase::FinalBlock);
+        return;
+    }
+    PrepareBlocks(2 * windowSize);  // a read failure has ended the transfer
+}
+
+bool TFTP_FileSender::PrepareBlocks(std::size_t count)
+{
+    while (blocks_.Held() < count && !blocks_.FinalPrepared()) {
+        if (!FillNextDataString()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void TFTP_FileSender::RepeatUnacknowledged()
+{
+    if (AwaitingAnswer()) {
+        TFTP_Base::RepeatUnacknowledged();  // the request, or the option answer
+        return;
+    }
+    blocks_.SendAgain(NowUs());
+}
+
+}  // namespace ostrel
