@@ -617,6 +617,105 @@ void TFTP_Base::FailOnLocalFile(std::string text, int systemError)
     HandleFatalError(ErrorNotDefined, std::move(text));
 }
 
+void TFTP_Base::FailOnLocalFileTellingPeer(std::string text, int systemError)
+{
+    if (peer_.PortKnown()) {
+        FailOnLocalFileAndTellServer(ErrorCodeFor(systemError), std::move(text), systemError);
+    } else {
+        FailOnLocalFile(std::move(text), systemError);
+    }
+}
+
+int TFTP_Base::ErrorCodeFor(int systemError)
+{
+    switch (systemError) {
+    case ENOENT:
+        return ErrorFileNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return ErrorAccessViolation;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return ErrorDiskFull;
+    case EEXIST:
+        return ErrorFileExists;
+    default:
+        return ErrorNotDefined;
+    }
+}
+
+void TFTP_Base::UseLink(std::shared_ptr<TFTP_Link> link)
+{
+    ownSocket_.reset();
+    link_ = std::move(link);
+}
+
+bool TFTP_Base::BeginServing(const TFTP_Request& request, const std::string& peerAddress, int peerPort,
+                             FolderItemPtr file)
+{
+    if (phase_ != TransferPhase::New) {
+        return false;  // one transfer per object
+    }
+    record_.Begin(NowMs());
+    Note(TransferRecord::Entry(TransferRecord::Event::RequestReceived)
+             .Values(request.Opcode(), request.OptionFields().empty() ? 0 : 1)
+             .Peer(peerAddress, peerPort)
+             .Text(request.FileName()));
+    peer_.KnowPeer(peerAddress, peerPort);
+    lastData_.Address = peerAddress;  // every answer goes there
+    lastData_.Port = peerPort;
+    myFile_ = std::move(file);
+    remoteName_ = request.FileName();
+    modeString_ = request.IsTextMode() ? NetasciiMode : OctetMode;
+    if (digestsWanted_) {
+        digests_ = std::make_unique<Digests>();
+    }
+    if (ownSocket_) {
+        if (!BindSocket()) {
+            return false;
+        }
+    } else {
+        myPort_ = link_ ? link_->LocalPort() : 0;
+    }
+    assert(!weak_from_this().expired() && "hold transfer objects in a std::shared_ptr");
+    myTimer_ = std::make_unique<TFTP_Timeout>(weak_from_this());
+    retransmission_.Progress(NowMs());
+    return true;
+}
+
+std::string TFTP_Base::GrantOptions(const TFTP_Request& request, const TFTP_Options::ServerAllows& allows,
+                                    std::optional<std::int64_t> sizeToRead)
+{
+    const TFTP_Options::Offer offer = TFTP_Options::Grant(request.OptionFields(), allows, sizeToRead);
+    if (offer.fields.empty()) {
+        return {};
+    }
+    blockSize_ = offer.granted.blockSize;
+    windowSize_ = offer.granted.windowSize;
+    transferSize_ = offer.granted.transferSize;
+    optionsInEffect_ = true;
+    retransmission_.BecomeAdaptive();
+    Note(TransferRecord::Entry(TransferRecord::Event::OptionsGranted).Values(blockSize_, windowSize_));
+    return offer.fields;
+}
+
+void TFTP_Base::OfferOptions(const std::string& fields)
+{
+    EnterPhase(TransferPhase::OfferingOptions);
+    requestSentAtUs_ = NowUs();
+    SendToServer(std::string{'\0', static_cast<char>(OpOptionAck)} + fields);
+    ArmTimer(RetransmitPeriodMs());
+}
+
+void TFTP_Base::NoteAnswerToOffer()
+{
+    if (phase_ == TransferPhase::OfferingOptions && RepeatsSinceProgress() == 0) {
+        NoteRoundTrip(requestSentAtUs_);
+    }
+}
+
 void TFTP_Base::FailOnLocalFileAndTellServer(int code, std::string text, int systemError)
 {
     failureOrigin_ = FailureOrigin::LocalFile;

@@ -16,6 +16,7 @@
 #include "engine/TFTP_Options.h"
 #include "engine/TFTP_OwnSocket.h"
 #include "engine/TFTP_PeerFilter.h"
+#include "engine/TFTP_Request.h"
 #include "engine/TFTP_Retransmission.h"
 #include "engine/TFTP_Timeout.h"
 #include "engine/TransferPhase.h"
@@ -57,9 +58,12 @@ public:
     static constexpr int OpOptionAck = 6;
 
     static constexpr int ErrorNotDefined = 0;
+    static constexpr int ErrorFileNotFound = 1;
+    static constexpr int ErrorAccessViolation = 2;
     static constexpr int ErrorDiskFull = 3;
     static constexpr int ErrorIllegalOperation = 4;
     static constexpr int ErrorUnknownTransferID = 5;
+    static constexpr int ErrorFileExists = 6;
     static constexpr int ErrorOptionsRefused = 8;
 
     // Attempts at binding a local port before a taken port is a failure.
@@ -109,6 +113,11 @@ public:
     void Close();
     // Whether the transfer's own socket is bound (false once closed).
     bool IsConnected() const { return ownSocket_ && ownSocket_->IsConnected(); }
+
+    // --- serving ---
+    // A server's transfer answers through `link` (the socket its request
+    // came in on) instead of a socket of its own; set before serving.
+    void UseLink(std::shared_ptr<TFTP_Link> link);
 
     // --- what drives it ---
     // One datagram from the network, from whoever reads the socket.
@@ -308,6 +317,26 @@ protected:
     // Ends the transfer over the local file: `text`, and the system's
     // error number when one is known.
     void FailOnLocalFile(std::string text, int systemError = 0);
+    // The same; a peer that already knows of the transfer (its port is
+    // known) is told, with the TFTP code that fits the system's error.
+    void FailOnLocalFileTellingPeer(std::string text, int systemError = 0);
+    // The TFTP error code for a system error number (0 when none fits).
+    static int ErrorCodeFor(int systemError);
+
+    // --- a server's handshake ---
+    // A server's start, with the request it was given: the peer is known
+    // from it; the transfer binds a port of its own (unless given a link)
+    // and its timer runs. False when it could not start (it has failed).
+    bool BeginServing(const TFTP_Request& request, const std::string& peerAddress, int peerPort, FolderItemPtr file);
+    // Grants what the server allows of the options the request asks
+    // (`sizeToRead`: the file's size on a read) and takes them into effect.
+    // The OACK's fields; empty when none is due.
+    std::string GrantOptions(const TFTP_Request& request, const TFTP_Options::ServerAllows& allows,
+                             std::optional<std::int64_t> sizeToRead);
+    // Sends the OACK; its answer is awaited next.
+    void OfferOptions(const std::string& fields);
+    // The OACK was answered: a round trip, unless it had to be repeated.
+    void NoteAnswerToOffer();
     // As FailAndTellServer, for a failure of the local file.
     void FailOnLocalFileAndTellServer(int code, std::string text, int systemError = 0);
     // Bytes of the file that moved, read or stored, in order: counted and

@@ -145,6 +145,14 @@ void TFTP_FileReceiver::AcknowledgeInOrderOf(std::int64_t block)
     ackSentAtUs_ = NowUs();
 }
 
+void TFTP_FileReceiver::AnswerWithOptions(const std::string& fields)
+{
+    OfferOptions(fields);
+    blocksSinceAck_ = 0;
+    repeatedSinceAck_ = false;
+    ackSentAtUs_ = NowUs();
+}
+
 void TFTP_FileReceiver::AcknowledgeAgain()
 {
     repeatedSinceAck_ = true;

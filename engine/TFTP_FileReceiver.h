@@ -54,6 +54,8 @@ protected:
     // accepted), and notes when, for the round trip.
     void AcknowledgeInOrder();
     void AcknowledgeAgain();
+    // A server's OACK, which DATA 1 answers as it answers an ACK.
+    void AnswerWithOptions(const std::string& fields);
 
 private:
     static constexpr int MaxTemporaryNameAttempts = 100;

@@ -18,13 +18,13 @@ bool TFTP_FileSender::OpenFile()
 {
     fileStream_ = BinaryStream::Open(*myFile_, false);
     if (!fileStream_) {
-        FailOnLocalFile(OpenFailedText, errno);  // the open's own error, nothing ran since
+        FailOnLocalFileTellingPeer(OpenFailedText, errno);  // the open's own error, nothing ran since
         return false;
     }
     // A FIFO, a device or a socket has no end that a transfer could reach
     // for certain, and a folder has no bytes: neither is sent.
     if (!fileStream_->IsRegularFile()) {
-        FailOnLocalFile(NotRegularText);
+        FailOnLocalFileTellingPeer(NotRegularText);
         return false;
     }
     return true;
@@ -129,17 +129,25 @@ void TFTP_FileSender::MakeProgress(const TFTP_BlockSender::AckNews& news)
         NoteRoundTrip(*news.sentOnceAtUs);
     }
     NoteBytesMoved(news.bytes);
+    if (lossCheckFor_ != 0 && blocks_.Acknowledged() >= lossCheckFor_) {
+        receiverAcksEarly_ = true;  // the block suspected arrived after all
+    }
     lossCheckFor_ = 0;
     if (blocks_.FinalAcknowledged()) {
         ShutDown(false);
         return;
     }
-    // Blocks after the one acknowledged went before this ACK: the receiver
-    // may have lost the next one (RFC 7440), or acknowledges every block.
-    const bool shortOfLastSent = blocks_.Outstanding();
     RestartTimer();
-    SendWindow();
-    if (shortOfLastSent && blocks_.WindowSize() > 1 && !TransferStage::HasEnded(GetStage())) {
+    // Blocks after the one acknowledged went before this ACK: the receiver
+    // lost the next one (RFC 7440), or it is one that acknowledges blocks
+    // before its window is full. Until it has shown that it is the second
+    // kind, new blocks wait: after a loss the receiver drops every block
+    // until the lost one comes again.
+    const bool shortOfLastSent = blocks_.WindowSize() > 1 && blocks_.Outstanding();
+    if (!shortOfLastSent || receiverAcksEarly_) {
+        SendWindow();
+    }
+    if (shortOfLastSent && !TransferStage::HasEnded(GetStage())) {
         SuspectLoss(true);
     }
 }

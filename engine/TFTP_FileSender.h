@@ -76,6 +76,9 @@ private:
     // The block whose loss an earlier ACK suggested, checked when the timer
     // next expires (0: none).
     std::int64_t lossCheckFor_ = 0;
+    // The receiver acknowledged a block suspected lost: its ACKs short of
+    // the last block sent are not news of a loss by themselves.
+    bool receiverAcksEarly_ = false;
 };
 
 }  // namespace ostrel

@@ -18,15 +18,16 @@ namespace ostrel {
 class TransferRecord {
 public:
     enum class Event {
-        LookingUp,       // address, port: the name being looked up and the port asked
-        RequestSent,     // address, port; value: 1 when it asks for options
-        ServerAnswered,  // address, port: the server's transfer port
-        OptionsGranted,  // value: block size; value2: window size
-        Repeated,        // value: the repeat in a row (1 for the first); value2: the block (0: the request)
-        ErrorReceived,   // address, port; value: its code; text: its text
-        ErrorSent,       // address, port; value: its code; text: its text
-        SizeDiffers,     // value: the size the server told; value2: the bytes received
-        Ended,           // value: 1 on success; value2: bytes moved; text: why it failed
+        LookingUp,        // address, port: the name being looked up and the port asked
+        RequestSent,      // address, port; value: 1 when it asks for options
+        RequestReceived,  // address, port: the client; value: the opcode; value2: 1 with options; text: the name
+        ServerAnswered,   // address, port: the server's transfer port
+        OptionsGranted,   // value: block size; value2: window size
+        Repeated,         // value: the repeat in a row (1 for the first); value2: the block (0: the request)
+        ErrorReceived,    // address, port; value: its code; text: its text
+        ErrorSent,        // address, port; value: its code; text: its text
+        SizeDiffers,      // value: the size the server told; value2: the bytes received
+        Ended,            // value: 1 on success; value2: bytes moved; text: why it failed
     };
 
     struct Entry {

@@ -82,6 +82,10 @@ QString TransferReport::EntryText(const TransferRecord::Entry& entry)
     case Event::RequestSent:
         return entry.value != 0 ? TransferReport::tr("Request sent to %1, asking for options").arg(Peer(entry))
                                 : TransferReport::tr("Request sent to %1").arg(Peer(entry));
+    case Event::RequestReceived:
+        return (entry.value == 1 ? TransferReport::tr("Read request from %1 for \u201C%2\u201D")
+                                 : TransferReport::tr("Write request from %1 for \u201C%2\u201D"))
+            .arg(Peer(entry), FromBytes(entry.text));
     case Event::ServerAnswered:
         return TransferReport::tr("The server answered from %1").arg(Peer(entry));
     case Event::OptionsGranted:

@@ -13,20 +13,8 @@ namespace {
 
 namespace pk = testsupport::packets;
 using namespace std::string_literals;
-
-std::string Fields(std::initializer_list<std::pair<const char*, const char*>> fields)
-{
-    std::string out;
-    for (const auto& [name, value] : fields) {
-        out += name + "\0"s + value + "\0"s;
-    }
-    return out;
-}
-
-std::string OptionAck(std::initializer_list<std::pair<const char*, const char*>> fields)
-{
-    return "\x00\x06"s + Fields(fields);
-}
+using pk::Fields;
+using pk::OptionAck;
 
 struct GrantCase {
     const char* what;
@@ -300,21 +288,17 @@ TEST_F(OptionsTest, AWindowedSendGoesOnFromTheBlockAfterEachAckAndNeverStorms)
     }
     EXPECT_TRUE(Sent().empty());
 
-    // An ACK short of the window: the server lost block 3. The window
-    // slides at once; once block 3 has been out for longer than a round
-    // trip, the transfer goes on from 3.
+    // An ACK short of the window: the server lost block 3, and drops what
+    // follows until it comes again. Nothing new goes; once block 3 has been
+    // out for longer than a round trip, the transfer goes on from 3.
     world.Advance(10);
     FromServer(*writer, ServerPort, pk::Ack(2));
-    EXPECT_EQ(Blocks(Sent()), (std::vector<int>{5, 6}));
+    EXPECT_TRUE(Sent().empty());
     world.Advance(20);
-    EXPECT_EQ(Blocks(Sent()), (std::vector<int>{3, 4, 5, 6}));
-    // The same news again, before the repeat could have been answered:
-    // the window slides, nothing goes twice.
-    FromServer(*writer, ServerPort, pk::Ack(3));
-    EXPECT_EQ(Blocks(Sent()), (std::vector<int>{7}));
-    FromServer(*writer, ServerPort, pk::Ack(7));
-    EXPECT_EQ(Blocks(Sent()), (std::vector<int>{8, 9, 10, 11}));
-    FromServer(*writer, ServerPort, pk::Ack(5));   // a late, older ACK
+    EXPECT_EQ(Blocks(Sent()), (std::vector<int>{3, 4}));
+    FromServer(*writer, ServerPort, pk::Ack(4));
+    EXPECT_EQ(Blocks(Sent()), (std::vector<int>{5, 6, 7, 8}));
+    FromServer(*writer, ServerPort, pk::Ack(3));   // a late, older ACK
     FromServer(*writer, ServerPort, pk::Ack(40));  // a block never sent
     EXPECT_TRUE(Sent().empty());
 }
@@ -466,17 +450,26 @@ TEST_F(OptionsTest, AnAckThatLeavesOutABlockSendsItAgainOnceItsRoundTripHasPasse
     EXPECT_EQ(Blocks(Sent()), (std::vector<int>{1, 2, 3, 4}));
     world.Advance(20);
     // Block 3 lost: the receiver acknowledges 2 when block 4 arrives, about
-    // a round trip after block 3 went; the window slides at once, and
-    // unless block 3 is acknowledged meanwhile, it goes again with the rest
-    // when its round trip has surely passed.
+    // a round trip after block 3 went. Unless block 3 is acknowledged
+    // meanwhile, it goes again with the rest when its round trip has
+    // surely passed; nothing new goes before.
     FromServer(*writer, ServerPort, pk::Ack(2));
-    EXPECT_EQ(Blocks(Sent()), (std::vector<int>{5, 6}));
     world.Advance(20);
     EXPECT_TRUE(Sent().empty());
     world.Advance(100);
-    EXPECT_EQ(Blocks(Sent()), (std::vector<int>{3, 4, 5, 6}));
+    EXPECT_EQ(Blocks(Sent()), (std::vector<int>{3, 4}));
+    FromServer(*writer, ServerPort, pk::Ack(4));
+    EXPECT_EQ(Blocks(Sent()), (std::vector<int>{5, 6, 7, 8}));
+
+    // A receiver that acknowledges before its window is full, without a
+    // loss, shows it once; from then on its ACKs move the window on.
+    world.Advance(20);
     FromServer(*writer, ServerPort, pk::Ack(6));
-    EXPECT_EQ(Blocks(Sent()), (std::vector<int>{7, 8, 9, 10}));
+    EXPECT_TRUE(Sent().empty());
+    FromServer(*writer, ServerPort, pk::Ack(7));
+    EXPECT_EQ(Blocks(Sent()), (std::vector<int>{9, 10, 11}));
+    FromServer(*writer, ServerPort, pk::Ack(8));
+    EXPECT_EQ(Blocks(Sent()), (std::vector<int>{12}));
 }
 
 TEST_F(OptionsTest, RepeatedAcksWithoutProgressEndTheTransferAfter18Seconds)

@@ -3,7 +3,9 @@
 // independently of the engine's own builders.
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 namespace ostrel::testsupport::packets {
 
@@ -37,6 +39,21 @@ inline std::string Request(int opcode, const std::string& name, const std::strin
         packet += password + std::string(1, '\0');
     }
     return packet;
+}
+
+// Option fields (RFC 2347): each name and value, zero-terminated.
+inline std::string Fields(std::initializer_list<std::pair<const char*, const char*>> fields)
+{
+    std::string out;
+    for (const auto& [name, value] : fields) {
+        out += std::string(name) + std::string(1, '\0') + value + std::string(1, '\0');
+    }
+    return out;
+}
+
+inline std::string OptionAck(std::initializer_list<std::pair<const char*, const char*>> fields)
+{
+    return std::string{'\0', '\6'} + Fields(fields);
 }
 
 // Deterministic test content of any size, every byte value included.
