@@ -7,12 +7,14 @@
 #include "controls/TFTP_Dimmer.h"
 #include "controls/TFTP_Dropper.h"
 #include "controls/TextFieldTFTP.h"
+#include "engine/ServerAddress.h"
 #include "engine/TFTP_Reader.h"
 #include "engine/TFTP_Writer.h"
 #include "platform/Backend.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/MenuBarModel.h"
 #include "platform/gui/MenuItem.h"
+#include "platform/gui/ScreenText.h"
 #include "platform/gui/WindowList.h"
 #include "shell/FileTypes.h"
 #include "shell/General_Methods.h"
@@ -31,6 +33,7 @@
 #include <QLayout>
 #include <QLocale>
 #include <QProgressBar>
+#include <QTextDocument>
 
 #include <algorithm>
 #include <limits>
@@ -46,8 +49,8 @@ constexpr const char* SendTitle = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "TFTP Se
 constexpr const char* ReceiveTitle = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "TFTP Receive: ");
 constexpr const char* NoFileText = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "No file selected");
 constexpr const char* InitialAddress = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Server Name or Address");
-constexpr const char* StartCaption = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Start");
-constexpr const char* StopCaption = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Stop...");
+constexpr const char* StartCaption = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "S&tart");
+constexpr const char* StopCaption = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "S&top...");
 constexpr const char* CloseCaption = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Close");
 constexpr const char* StartHelp = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "This will start the transfer.");
 // The break between the two sentences of the disabled help; a blank line.
@@ -61,11 +64,6 @@ constexpr const char* OfText = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", " of ");
 constexpr const char* ReceivedBlockText = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Received block ");
 constexpr const char* SucceededText = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Transfer completed successfully");
 constexpr const char* ErrorPrefix = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Error: ");
-constexpr const char* AbortQuestion = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Really abort the transfer in progress?");
-constexpr const char* AbortExplanation =
-    QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "\u201C%1\u201D is still being transferred.");
-constexpr const char* AbortYes = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Yes");
-constexpr const char* AbortNo = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "No");
 constexpr const char* ReceiveNamePrompt = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Type the filename exactly");
 constexpr const char* DropInReceiveMode =
     QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "You can't drop a file in Receive mode.");
@@ -94,8 +92,27 @@ constexpr const char* RetryingAdaptivelyText =
     QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "No answer from the server, trying again (%1)");
 constexpr const char* FinishingText = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Finishing: the last block is in\u2026");
 constexpr const char* DigestsText = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "SHA-256: %1\nMD5: %2");
-constexpr const char* ChooseHint =
-    QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Choose the file and type the server's address, then press Start.");
+// The idle strip's steps still missing before Start, in the form's order;
+// the file's and the name's depend on the direction (DirectionSend,
+// DirectionReceive).
+constexpr const char* AddressMissingHint = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Type the server's address.");
+constexpr const char* AddressHostHint =
+    QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Type the server's name or address before the port.");
+constexpr const char* AddressBracketHint = QT_TRANSLATE_NOOP(
+    "ostrel::TFTP_Wnd", "Close the IPv6 address with \u201C]\u201D before the port ([2001:db8::7]:6969).");
+constexpr const char* PortMissingHint = QT_TRANSLATE_NOOP(
+    "ostrel::TFTP_Wnd", "Type the port after the colon (a number from 1 to 65535), or leave the colon out.");
+constexpr const char* BadPortHint =
+    QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "\u201C%1\u201D is not a port: a port is a number from 1 to 65535.");
+constexpr const char* FileMissingHints[] = {
+    QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Choose the file to send with File..., or drop it here."),
+    QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Choose where to save the file with File...."),
+};
+constexpr const char* RemoteMissingHints[] = {
+    QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Type the file's name on the server."),
+    QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Type the name of the file to receive, as the server knows it."),
+};
+constexpr const char* ThenStartHint = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Then press Start.");
 constexpr const char* SendHint = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Press Start to send \u201C%1\u201D to %2.");
 constexpr const char* ReceiveHint =
     QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Press Start to receive \u201C%1\u201D from %2.");
@@ -124,7 +141,12 @@ constexpr const char* MeterHelp =
 constexpr const char* DropFolder =
     QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "You can only drop files, not folders or disks.");
 
-constexpr const char* DropperHelp = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Drop a file to send here.");
+// By direction (DirectionSend, DirectionReceive).
+constexpr const char* DropperHelps[] = {
+    QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Drop a file to send here."),
+    QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd",
+                      "Press File... to choose where the received file is saved. Files dropped here are for Send."),
+};
 constexpr const char* FileBtnHelp =
     QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Choose a file to send or name a file to receive.");
 constexpr const char* TypeHelp = QT_TRANSLATE_NOOP(
@@ -167,6 +189,11 @@ constexpr const char* DetailsItem = "FileDetails";
 
 // --- design values ---
 constexpr int InitialBarMaximum = 100;
+// The strip's texts where one line (the outcome) or two (the hint) do;
+// longer texts push what follows, and the window's bottom, down.
+constexpr QRect StripLine{13, 215, 297, 16};
+constexpr QRect HintPlace{13, 213, 297, 36};
+constexpr QRect MeterPlace{13, 233, 297, 16};
 // An anticlockwise arrow: back to the local name.
 constexpr const char* RemoteResetCaption = "\u21BA";
 // The folder separators a server's path may use; the save dialog proposes
@@ -182,6 +209,14 @@ QString Text(const char* text)
 void SetHelp(QWidget* control, const QString& help)
 {
     control->setToolTip(help);
+    control->setAccessibleDescription(help);
+}
+
+// For help that carries untrusted text (a server's reason, a file's name):
+// the tool tip is made mark-up from the plain text, so that it shows as sent.
+void SetPlainTextHelp(QWidget* control, const QString& help)
+{
+    control->setToolTip(Qt::convertFromPlainText(help));
     control->setAccessibleDescription(help);
 }
 
@@ -246,7 +281,7 @@ ControlType* TFTP_Wnd::Place(const QString& name, ControlType* control, const QR
 void TFTP_Wnd::_CreateControls0()
 {
     fileDropper_ = Place(QStringLiteral("FileDropper"), new TFTP_Dropper, {5, 108, 310, 35});
-    Describe(fileDropper_, tr(DropperName), tr(DropperHelp));
+    Describe(fileDropper_, tr(DropperName), tr(DropperHelps[DirectionSend]));
     fileDropper_->setFocusPolicy(Qt::NoFocus);
     connect(fileDropper_, &TFTP_Dropper::Opened, this, [this] { FileDropper_Open(); });
     // The drop is handled once the drag has ended: a message shown from
@@ -256,7 +291,7 @@ void TFTP_Wnd::_CreateControls0()
             this, [this, items] { FileDropper_DropObject(items); }, Qt::QueuedConnection);
     });
 
-    fileBtn_ = Place(QStringLiteral("FileBtn"), new TFTP_Button(tr("File..."), fileDropper_), {13, 115, 60, 20});
+    fileBtn_ = Place(QStringLiteral("FileBtn"), new TFTP_Button(tr("Fi&le..."), fileDropper_), {13, 115, 60, 20});
     fileBtn_->setFont(WindowFonts::SmallSystem());
     SetHelp(fileBtn_, tr(FileBtnHelp));
     connect(fileBtn_, &QPushButton::clicked, this, [this] { FileBtn_Action(); });
@@ -272,7 +307,7 @@ void TFTP_Wnd::_CreateControls0()
     placard1_->setAccessibleName(tr(DirectionName));
     placard1_->setAccessibleDescription(tr(TypeHelp));
 
-    const QString typeCaptions[] = {tr("Send"), tr("Receive")};
+    const QString typeCaptions[] = {tr("&Send"), tr("&Receive")};
     // Side by side, one two-way choice: Send on the left, Receive on the right.
     const QRect typePlaces[] = {{25, 11, 135, 25}, {160, 11, 135, 25}};
     for (int index : {DirectionSend, DirectionReceive}) {
@@ -285,8 +320,8 @@ void TFTP_Wnd::_CreateControls0()
         typeBBtns_.at(static_cast<std::size_t>(index)) = button;
     }
 
-    staticText1_ = Place(QStringLiteral("StaticText1"), new QLabel(tr("Address:")), {15, 54, 55, 22});
-    staticText2_ = Place(QStringLiteral("StaticText2"), new QLabel(tr("Password:")), {15, 83, 65, 22});
+    staticText1_ = Place(QStringLiteral("StaticText1"), new QLabel(tr("&Address:")), {15, 54, 55, 22});
+    staticText2_ = Place(QStringLiteral("StaticText2"), new QLabel(tr("&Password:")), {15, 83, 65, 22});
     for (QLabel* label : {staticText1_, staticText2_})
         label->setFont(WindowFonts::SmallSystem());
     staticText1_->setAccessibleDescription(tr(AddressHelp));
@@ -334,16 +369,19 @@ void TFTP_Wnd::_CreateControls0()
     staticText2_->setBuddy(passwordFld_);
     connect(passwordFld_->Events(), &TextEvents::GotFocus, this, [this] { PasswordFld_GotFocus(); });
 
-    errorFld_ = Place(QStringLiteral("ErrorFld"), new ElidedLabel, {13, 215, 297, 16});
+    // The outcome wraps: every word of a reason is read in the window.
+    errorFld_ = Place(QStringLiteral("ErrorFld"), new QLabel, StripLine);
     errorFld_->setFont(WindowFonts::SmallSystem());
-    errorFld_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    errorFld_->setTextFormat(Qt::PlainText);
+    errorFld_->setWordWrap(true);
+    errorFld_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     errorFld_->setAccessibleName(tr(OutcomeName));
     errorFld_->setAccessibleDescription(tr(OutcomeHelp));
     errorFld_->hide();
 
     // The name on the server, in the row between the local file and the
     // progress strip; made last, so that Tab reaches it after the password.
-    staticText3_ = Place(QStringLiteral("StaticText3"), new QLabel(tr("On server:")), {15, 150, 70, 22});
+    staticText3_ = Place(QStringLiteral("StaticText3"), new QLabel(tr("O&n server:")), {15, 150, 70, 22});
     staticText3_->setFont(WindowFonts::SmallSystem());
     staticText3_->setAccessibleDescription(tr(RemoteHelp));
 
@@ -372,14 +410,14 @@ void TFTP_Wnd::_CreateControls0()
     SetHelp(modeFld_, tr(TextModeHelp));
     modeFld_->hide();
 
-    hintFld_ = Place(QStringLiteral("HintFld"), new QLabel, {13, 213, 297, 36});
+    hintFld_ = Place(QStringLiteral("HintFld"), new QLabel, HintPlace);
     hintFld_->setFont(WindowFonts::SmallSystem());
     hintFld_->setTextFormat(Qt::PlainText);
     hintFld_->setWordWrap(true);
     hintFld_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Describe(hintFld_, tr(HintName), tr(HintHelp));
 
-    meterFld_ = Place(QStringLiteral("MeterFld"), new ElidedLabel, {13, 233, 297, 16});
+    meterFld_ = Place(QStringLiteral("MeterFld"), new ElidedLabel, MeterPlace);
     meterFld_->setFont(WindowFonts::SmallSystem());
     meterFld_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     meterFld_->setAccessibleName(tr(MeterName));
@@ -429,8 +467,7 @@ void TFTP_Wnd::StartBtn_Action()
         close();
         return;
     }
-    if (!ConfirmAbort())
-        return;
+    const bool stop = ConfirmAbort();
     // The transfer may have ended while the question was open: then its
     // outcome is shown (at once, if no poll has seen it yet), and there is
     // nothing left to stop.
@@ -439,6 +476,8 @@ void TFTP_Wnd::StartBtn_Action()
             ProgressUpdater_Action();
         return;
     }
+    if (!stop)
+        return;
     if (TransferStatus == StatusRunning) {
         if (TFTPObject)
             TFTPObject->Abort();
@@ -460,6 +499,7 @@ void TFTP_Wnd::StartTransfer()
     // request, and shown by the poll like any other failed start.
     TFTPObject->SetRemoteName(RemoteNameToSend());
     started_ = QDateTime::currentDateTime();
+    setUpAtStart_ = SetUp();
     meter_.Restart(Backend::Current().NowMs());
     TFTPObject->StartTransfer(FileFld()->GetFile(), AddressFld()->Text().toStdString(),
                               PasswordFld()->Text().toStdString(), Mode);
@@ -485,8 +525,7 @@ void TFTP_Wnd::ShowDetails()
     TransferReport::Heading heading;
     heading.started = started_;
     heading.send = TransferType == DirectionSend;
-    const FolderItemPtr file = FileFld()->GetFile();
-    heading.localPath = file ? QFile::decodeName(QByteArray::fromStdString(file->Path())) : QString();
+    heading.localPath = LocalPath();
     heading.mode = ModeName();
     const bool ended = TransferStatus == StatusSucceeded || TransferStatus == StatusFailed;
     heading.outcome =
@@ -531,10 +570,12 @@ void TFTP_Wnd::ShowOutcome(const QString& text, int status)
     SetStatusText(OutputFld(), QString(), tr(ProgressName));
     SetStatusText(ErrorFld(), text, tr(OutcomeName));
     SetStatusText(MeterFld(), TransferReport::OutcomeDetails(*TFTPObject), tr(MeterName));
-    SetHelp(ErrorFld(), OutcomeHelpText(status));
+    SetPlainTextHelp(ErrorFld(), OutcomeHelpText(status));
     progressUpdater_->SetMode(Timer::ModeOff);
     TransferStatus = status;
     UpdateControls();
+    // A Stop question still open has nothing left to stop.
+    stopQuestion_.Dismiss();
 }
 
 void TFTP_Wnd::ShowWaiting()
@@ -571,7 +612,7 @@ void TFTP_Wnd::UpdateProgressThermo()
         return;
     }
     SetStatusText(MeterFld(), MeterText(), tr(MeterName));
-    const std::int64_t block = TFTPObject->GetLastBlock();
+    const std::int64_t block = BlocksMoved();
     const QLocale locale;
     const QString n = locale.toString(static_cast<qlonglong>(block));
     // Blocks count in the size the server granted; a receive knows its
@@ -598,10 +639,19 @@ void TFTP_Wnd::UpdateProgressThermo()
     SetBarValue(block);
 }
 
+std::int64_t TFTP_Wnd::BlocksMoved() const
+{
+    const std::int64_t counter = TFTPObject->GetLastBlock();
+    // A receive's counter is the block it awaits next: one past those in.
+    if (TransferType == DirectionReceive)
+        return std::max<std::int64_t>(counter - 1, 0);
+    return counter;
+}
+
 void TFTP_Wnd::SetStatusText(QLabel* label, const QString& text, const QString& emptyName)
 {
-    // Only a change is announced: the poll comes every second, the text
-    // changes far less often at the end of a transfer.
+    // Only a change is announced: the poll comes ten times a second, the
+    // text changes far less often, and at the end of a transfer not at all.
     if (label->text() == text)
         return;
     label->setText(text);
@@ -623,9 +673,19 @@ QString TFTP_Wnd::NegotiationSummary() const
     return tr(PlainText);
 }
 
+bool TFTP_Wnd::TransferTookPlace() const
+{
+    // Not when a local file or the address failed it before any request,
+    // nor when the server never answered or refused the request at once.
+    return TFTPObject && TFTPObject->ServerAnswered() &&
+        (TFTPObject->GetStage() == TransferStage::Succeeded || TFTPObject->OptionsInEffect() ||
+         TFTPObject->BytesMoved() > 0);
+}
+
 QString TFTP_Wnd::OutcomeHelpText(int status) const
 {
-    QStringList paragraphs;
+    // The outcome itself first: the help tag is read where the strip is not.
+    QStringList paragraphs{ErrorFld()->text()};
     if (TFTPObject && FileFld()->GetFile()) {
         const std::string remote = TFTPObject->RemoteName();
         if (remote != FileFld()->GetFile()->Name()) {
@@ -634,8 +694,8 @@ QString TFTP_Wnd::OutcomeHelpText(int status) const
             paragraphs << tr(names).arg(LocalName(), ServerText::ForDisplay(remote));
         }
     }
-    if (const QString negotiation = NegotiationSummary(); !negotiation.isEmpty())
-        paragraphs << negotiation;
+    if (TransferTookPlace())
+        paragraphs << NegotiationSummary();
     if (TFTPObject && !TFTPObject->Sha256().empty()) {
         paragraphs << tr(DigestsText)
                           .arg(QString::fromStdString(TFTPObject->Sha256()), QString::fromStdString(TFTPObject->Md5()));
@@ -643,10 +703,47 @@ QString TFTP_Wnd::OutcomeHelpText(int status) const
     return paragraphs.join(Text(HelpParagraphBreak));
 }
 
+QString TFTP_Wnd::AddressProblem() const
+{
+    const QString typed = AddressFld()->Text();
+    if (typed.isEmpty())
+        return tr(AddressMissingHint);
+    if (ServerAddress::Parse(typed.toStdString()))
+        return {};
+    const bool bracketed = typed.startsWith(QLatin1Char('['));
+    const auto close = typed.indexOf(QLatin1Char(']'));
+    if (bracketed && close < 0)
+        return tr(AddressBracketHint);
+    const auto colon = bracketed ? close + 1 : typed.lastIndexOf(QLatin1Char(':'));
+    if (colon == 0 || (bracketed && close == 1))
+        return tr(AddressHostHint);
+    QString port = typed.mid(colon + 1);
+    if (port.isEmpty())
+        return tr(PortMissingHint);
+    return tr(BadPortHint).arg(ScreenText::OneLine(port));
+}
+
+QStringList TFTP_Wnd::MissingSteps() const
+{
+    QStringList steps;
+    if (const QString address = AddressProblem(); !address.isEmpty())
+        steps << address;
+    const auto direction = static_cast<std::size_t>(TransferType);
+    // A receive's name on the server comes first: the save dialog proposes it.
+    const bool nameMissing = RemoteFld()->Text().trimmed().isEmpty();
+    if (TransferType == DirectionReceive && nameMissing)
+        steps << tr(RemoteMissingHints[direction]);
+    if (!FileFld()->GetFile())
+        steps << tr(FileMissingHints[direction]);
+    else if (TransferType == DirectionSend && nameMissing)
+        steps << tr(RemoteMissingHints[direction]);
+    return steps;
+}
+
 QString TFTP_Wnd::HintText() const
 {
-    if (!StartCanBeEnabled())
-        return tr(ChooseHint);
+    if (QStringList steps = MissingSteps(); !steps.isEmpty())
+        return (steps << tr(ThenStartHint)).join(QLatin1Char(' '));
     const QString remote = RemoteFld()->Text().trimmed();
     QString hint = tr(TransferType == DirectionSend ? SendHint : ReceiveHint).arg(remote, AddressFld()->Text());
     if (NegotiateOptions && PasswordFld()->Text().isEmpty())
@@ -658,8 +755,7 @@ QString TFTP_Wnd::HintText() const
 
 bool TFTP_Wnd::StartCanBeEnabled() const
 {
-    return !AddressFld()->Text().isEmpty() && FileFld()->GetFile() != nullptr &&
-        !RemoteFld()->Text().trimmed().isEmpty();
+    return MissingSteps().isEmpty();
 }
 
 void TFTP_Wnd::UpdateControls()
@@ -675,7 +771,10 @@ void TFTP_Wnd::UpdateControls()
         const bool enabled = StartCanBeEnabled();
         start->setEnabled(enabled);
         SetHelp(start, enabled ? start->BalloonHelp() : start->DisabledBalloonHelp());
-        RemoteResetBtn()->setEnabled(!remoteFollowsLocal_);
+        // Only a local file gives a name to link back to: with none, the
+        // reset would wipe a typed name.
+        RemoteResetBtn()->setEnabled(!remoteFollowsLocal_ && FileFld()->GetFile());
+        SetHelp(FileDropper(), tr(DropperHelps[static_cast<std::size_t>(TransferType)]));
         setWindowTitle(tr(TransferType == DirectionSend ? SendTitle : ReceiveTitle) + FileFld()->text());
         TransferPBar()->hide();
         OutputFld()->hide();
@@ -717,6 +816,38 @@ void TFTP_Wnd::UpdateControls()
         break;
     }
     ModeFld()->setVisible(Mode == ModeText && (TransferStatus == StatusIdle || TransferStatus == StatusFailed));
+    QPushButton* byDefault = DefaultButton();
+    for (QPushButton* button : std::initializer_list<QPushButton*>{start, DetailsBtn(), RunAgainBtn()})
+        button->setDefault(button == byDefault);
+    FitStrip();
+}
+
+void TFTP_Wnd::FitStrip()
+{
+    // Each text needs its lines at the strip's width, and at least its place.
+    const auto needed = [](const QLabel* label, const QRect& place) {
+        return label->isVisibleTo(label->window()) ? std::max(place.height(), label->heightForWidth(place.width()))
+                                                   : place.height();
+    };
+    const int outcomeHeight = needed(ErrorFld(), StripLine);
+    const int hintHeight = needed(HintFld(), HintPlace);
+    ErrorFld()->resize(StripLine.width(), outcomeHeight);
+    HintFld()->resize(HintPlace.width(), hintHeight);
+    const int below = outcomeHeight - StripLine.height();
+    MeterFld()->move(MeterPlace.topLeft() + QPoint(0, below));
+    const int grown = std::max(below, hintHeight - HintPlace.height());
+    centralWidget()->setFixedSize(ContentWidth, ContentHeight + grown);
+}
+
+QStringList TFTP_Wnd::SetUp() const
+{
+    return {QString::number(TransferType),
+            AddressFld()->Text(),
+            PasswordFld()->Text(),
+            LocalPath(),
+            RemoteFld()->Text(),
+            QString::number(Mode),
+            QString::number(NegotiateOptions)};
 }
 
 void TFTP_Wnd::DimControls(bool dim)
@@ -731,8 +862,7 @@ bool TFTP_Wnd::ConfirmAbort()
 {
     // Named by the window's title and the file, as Close All may ask about
     // several windows in turn.
-    return General_Methods::QuickConfirmDialog(tr(AbortQuestion), tr(AbortYes), tr(AbortNo), windowTitle(),
-                                               tr(AbortExplanation).arg(FileFld()->text()));
+    return stopQuestion_.Ask(this, windowTitle(), FileFld()->text());
 }
 
 void TFTP_Wnd::DestroyTFTPObject()
@@ -861,6 +991,12 @@ QString TFTP_Wnd::LocalName() const
     return held ? QFile::decodeName(QByteArray::fromStdString(held->Name())) : QString();
 }
 
+QString TFTP_Wnd::LocalPath() const
+{
+    const FolderItemPtr held = FileFld()->GetFile();
+    return held ? QFile::decodeName(QByteArray::fromStdString(held->Path())) : QString();
+}
+
 void TFTP_Wnd::FollowLocalName()
 {
     if (remoteFollowsLocal_)
@@ -904,6 +1040,8 @@ void TFTP_Wnd::RemoteFld_TextEdited()
 
 void TFTP_Wnd::RemoteResetBtn_Action()
 {
+    if (!FileFld()->GetFile())
+        return;
     remoteFollowsLocal_ = true;
     FollowLocalName();
     UpdateControls();
@@ -1033,13 +1171,27 @@ bool TFTP_Wnd::_OptionsFasterTransfer_Action()
 
 // --- keys ---
 
+QPushButton* TFTP_Wnd::DefaultButton() const
+{
+    switch (TransferStatus) {
+    case StatusSucceeded:
+        return CanRunAgain() ? static_cast<QPushButton*>(RunAgainBtn()) : DetailsBtn();
+    case StatusFailed:
+        if (TFTPObject && SetUp() == setUpAtStart_)
+            return DetailsBtn();
+        return StartBtn();
+    default:
+        return StartBtn();
+    }
+}
+
 void TFTP_Wnd::keyPressEvent(QKeyEvent* event)
 {
     const bool isReturn = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-    PushButton_Glue* start = StartBtn();
-    if (isReturn && plain && start->isEnabled() && start->isVisible()) {
-        start->click();
+    QPushButton* button = DefaultButton();
+    if (isReturn && plain && button->isEnabled() && button->isVisible()) {
+        button->click();
         event->accept();
         return;
     }

@@ -2,7 +2,7 @@
 // The transfer window: one window sets up, runs, watches and ends one TFTP
 // transfer at a time. The user picks Send or Receive, the server, an optional
 // password and the local file, and presses Start; the window then samples its
-// transfer object once a second (it is never called back by it), shows the
+// transfer object ten times a second (it is never called back by it), shows the
 // block counter with the bytes, rate and time left, or what the transfer
 // waits for, and finally the outcome with its figures, digests and record;
 // it asks before a running transfer is stopped or the window closed under it.
@@ -17,6 +17,7 @@
 #include "engine/TFTP_Base.h"
 #include "platform/FolderItem.h"
 #include "platform/gui/WindowBase.h"
+#include "window/StopQuestion.h"
 #include "window/TransferDetailsDialog.h"
 #include "window/TransferMeter.h"
 
@@ -32,6 +33,7 @@
 class QFrame;
 class QLabel;
 class QProgressBar;
+class QPushButton;
 
 namespace ostrel {
 
@@ -94,7 +96,7 @@ public:
     QFrame* Separator1() const { return separator1_; }
     IP_Field* AddressFld() const { return addressFld_; }
     TextFieldTFTP* PasswordFld() const { return passwordFld_; }
-    ElidedLabel* ErrorFld() const { return errorFld_; }
+    QLabel* ErrorFld() const { return errorFld_; }
     QLabel* StaticText3() const { return staticText3_; }
     TextFieldTFTP* RemoteFld() const { return remoteFld_; }
     TFTP_Button* RemoteResetBtn() const { return remoteResetBtn_; }
@@ -172,6 +174,10 @@ protected:
 
     // Return and Enter press the default button, as they would in a dialog.
     void keyPressEvent(QKeyEvent* event) override;
+    // What Return and Enter press: Start while a transfer is set up or runs;
+    // after a success Run Again; after a failure Details, until the set-up
+    // changes. Never a button that closes the window.
+    QPushButton* DefaultButton() const;
 
 private:
     void Layout();
@@ -191,9 +197,12 @@ private:
     bool StartCanBeEnabled() const;
     void SetBarMaximum(std::int64_t blocks);
     void SetBarValue(std::int64_t block);
+    // Blocks sent, or received, by the running transfer.
+    std::int64_t BlocksMoved() const;
     static std::int64_t BlocksFor(std::uint64_t bytes, int blockSize = TFTP_Base::DataBlockSize);
     // The local file's name as shown to the user; empty without a file.
     QString LocalName() const;
+    QString LocalPath() const;
     // Puts the local file's name in the name on the server, if it follows.
     void FollowLocalName();
     // What the request is to carry: empty (the local file's own bytes) while
@@ -202,14 +211,28 @@ private:
     // The outcome's help tag: the names where they differ, then the options,
     // then the digests after a success.
     QString OutcomeHelpText(int status) const;
+    // Whether blocks moved or options were agreed: what the help tag may
+    // describe.
+    bool TransferTookPlace() const;
     // While the server has not answered: what the transfer waits for.
     void ShowWaiting();
     // The line under the block counter: the figures, or what the transfer
     // waits for while it repeats or finishes.
     QString MeterText() const;
-    // The idle strip's hint: what Start will do.
+    // The idle strip's hint: what Start will do, or what is still missing.
     QString HintText() const;
+    // The steps missing before Start can be pressed, as sentences; none
+    // when it can.
+    QStringList MissingSteps() const;
+    // Why the typed address cannot be used (empty, a bad port), or empty.
+    QString AddressProblem() const;
     QString ModeName() const;
+    // What the window is set up to transfer, to tell whether it changed
+    // since the last Start.
+    QStringList SetUp() const;
+    // Grows the strip, and with it the window, to the lines its wrapped
+    // texts need, so that none is cut.
+    void FitStrip();
 
     // The controls, made in this order; each is owned by its Qt parent.
     TFTP_Dropper* fileDropper_ = nullptr;
@@ -225,7 +248,7 @@ private:
     QFrame* separator1_ = nullptr;
     IP_Field* addressFld_ = nullptr;
     TextFieldTFTP* passwordFld_ = nullptr;
-    ElidedLabel* errorFld_ = nullptr;
+    QLabel* errorFld_ = nullptr;
     QLabel* staticText3_ = nullptr;
     TextFieldTFTP* remoteFld_ = nullptr;
     TFTP_Button* remoteResetBtn_ = nullptr;
@@ -236,6 +259,8 @@ private:
     TFTP_Button* runAgainBtn_ = nullptr;
 
     TransferMeter meter_;
+    QStringList setUpAtStart_;
+    StopQuestion stopQuestion_;
     QDateTime started_;
     QPointer<TransferDetailsDialog> detailsDialog_;
     bool remoteFollowsLocal_ = true;

@@ -62,6 +62,9 @@ private slots:
     void fieldsSelectTheirTextOnFocus();
     void returnPressesStart_data();
     void returnPressesStart();
+    void finishedFieldsLookDimmed();
+    void keysWithAltOrCtrlNeverType_data();
+    void keysWithAltOrCtrlNeverType();
     void transferTypeItemsFollowTheFrontWindow();
     void everyControlIsNamedForScreenReaders();
     void sendAndReceiveByKeyboard();
@@ -169,14 +172,15 @@ void TFTPWndLayoutTest::newWindowLooksAsDesigned()
     QCOMPARE(window->CurrentMode(), TFTP_Wnd::ModeBinary);
     QVERIFY(window->TypeBBtn(0)->Value());
     QVERIFY(!window->TypeBBtn(1)->Value());
-    QCOMPARE(window->TypeBBtn(0)->text(), QStringLiteral("Send"));
-    QCOMPARE(window->TypeBBtn(1)->text(), QStringLiteral("Receive"));
+    // Captions carry their mnemonics (Alt with the marked letter).
+    QCOMPARE(window->TypeBBtn(0)->text(), QStringLiteral("&Send"));
+    QCOMPARE(window->TypeBBtn(1)->text(), QStringLiteral("&Receive"));
     QCOMPARE(window->TypeBBtn(1)->focusPolicy(), Qt::NoFocus);
-    QCOMPARE(window->FileBtn()->text(), QStringLiteral("File..."));
+    QCOMPARE(window->FileBtn()->text(), QStringLiteral("Fi&le..."));
     QCOMPARE(window->FileFld()->text(), QStringLiteral("No file selected"));
-    QCOMPARE(window->StaticText1()->text(), QStringLiteral("Address:"));
-    QCOMPARE(window->StaticText2()->text(), QStringLiteral("Password:"));
-    QCOMPARE(window->StaticText3()->text(), QStringLiteral("On server:"));
+    QCOMPARE(window->StaticText1()->text(), QStringLiteral("&Address:"));
+    QCOMPARE(window->StaticText2()->text(), QStringLiteral("&Password:"));
+    QCOMPARE(window->StaticText3()->text(), QStringLiteral("O&n server:"));
     QCOMPARE(window->StaticText3()->buddy(), window->RemoteFld());
     QCOMPARE(window->RemoteFld()->text(), QString());
     QVERIFY(!window->RemoteResetBtn()->isEnabled());
@@ -185,7 +189,7 @@ void TFTPWndLayoutTest::newWindowLooksAsDesigned()
     QCOMPARE(window->PasswordFld()->text(), QString());
     QCOMPARE(window->PasswordFld()->echoMode(), QLineEdit::Password);
     QCOMPARE(window->AddressFld()->echoMode(), QLineEdit::Normal);
-    QCOMPARE(window->StartBtn()->text(), QStringLiteral("Start"));
+    QCOMPARE(window->StartBtn()->text(), QStringLiteral("S&tart"));
     QVERIFY(window->StartBtn()->isDefault());
     QVERIFY(!window->StartBtn()->isEnabled());
     QCOMPARE(window->StartBtn()->toolTip(),
@@ -195,7 +199,7 @@ void TFTPWndLayoutTest::newWindowLooksAsDesigned()
     QVERIFY(!Shown(window->OutputFld()));
     QVERIFY(!Shown(window->ErrorFld()));
     QCOMPARE(window->TransferPBar()->maximum(), 100);
-    QCOMPARE(window->ProgressUpdater()->Period(), 1000);
+    QCOMPARE(window->ProgressUpdater()->Period(), 100);
     QCOMPARE(window->ProgressUpdater()->Mode(), Timer::ModeOff);
 
     // Help tags.
@@ -269,30 +273,77 @@ void TFTPWndLayoutTest::fieldsSelectTheirTextOnFocus()
 
 void TFTPWndLayoutTest::returnPressesStart_data()
 {
-    QTest::addColumn<bool>("withFile");
+    // What the window is in, the key, and what it does: the default
+    // button's action, and never closing a window with a record.
+    QTest::addColumn<QString>("state");
     QTest::addColumn<int>("key");
-    QTest::addColumn<int>("status");
-    QTest::newRow("ready, Return") << true << int(Qt::Key_Return) << TFTP_Wnd::StatusRunning;
-    QTest::newRow("ready, keypad Enter") << true << int(Qt::Key_Enter) << TFTP_Wnd::StatusRunning;
-    QTest::newRow("Start disabled") << false << int(Qt::Key_Return) << TFTP_Wnd::StatusIdle;
+    QTest::addColumn<QString>("effect");
+    QTest::newRow("ready, Return") << "ready" << int(Qt::Key_Return) << "started";
+    QTest::newRow("ready, keypad Enter") << "ready" << int(Qt::Key_Enter) << "started";
+    QTest::newRow("Start disabled") << "no file" << int(Qt::Key_Return) << "nothing";
+    QTest::newRow("after a success: Run Again") << "succeeded" << int(Qt::Key_Return) << "started";
+    QTest::newRow("after a failure: Details") << "failed" << int(Qt::Key_Return) << "details";
+    QTest::newRow("after a failure, set up anew: Start") << "failed, then edited" << int(Qt::Key_Enter) << "started";
 }
 
 void TFTPWndLayoutTest::returnPressesStart()
 {
-    QFETCH(bool, withFile);
+    QFETCH(QString, state);
     QFETCH(int, key);
-    QFETCH(int, status);
-    ProbeWnd* window = world_->Open();
-    window->AddressFld()->setText(ServerAddress);
-    if (withFile)
+    QFETCH(QString, effect);
+    QPointer<ProbeWnd> window = world_->Open();
+    window->AddressFld()->setText(state.startsWith("failed") ? "10.0.0.9" : ServerAddress);
+    if (state != "no file")
         window->SetSendFile(world_->MakeFile("fw.bin", "data"));
+    if (state != "ready" && state != "no file") {
+        window->StartBtn()->click();
+        world_->Tick(20);
+        QCOMPARE(window->TransferStatus, state == "succeeded" ? TFTP_Wnd::StatusSucceeded : TFTP_Wnd::StatusFailed);
+    }
+    if (state == "failed, then edited")
+        window->AddressFld()->setText(ServerAddress);
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window));
     window->PasswordFld()->setFocus();
 
     QTest::keyClick(window->PasswordFld(), static_cast<Qt::Key>(key),
                     key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
-    QCOMPARE(window->TransferStatus, status);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!window.isNull());
+    const bool details = window->DetailsDialog() && window->DetailsDialog()->isVisible();
+    QCOMPARE(details, effect == "details");
+    if (effect == "started")
+        QCOMPARE(window->TransferStatus, TFTP_Wnd::StatusRunning);
+    else if (effect == "nothing")
+        QCOMPARE(window->TransferStatus, TFTP_Wnd::StatusIdle);
+    else
+        QCOMPARE(window->TransferStatus, TFTP_Wnd::StatusFailed);
+}
+
+void TFTPWndLayoutTest::finishedFieldsLookDimmed()
+{
+    // After a success the set-up is kept as it ran: the fields ignore
+    // typing, and look it.
+    ProbeWnd* window = world_->ReadyToSend("fw.bin", "data");
+    const QColor editable = window->AddressFld()->palette().color(QPalette::Base);
+    window->StartBtn()->click();
+    world_->Tick();
+    QCOMPARE(window->TransferStatus, TFTP_Wnd::StatusSucceeded);
+    for (QLineEdit* field :
+         std::initializer_list<QLineEdit*>{window->AddressFld(), window->PasswordFld(), window->RemoteFld()}) {
+        QVERIFY(field->isReadOnly());
+        QCOMPARE(field->palette().color(QPalette::Base), field->palette().color(QPalette::Window));
+        QVERIFY(field->palette().color(QPalette::Base) != editable);
+    }
+    QVERIFY(!window->StartBtn()->isDefault());
+    QVERIFY(window->RunAgainBtn()->isDefault());
+    // A new set-up after a failure looks editable again.
+    window->AddressFld()->setText(QStringLiteral("10.0.0.9"));
+    window->RunAgainBtn()->click();
+    world_->Tick(20);
+    QCOMPARE(window->TransferStatus, TFTP_Wnd::StatusFailed);
+    QVERIFY(!window->AddressFld()->isReadOnly());
+    QCOMPARE(window->AddressFld()->palette().color(QPalette::Base), editable);
 }
 
 void TFTPWndLayoutTest::transferTypeItemsFollowTheFrontWindow()
@@ -405,6 +456,53 @@ void TFTPWndLayoutTest::sendAndReceiveByKeyboard()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QTRY_VERIFY(!receive->hasFocus());
     QVERIFY(!send->hasFocus());
+}
+
+void TFTPWndLayoutTest::keysWithAltOrCtrlNeverType_data()
+{
+    // Pressed in the password field of a window ready to send (or, for
+    // Alt+S, to receive): the key, its modifiers, and what it does.
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("effect");
+    QTest::newRow("Alt+A: to the address") << int(Qt::Key_A) << int(Qt::AltModifier) << "focus AddressFld";
+    QTest::newRow("Alt+N: to the name on the server") << int(Qt::Key_N) << int(Qt::AltModifier) << "focus RemoteFld";
+    QTest::newRow("Alt+R: Receive") << int(Qt::Key_R) << int(Qt::AltModifier) << "receive";
+    QTest::newRow("Alt+S: Send") << int(Qt::Key_S) << int(Qt::AltModifier) << "send";
+    QTest::newRow("Alt+L: File...") << int(Qt::Key_L) << int(Qt::AltModifier) << "file dialog";
+    QTest::newRow("Alt+T: Start") << int(Qt::Key_T) << int(Qt::AltModifier) << "started";
+    QTest::newRow("Alt+K: nothing") << int(Qt::Key_K) << int(Qt::AltModifier) << "nothing";
+    QTest::newRow("Ctrl+K: nothing") << int(Qt::Key_K) << int(Qt::ControlModifier) << "nothing";
+    QTest::newRow("Ctrl+Alt+K: nothing") << int(Qt::Key_K) << int(Qt::ControlModifier | Qt::AltModifier) << "nothing";
+}
+
+void TFTPWndLayoutTest::keysWithAltOrCtrlNeverType()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, effect);
+    ProbeWnd* window = world_->ReadyToSend("fw.bin", "data");
+    if (effect == "send")
+        window->TypeBBtn(TFTP_Wnd::DirectionReceive)->click();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    window->PasswordFld()->setFocus();
+    QTRY_VERIFY(window->PasswordFld()->hasFocus());
+
+    QTest::keyClick(window->PasswordFld(), static_cast<Qt::Key>(key), Qt::KeyboardModifiers(modifiers));
+    if (effect.startsWith("focus "))
+        QTRY_COMPARE(QApplication::focusWidget()->objectName(), effect.mid(6));
+    else if (effect == "receive" || effect == "send")
+        QTRY_COMPARE(window->TransferType, effect == "send" ? TFTP_Wnd::DirectionSend : TFTP_Wnd::DirectionReceive);
+    else if (effect == "file dialog")
+        QTRY_COMPARE(world_->dialogs.FileRequests().size(), std::size_t(1));
+    else if (effect == "started")
+        QTRY_COMPARE(window->TransferStatus, TFTP_Wnd::StatusRunning);
+    else
+        QCOMPARE(QApplication::focusWidget(), window->PasswordFld());
+    // Typed into no field.
+    QCOMPARE(window->PasswordFld()->text(), QString());
+    QCOMPARE(window->AddressFld()->text(), QString::fromLatin1(ServerAddress));
 }
 
 QTEST_MAIN(TFTPWndLayoutTest)

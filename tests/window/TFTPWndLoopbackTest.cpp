@@ -122,7 +122,8 @@ void TFTPWndLoopbackTest::namesOnTheServerDifferFromTheLocalOnes()
     QTRY_COMPARE_WITH_TIMEOUT(sender->ErrorFld()->text(), Succeeded, TransferDeadlineMs);
     QCOMPARE(TempDir::ReadFile(server.Root() / "fw.bin"), firmware);
     QVERIFY(!std::filesystem::exists(server.Root() / "fw-2.4.1-build77.bin"));
-    QVERIFY(sender->ErrorFld()->toolTip().startsWith(QStringLiteral("Sent fw-2.4.1-build77.bin as fw.bin.")));
+    QVERIFY(
+        sender->ErrorFld()->accessibleDescription().startsWith(QStringLiteral("Sent fw-2.4.1-build77.bin as fw.bin.")));
     QVERIFY(dialogs.Messages().empty());
 }
 

@@ -111,11 +111,13 @@ void TFTPWndRemoteNameTest::requestCarriesTheNameOnTheServer()
         QCOMPARE(testsupport::TempDir::ReadFile(world_->files / localName), content);
     // The title keeps the local file's name; the help tag tells both.
     QCOMPARE(w->windowTitle(), title);
-    const QString help = w->ErrorFld()->toolTip();
+    const QString help = w->ErrorFld()->accessibleDescription();
     if (namesHelp.isEmpty())
         QVERIFY2(!help.contains(QStringLiteral(" as ")) && !help.contains(QStringLiteral(" from ")), qPrintable(help));
     else
-        QVERIFY2(help.startsWith(namesHelp + QStringLiteral("\n\nPlain transfer")), qPrintable(help));
+        QVERIFY2(help.startsWith(QStringLiteral("Transfer completed successfully\n\n") + namesHelp +
+                                 QStringLiteral("\n\nPlain transfer")),
+                 qPrintable(help));
 }
 
 void TFTPWndRemoteNameTest::nameFollowsTheLocalFileUntilEdited()
@@ -134,18 +136,25 @@ void TFTPWndRemoteNameTest::nameFollowsTheLocalFileUntilEdited()
     w->SetSendFile(world_->MakeFile("c.bin", "c"));
     QCOMPARE(remote->text(), QStringLiteral("images/fw.bin"));
     QVERIFY(w->RemoteResetBtn()->isEnabled());
-    // Switching direction keeps a typed name.
+    // Switching direction keeps a typed name; with no local file to link
+    // back to, the reset is dimmed and never wipes the name.
     w->TypeBBtn(TFTP_Wnd::DirectionReceive)->click();
     QCOMPARE(remote->text(), QStringLiteral("images/fw.bin"));
-
-    // The reset brings the link back, and it follows again.
-    w->RemoteResetBtn()->click();
-    QVERIFY(w->RemoteFollowsLocal());
-    QCOMPARE(remote->text(), QString());
     QVERIFY(!w->RemoteResetBtn()->isEnabled());
+    w->RemoteResetBtn_Action();
+    QCOMPARE(remote->text(), QStringLiteral("images/fw.bin"));
+    QVERIFY(!w->RemoteFollowsLocal());
+
+    // With a local file, the reset links the name back to it, and it
+    // follows again.
     world_->AnswerFileDialogs(world_->FileAt(world_->files / "startup-config"));
     w->FileBtn()->click();
+    QCOMPARE(remote->text(), QStringLiteral("images/fw.bin"));
+    QVERIFY(w->RemoteResetBtn()->isEnabled());
+    w->RemoteResetBtn()->click();
+    QVERIFY(w->RemoteFollowsLocal());
     QCOMPARE(remote->text(), QStringLiteral("startup-config"));
+    QVERIFY(!w->RemoteResetBtn()->isEnabled());
     w->TypeBBtn(TFTP_Wnd::DirectionSend)->click();
     QCOMPARE(remote->text(), QString());
 
