@@ -15,6 +15,7 @@
 #include "platform/gui/MenuBarModel.h"
 #include "platform/gui/MenuItem.h"
 #include "platform/gui/ScreenText.h"
+#include "platform/gui/StandardEditing.h"
 #include "platform/gui/WindowList.h"
 #include "shell/FileTypes.h"
 #include "shell/General_Methods.h"
@@ -28,10 +29,12 @@
 #include "window/WindowFonts.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QLocale>
+#include <QMenuBar>
 #include <QProgressBar>
 #include <QTextDocument>
 
@@ -240,6 +243,12 @@ TFTP_Wnd::TFTP_Wnd(QWidget* parent)
     Layout();
     CreateControls();
     AddMenuHandlers();
+    // The menu bar takes the focus while a menu opened from the keyboard is
+    // up; the Edit menu still serves the control the user was in.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && now->window() == this && !qobject_cast<QMenuBar*>(now))
+            editingFocus_ = now;
+    });
 }
 
 TFTP_Wnd::~TFTP_Wnd()
@@ -1104,8 +1113,19 @@ void TFTP_Wnd::Event_Deactivate()
     CleanOptionsMenu();
 }
 
+void TFTP_Wnd::EnableForEditingFocus()
+{
+    MenuBarModel* model = MenuBarModel::Instance();
+    if (!model || !editingFocus_ || !qobject_cast<QMenuBar*>(MenuBarModel::FocusedControl()))
+        return;
+    StandardEditing::EnableItems(*model, editingFocus_);
+    if (auto* control = dynamic_cast<MenuCommandTarget*>(editingFocus_.data()))
+        control->EnableMenuItems();
+}
+
 void TFTP_Wnd::Event_EnableMenuItems()
 {
+    EnableForEditingFocus();
     if (MenuItem* close = ItemNamed(FileCloseItem))
         close->SetEnabled(true);
     for (int index : {ModeBinary, ModeText}) {

@@ -171,6 +171,9 @@ protected:
     std::shared_ptr<TFTP_Base> TFTPObject;
 
     void CleanOptionsMenu();
+    // While a menu opened from the keyboard holds the focus in the menu bar:
+    // the editing commands enabled for the control that had it before.
+    void EnableForEditingFocus();
 
     // Return and Enter press the default button, as they would in a dialog.
     void keyPressEvent(QKeyEvent* event) override;
@@ -260,6 +263,9 @@ private:
 
     TransferMeter meter_;
     QStringList setUpAtStart_;
+    // The control of this window that last had the focus, other than the
+    // menu bar.
+    QPointer<QWidget> editingFocus_;
     StopQuestion stopQuestion_;
     QDateTime started_;
     QPointer<TransferDetailsDialog> detailsDialog_;

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QMenu>
 #include <QtTest>
 
 using namespace ostrel;
@@ -44,6 +45,7 @@ private slots:
     void unsendableNamesAreRefused();
     void startNeedsANameOnTheServer();
     void editMenuWorksInTheField();
+    void editMenuFromTheKeyboardIsEnabled();
 
 private:
     std::unique_ptr<WindowWorld> world_;
@@ -262,6 +264,30 @@ void TFTPWndRemoteNameTest::editMenuWorksInTheField()
         w->RemoteFld()->paste();
     QCOMPARE(w->RemoteFld()->text(), QStringLiteral("images/fw.bin"));
     QVERIFY(!w->RemoteFollowsLocal());
+}
+
+void TFTPWndRemoteNameTest::editMenuFromTheKeyboardIsEnabled()
+{
+    // However it opens, the menu shows what applies to the focused field.
+    ProbeWnd* w = world_->ReadyToSend("fw.bin", "data");
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    w->AddressFld()->setFocus(Qt::OtherFocusReason);
+    QTRY_VERIFY(w->AddressFld()->hasFocus());
+    QApplication::clipboard()->setText(QStringLiteral("192.0.2.7"));
+    QMenu* edit = MenuBarModel::Instance()->Menu(QStringLiteral("UntitledMenu2"));
+    QVERIFY(!edit->isVisible());
+
+    QTest::keyClick(w->AddressFld(), Qt::Key_E, Qt::AltModifier);
+    QTRY_VERIFY(edit->isVisible());
+    for (const char* name : {EditMenuItems::Paste, EditMenuItems::SelectAll})
+        QVERIFY2(Item(QString::fromLatin1(name))->Action()->isEnabled(), name);
+    QCOMPARE(w->AddressFld()->text(), QString::fromLatin1(ServerAddress));
+
+    // And its command reaches the field.
+    QTest::keyClick(edit, Qt::Key_P);
+    QTRY_VERIFY(!edit->isVisible());
+    QTRY_COMPARE(w->AddressFld()->text(), QStringLiteral("192.0.2.7"));
 }
 
 QTEST_MAIN(TFTPWndRemoteNameTest)
