@@ -36,6 +36,7 @@
 #include <QLocale>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QShortcut>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -249,6 +250,12 @@ TFTP_Wnd::TFTP_Wnd(QWidget* parent)
         if (now && now->window() == this && !qobject_cast<QMenuBar*>(now))
             editingFocus_ = now;
     });
+    // F10 opens the menu bar's first menu, as on the desktops Ostrel runs on.
+    auto* menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(menuKey, &QShortcut::activated, this, [this] {
+        if (QMenuBar* bar = qobject_cast<QMenuBar*>(menuWidget()); bar && !bar->actions().isEmpty())
+            bar->setActiveAction(bar->actions().constFirst());
+    });
 }
 
 TFTP_Wnd::~TFTP_Wnd()
@@ -444,6 +451,26 @@ void TFTP_Wnd::_CreateControls0()
     SetHelp(runAgainBtn_, tr(RunAgainHelp));
     connect(runAgainBtn_, &QPushButton::clicked, this, [this] { StartTransfer(); });
     runAgainBtn_->hide();
+
+    OrderTabStops();
+}
+
+void TFTP_Wnd::OrderTabStops()
+{
+    // As the window reads, top to bottom and left to right, whatever order
+    // the controls were made in.
+    QWidget* const reading[] = {typeBBtns_[DirectionSend],
+                                typeBBtns_[DirectionReceive],
+                                addressFld_,
+                                passwordFld_,
+                                fileBtn_,
+                                remoteFld_,
+                                remoteResetBtn_,
+                                detailsBtn_,
+                                runAgainBtn_,
+                                startBtn_};
+    for (std::size_t i = 1; i < std::size(reading); ++i)
+        setTabOrder(reading[i - 1], reading[i]);
 }
 
 void TFTP_Wnd::AddMenuHandlers()

@@ -187,6 +187,8 @@ private:
     void CreateControls();
     void _CreateControls0();
     void AddMenuHandlers();
+    // Tab goes through the controls in reading order.
+    void OrderTabStops();
 
     // Registers a control under its name (kept as its objectName) and places
     // it at its window coordinates, whatever its parent.

@@ -128,6 +128,16 @@ void AboutWndTest::noMenuBarOnLinuxButTheMenusKeys()
     QVERIFY(window->IsClosed());
     QVERIFY(fixture_->exitCodes.empty());
 
+    // Escape puts it away too, from wherever the focus is in it.
+    window = about();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    window->fldAbout()->setFocus();
+    QTRY_VERIFY(window->fldAbout()->hasFocus());
+    QTest::keyClick(window->fldAbout(), Qt::Key_Escape);
+    QVERIFY(window->IsClosed());
+    QVERIFY(fixture_->exitCodes.empty());
+
     window = about();
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window));

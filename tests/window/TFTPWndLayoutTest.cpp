@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QLocale>
+#include <QMenu>
 #include <QSet>
 #include <QtTest>
 
@@ -68,6 +69,10 @@ private slots:
     void transferTypeItemsFollowTheFrontWindow();
     void everyControlIsNamedForScreenReaders();
     void sendAndReceiveByKeyboard();
+    void tabFollowsTheReadingOrder_data();
+    void tabFollowsTheReadingOrder();
+    void focusOnTheDirectionIsPlainToSee();
+    void f10OpensTheMenuBar();
     void progressIsReadAsItChanges();
 
 private:
@@ -103,22 +108,6 @@ void TFTPWndLayoutTest::controlsAreCreatedInOrderInsideTheWindow()
     QVERIFY(!(window->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
     // The window manager is told the size is fixed.
     QVERIFY(window->windowFlags() & Qt::MSWindowsFixedSizeDialogHint);
-
-    // Tab moves through the controls that take the focus in creation order.
-    QList<QWidget*> chain;
-    QWidget* next = window->FileBtn();
-    do {
-        if (next->focusPolicy() & Qt::TabFocus)
-            chain << next;
-        next = next->nextInFocusChain();
-    } while (next != window->FileBtn());
-    // The Send/Receive pair is one stop, at its pressed button.
-    const QList<QWidget*> expected = {window->FileBtn(),        window->TypeBBtn(TFTP_Wnd::DirectionSend),
-                                      window->StartBtn(),       window->AddressFld(),
-                                      window->PasswordFld(),    window->RemoteFld(),
-                                      window->RemoteResetBtn(), window->DetailsBtn(),
-                                      window->RunAgainBtn()};
-    QCOMPARE(chain, expected);
 }
 
 void TFTPWndLayoutTest::shownControlsLieInsideAndApart_data()
@@ -432,10 +421,7 @@ void TFTPWndLayoutTest::sendAndReceiveByKeyboard()
     QVERIFY(QTest::qWaitForWindowActive(window));
     TFTP_BBtn* send = window->TypeBBtn(TFTP_Wnd::DirectionSend);
     TFTP_BBtn* receive = window->TypeBBtn(TFTP_Wnd::DirectionReceive);
-    window->FileBtn()->setFocus(Qt::TabFocusReason);
-    QTRY_VERIFY(window->FileBtn()->hasFocus());
-
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    send->setFocus(Qt::TabFocusReason);
     QTRY_VERIFY(send->hasFocus());
     // Each row: the key, and the direction pressed after it.
     const std::pair<Qt::Key, int> steps[] = {
@@ -452,10 +438,84 @@ void TFTPWndLayoutTest::sendAndReceiveByKeyboard()
     }
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
     QCOMPARE(window->windowTitle(), QStringLiteral("TFTP Receive: No file selected"));
-    // Tab from the pair goes on to Start, not to the other button of it.
+    // Tab from the pair goes on to the address, not to the other button of it.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    QTRY_VERIFY(!receive->hasFocus());
-    QVERIFY(!send->hasFocus());
+    QTRY_COMPARE(QApplication::focusWidget(), window->AddressFld());
+}
+
+void TFTPWndLayoutTest::tabFollowsTheReadingOrder_data()
+{
+    // The Send/Receive pair is one stop, at its pressed button; what is
+    // dimmed or hidden is passed over.
+    QTest::addColumn<bool>("finished");
+    QTest::addColumn<QStringList>("stops");
+    QTest::newRow("ready") << false
+                           << QStringList{"AddressFld", "PasswordFld", "FileBtn", "RemoteFld", "StartBtn", "TypeBBtn"};
+    QTest::newRow("finished") << true << QStringList{"AddressFld", "PasswordFld", "RemoteFld",
+                                                     "DetailsBtn", "RunAgainBtn", "StartBtn"};
+}
+
+void TFTPWndLayoutTest::tabFollowsTheReadingOrder()
+{
+    QFETCH(bool, finished);
+    QFETCH(QStringList, stops);
+    ProbeWnd* window = world_->ReadyToSend("fw.bin", "data");
+    if (finished) {
+        window->StartBtn()->click();
+        world_->Tick();
+    }
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    window->AddressFld()->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(window->AddressFld()->hasFocus());
+    QStringList visited{QApplication::focusWidget()->objectName()};
+    for (qsizetype i = 1; i <= stops.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited << QApplication::focusWidget()->objectName();
+    }
+    QCOMPARE(visited, stops << stops.front());
+}
+
+void TFTPWndLayoutTest::focusOnTheDirectionIsPlainToSee()
+{
+    // The pressed button is filled with the selection colour, which the
+    // style's own focus mark is drawn in: the mark must still stand out.
+    ProbeWnd* window = world_->Open();
+    TFTP_BBtn* send = window->TypeBBtn(TFTP_Wnd::DirectionSend);
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    window->AddressFld()->setFocus();
+    QTRY_VERIFY(window->AddressFld()->hasFocus());
+    const QImage unfocused = send->grab().toImage();
+    send->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(send->hasFocus());
+    const QImage focused = send->grab().toImage();
+    QCOMPARE(focused.size(), unfocused.size());
+    int marked = 0;
+    for (int y = 0; y < focused.height(); ++y) {
+        for (int x = 0; x < focused.width(); ++x) {
+            const QColor a = focused.pixelColor(x, y);
+            const QColor b = unfocused.pixelColor(x, y);
+            const int distance =
+                std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+            marked += distance > 200 ? 1 : 0;
+        }
+    }
+    // Strongly changed pixels along at least the button's long sides.
+    QVERIFY2(marked >= 2 * send->width(), qPrintable(QString::number(marked)));
+}
+
+void TFTPWndLayoutTest::f10OpensTheMenuBar()
+{
+    ProbeWnd* window = world_->Open();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QTRY_VERIFY(window->AddressFld()->hasFocus());
+    QMenu* first = MenuBarModel::Instance()->Menus().front();
+    QTest::keyClick(window->AddressFld(), Qt::Key_F10);
+    QTRY_VERIFY(first->isVisible());
+    first->hide();
+    QCOMPARE(window->AddressFld()->text(), QString());
 }
 
 void TFTPWndLayoutTest::keysWithAltOrCtrlNeverType_data()
