@@ -51,6 +51,14 @@ namespace {
 constexpr const char* CreationTitle = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "TFTP Send");
 constexpr const char* SendTitle = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "TFTP Send: ");
 constexpr const char* ReceiveTitle = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "TFTP Receive: ");
+// The title leads with the state, so that a crowded task bar or Window menu
+// tells transfers apart: a running one with how far it is when that is known.
+constexpr const char* RunningTitle = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "\u25B6 %1");
+constexpr const char* RunningPercentTitle = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "\u25B6 %1 % \u00B7 %2");
+constexpr const char* SucceededTitle = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "\u2713 %1");
+constexpr const char* FailedTitle = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "\u2717 %1");
+// After the name, for the second and later windows of one name.
+constexpr const char* NumberedTitle = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "%1 (%2)");
 constexpr const char* NoFileText = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "No file selected");
 constexpr const char* InitialAddress = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Server Name or Address");
 constexpr const char* StartCaption = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "S&tart");
@@ -673,6 +681,7 @@ void TFTP_Wnd::UpdateProgressThermo()
         SetBarMaximum(*total);
     }
     SetBarValue(block);
+    UpdateTitle();
 }
 
 std::int64_t TFTP_Wnd::BlocksMoved() const
@@ -811,7 +820,6 @@ void TFTP_Wnd::UpdateControls()
         // reset would wipe a typed name.
         RemoteResetBtn()->setEnabled(!remoteFollowsLocal_ && FileFld()->GetFile());
         SetHelp(FileDropper(), tr(DropperHelps[static_cast<std::size_t>(TransferType)]));
-        setWindowTitle(tr(TransferType == DirectionSend ? SendTitle : ReceiveTitle) + FileFld()->text());
         TransferPBar()->hide();
         OutputFld()->hide();
         ErrorFld()->setVisible(TransferStatus == StatusFailed);
@@ -852,6 +860,7 @@ void TFTP_Wnd::UpdateControls()
         break;
     }
     ModeFld()->setVisible(Mode == ModeText && (TransferStatus == StatusIdle || TransferStatus == StatusFailed));
+    UpdateTitle();
     QPushButton* byDefault = DefaultButton();
     for (QPushButton* button : std::initializer_list<QPushButton*>{start, DetailsBtn(), RunAgainBtn()})
         button->setDefault(button == byDefault);
@@ -873,6 +882,56 @@ void TFTP_Wnd::FitStrip()
     MeterFld()->move(MeterPlace.topLeft() + QPoint(0, below));
     const int grown = std::max(below, hintHeight - HintPlace.height());
     centralWidget()->setFixedSize(ContentWidth, ContentHeight + grown);
+}
+
+QString TFTP_Wnd::TitleName() const
+{
+    return tr(TransferType == DirectionSend ? SendTitle : ReceiveTitle) + FileFld()->text();
+}
+
+QString TFTP_Wnd::NumberedTitleName() const
+{
+    // Counted among the windows opened before this one, so that a number
+    // once given stays while those windows do.
+    const QString name = TitleName();
+    int number = 1;
+    for (const QPointer<WindowBase>& window : Window_Methods::WindowArray) {
+        if (window == this)
+            break;
+        if (const auto* other = qobject_cast<const TFTP_Wnd*>(window.data()); other && other->TitleName() == name)
+            ++number;
+    }
+    return number == 1 ? name : tr(NumberedTitle).arg(name).arg(number);
+}
+
+std::optional<int> TFTP_Wnd::PercentDone() const
+{
+    if (!TFTPObject || !TFTPObject->ServerAnswered())
+        return std::nullopt;
+    const std::optional<std::int64_t> total = TFTPObject->BytesExpected();
+    if (!total || *total <= 0)
+        return std::nullopt;
+    constexpr std::int64_t whole = 100;
+    return static_cast<int>(std::clamp<std::int64_t>(TFTPObject->BytesMoved() * whole / *total, 0, whole));
+}
+
+void TFTP_Wnd::UpdateTitle()
+{
+    const QString name = NumberedTitleName();
+    QString title = name;
+    // An ended transfer's mark stays while the window is set up as it ran:
+    // set up anew, it stands for no transfer.
+    const bool asItRan = SetUp() == setUpAtStart_;
+    if (TransferStatus == StatusRunning) {
+        const std::optional<int> percent = PercentDone();
+        title = percent ? tr(RunningPercentTitle).arg(*percent).arg(name) : tr(RunningTitle).arg(name);
+    } else if (TransferStatus == StatusSucceeded && asItRan) {
+        title = tr(SucceededTitle).arg(name);
+    } else if (TransferStatus == StatusFailed && asItRan) {
+        title = tr(FailedTitle).arg(name);
+    }
+    if (title != windowTitle())
+        setWindowTitle(title);
 }
 
 QStringList TFTP_Wnd::SetUp() const
@@ -898,7 +957,7 @@ bool TFTP_Wnd::ConfirmAbort()
 {
     // Named by the window's title and the file, as Close All may ask about
     // several windows in turn.
-    return stopQuestion_.Ask(this, windowTitle(), FileFld()->text());
+    return stopQuestion_.Ask(this, NumberedTitleName(), FileFld()->text());
 }
 
 void TFTP_Wnd::DestroyTFTPObject()

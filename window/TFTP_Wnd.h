@@ -28,6 +28,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QFrame;
@@ -158,6 +159,10 @@ public:
     bool CanRunAgain() const;
     // Opens the record of the transfer (or brings it forward, up to date).
     void ShowDetails();
+    // The window's name without its state: the direction and the local
+    // file ("TFTP Send: fw.bin").
+    QString TitleName() const;
+
     // Whether the name on the server still follows the local file (until
     // the user types in it, or after the reset).
     bool RemoteFollowsLocal() const { return remoteFollowsLocal_; }
@@ -235,6 +240,11 @@ private:
     // What the window is set up to transfer, to tell whether it changed
     // since the last Start.
     QStringList SetUp() const;
+    // The title: the state's mark (and how far a running transfer is, when
+    // known) before the name, numbered where an earlier window has the same.
+    void UpdateTitle();
+    QString NumberedTitleName() const;
+    std::optional<int> PercentDone() const;
     // Grows the strip, and with it the window, to the lines its wrapped
     // texts need, so that none is cut.
     void FitStrip();

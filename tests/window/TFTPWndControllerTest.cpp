@@ -15,6 +15,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QtTest>
 
@@ -54,7 +55,10 @@ QStringList LookOf(const TFTP_Wnd& w)
         look << "progress";
     if (Shown(w.ErrorFld()))
         look << "outcome: " + w.ErrorFld()->text();
-    look << w.windowTitle();
+    // The title leads with the state's mark; how far a running transfer is
+    // varies with the moment, and is told apart elsewhere.
+    static const QRegularExpression percent(QStringLiteral("^\u25B6 \\d+ % \u00B7 "));
+    look << QString(w.windowTitle()).replace(percent, QStringLiteral("\u25B6 "));
     return look;
 }
 
@@ -68,16 +72,18 @@ QStringList Ready(const QString& title)
 }
 QStringList Running(const QString& title)
 {
-    return {"Stop...", "enabled", StopHelp, "dimmed", "bar", "progress", title};
+    return {"Stop...", "enabled", StopHelp, "dimmed", "bar", "progress", "\u25B6 " + title};
 }
 QStringList Finished(const QString& title)
 {
-    return {"Close", "enabled", CloseHelp, "dimmed", "outcome: " + Succeeded, title};
+    return {"Close", "enabled", CloseHelp, "dimmed", "outcome: " + Succeeded, "\u2713 " + title};
 }
-QStringList Failed(const QString& reason, const QString& title, bool startEnabled = true)
+// `asItRan`: the window is set up as the failed transfer ran, and its title
+// carries the failure's mark.
+QStringList Failed(const QString& reason, const QString& title, bool startEnabled = true, bool asItRan = true)
 {
     return {"Start",  startEnabled ? "enabled" : "disabled", startEnabled ? StartHelp : DisabledHelp,
-            "usable", "outcome: Error: " + reason,           title};
+            "usable", "outcome: Error: " + reason,           asItRan ? "\u2717 " + title : title};
 }
 
 const QString SendTitle = QStringLiteral("TFTP Send: fw.bin");
@@ -146,11 +152,11 @@ void TFTPWndControllerTest::failedWindowKeepsItsOutcomeWhileSettingsChange()
     QCOMPARE(LookOf(*w), Failed(reason, SendTitle));
 
     w->AddressFld()->clear();
-    QCOMPARE(LookOf(*w), Failed(reason, SendTitle, false));
+    QCOMPARE(LookOf(*w), Failed(reason, SendTitle, false, false));
     w->AddressFld()->setText(ServerAddress);
-    QCOMPARE(LookOf(*w), Failed(reason, SendTitle));
+    QCOMPARE(LookOf(*w), Failed(reason, SendTitle, true, false));
     w->TypeBBtn(TFTP_Wnd::DirectionReceive)->click();
-    QCOMPARE(LookOf(*w), Failed(reason, "TFTP Receive: No file selected", false));
+    QCOMPARE(LookOf(*w), Failed(reason, "TFTP Receive: No file selected", false, false));
     QCOMPARE(w->TransferStatus, TFTP_Wnd::StatusFailed);
 }
 

@@ -112,7 +112,7 @@ void TFTPWndRemoteNameTest::requestCarriesTheNameOnTheServer()
     else
         QCOMPARE(testsupport::TempDir::ReadFile(world_->files / localName), content);
     // The title keeps the local file's name; the help tag tells both.
-    QCOMPARE(w->windowTitle(), title);
+    QCOMPARE(w->windowTitle(), "\u2713 " + title);
     const QString help = w->ErrorFld()->accessibleDescription();
     if (namesHelp.isEmpty())
         QVERIFY2(!help.contains(QStringLiteral(" as ")) && !help.contains(QStringLiteral(" from ")), qPrintable(help));

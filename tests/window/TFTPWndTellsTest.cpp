@@ -66,6 +66,9 @@ private slots:
     void hintSaysWhatIsMissing_data();
     void hintSaysWhatIsMissing();
     void changeShowsWithinAFractionOfASecond();
+    void titleTellsTheState_data();
+    void titleTellsTheState();
+    void sameTitlesAreNumberedInTheWindowMenu();
 
 private:
     std::unique_ptr<WindowWorld> world_;
@@ -354,6 +357,60 @@ void TFTPWndTellsTest::changeShowsWithinAFractionOfASecond()
     QVERIFY2(w->OutputFld()->text().startsWith(QStringLiteral("Sent block ")), qPrintable(w->OutputFld()->text()));
     QVERIFY(!w->MeterFld()->text().isEmpty());
     QVERIFY(w->TransferPBar()->value() > 0);
+}
+
+void TFTPWndTellsTest::titleTellsTheState_data()
+{
+    QTest::addColumn<bool>("send");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("title");  // a pattern
+    QTest::newRow("ready") << true << "ready"
+                           << "TFTP Send: fw\\.bin";
+    QTest::newRow("sending") << true << "running"
+                             << "\u25B6 [1-9]\\d? % \u00B7 TFTP Send: fw\\.bin";
+    QTest::newRow("receiving, size untold") << false << "running"
+                                            << "\u25B6 TFTP Receive: fw\\.bin";
+    QTest::newRow("done") << true << "succeeded"
+                          << "\u2713 TFTP Send: fw\\.bin";
+    QTest::newRow("failed") << false << "failed"
+                            << "\u2717 TFTP Receive: fw\\.bin";
+}
+
+void TFTPWndTellsTest::titleTellsTheState()
+{
+    QFETCH(bool, send);
+    QFETCH(QString, state);
+    QFETCH(QString, title);
+    ProbeWnd* w = world_->ReadyToTransfer(send, "fw.bin", pk::Pattern(4000 * 512));
+    if (state == "failed")
+        w->AddressFld()->setText(QStringLiteral("10.0.0.9"));
+    if (state != "ready") {
+        world_->world.SetLatency(1);
+        w->StartBtn()->click();
+        world_->Tick(state == "running" ? 1 : 20);
+    }
+    ExpectMatch(w->windowTitle(), title);
+}
+
+void TFTPWndTellsTest::sameTitlesAreNumberedInTheWindowMenu()
+{
+    ProbeWnd* first = world_->ReadyToSend("fw.bin", "data");
+    ProbeWnd* second = world_->ReadyToSend("fw.bin", "data");
+    ProbeWnd* other = world_->ReadyToSend("cfg.txt", "data");
+    QCOMPARE(first->windowTitle(), QStringLiteral("TFTP Send: fw.bin"));
+    QCOMPARE(second->windowTitle(), QStringLiteral("TFTP Send: fw.bin (2)"));
+    QCOMPARE(other->windowTitle(), QStringLiteral("TFTP Send: cfg.txt"));
+    second->StartBtn()->click();
+    world_->Tick();
+    QCOMPARE(second->windowTitle(), QStringLiteral("\u2713 TFTP Send: fw.bin (2)"));
+
+    // The Window menu shows them as their title bars do.
+    Window_Methods::EnableWindowMenu();
+    QStringList entries;
+    for (int i = 0; MenuItem* entry = Item(QStringLiteral("WindowWindowSelection"), i); ++i)
+        entries << entry->Caption();
+    QVERIFY2(entries.contains(second->windowTitle()) && entries.contains(first->windowTitle()),
+             qPrintable(entries.join(" | ")));
 }
 
 QTEST_MAIN(TFTPWndTellsTest)
