@@ -30,7 +30,9 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QFile>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QLocale>
@@ -201,11 +203,10 @@ constexpr const char* DetailsItem = "FileDetails";
 
 // --- design values ---
 constexpr int InitialBarMaximum = 100;
-// The strip's texts where one line (the outcome) or two (the hint) do;
-// longer texts push what follows, and the window's bottom, down.
-constexpr QRect StripLine{13, 215, 297, 16};
-constexpr QRect HintPlace{13, 213, 297, 36};
-constexpr QRect MeterPlace{13, 233, 297, 16};
+// Room around the window's content, inside the placard and the drop area.
+constexpr QMargins WindowMargins{10, 4, 10, 7};
+constexpr QMargins PlacardMargins{15, 7, 15, 7};
+constexpr QMargins DropperMargins{8, 7, 10, 8};
 // An anticlockwise arrow: back to the local name.
 constexpr const char* RemoteResetCaption = "\u21BA";
 // The folder separators a server's path may use; the save dialog proposes
@@ -288,23 +289,78 @@ void TFTP_Wnd::Layout()
 void TFTP_Wnd::CreateControls()
 {
     _CreateControls0();
-    centralWidget()->setFixedSize(ContentWidth, ContentHeight);
+    ArrangeControls();
 }
 
-template <typename ControlType>
-ControlType* TFTP_Wnd::Place(const QString& name, ControlType* control, const QRect& inWindow, int index)
+void TFTP_Wnd::ArrangeControls()
+{
+    // Top to bottom: the direction, the server, the local file and its name
+    // on the server, then under the separator the strip: the bar (or the
+    // ended transfer's buttons) beside Start, and the lines of text.
+    auto* directions = new QHBoxLayout(placard1_);
+    directions->setContentsMargins(PlacardMargins);
+    for (TFTP_BBtn* button : typeBBtns_)
+        directions->addWidget(button, 1);
+
+    auto* file = new QHBoxLayout(fileDropper_);
+    file->setContentsMargins(DropperMargins);
+    file->addWidget(fileBtn_);
+    file->addWidget(fileFld_, 1);
+
+    auto* form = new QGridLayout;
+    form->setColumnStretch(1, 1);
+    form->addWidget(staticText1_, 0, 0);
+    form->addWidget(addressFld_, 0, 1, 1, 2);
+    form->addWidget(staticText2_, 1, 0);
+    form->addWidget(passwordFld_, 1, 1, 1, 2);
+    form->addWidget(fileDropper_, 2, 0, 1, 3);
+    form->addWidget(staticText3_, 3, 0);
+    form->addWidget(remoteFld_, 3, 1);
+    form->addWidget(remoteResetBtn_, 3, 2);
+    // The arrow is a square beside the field, not a button of text's width.
+    remoteResetBtn_->setFixedWidth(remoteResetBtn_->sizeHint().height());
+
+    // The bar and the ended transfer's buttons share the strip's first row;
+    // the outcome, the progress and the hint share its text lines. Only one
+    // of each shows at a time.
+    auto* ended = new QHBoxLayout;
+    ended->addWidget(detailsBtn_);
+    ended->addWidget(runAgainBtn_);
+    ended->addStretch(1);
+    auto* strip = new QGridLayout;
+    strip->setColumnStretch(0, 1);
+    strip->addWidget(transferPBar_, 0, 0);
+    strip->addLayout(ended, 0, 0);
+    strip->addWidget(modeFld_, 0, 1);
+    strip->addWidget(startBtn_, 0, 2);
+    strip->addWidget(outputFld_, 1, 0, 1, 3);
+    strip->addWidget(errorFld_, 1, 0, 1, 3);
+    strip->addWidget(hintFld_, 1, 0, 2, 3);
+    strip->addWidget(meterFld_, 2, 0, 1, 3);
+
+    auto* window = new QVBoxLayout(centralWidget());
+    window->setContentsMargins(WindowMargins);
+    window->addWidget(placard1_);
+    window->addLayout(form);
+    window->addWidget(separator1_);
+    window->addLayout(strip);
+    window->addStretch(1);
+    // The designed size at the desktop's usual font; more where the font or
+    // a translation needs it.
+    centralWidget()->setMinimumSize(ContentWidth, ContentHeight);
+    for (QLabel* wrapped : {errorFld_, hintFld_})
+        wrapped->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+}
+
+template <typename ControlType> ControlType* TFTP_Wnd::Place(const QString& name, ControlType* control, int index)
 {
     AddControl(name, control, index);
-    QPoint origin;
-    for (QWidget* w = control->parentWidget(); w && w != centralWidget(); w = w->parentWidget())
-        origin += w->pos();
-    control->setGeometry(inWindow.translated(-origin));
     return control;
 }
 
 void TFTP_Wnd::_CreateControls0()
 {
-    fileDropper_ = Place(QStringLiteral("FileDropper"), new TFTP_Dropper, {5, 108, 310, 35});
+    fileDropper_ = Place(QStringLiteral("FileDropper"), new TFTP_Dropper);
     Describe(fileDropper_, tr(DropperName), tr(DropperHelps[DirectionSend]));
     fileDropper_->setFocusPolicy(Qt::NoFocus);
     connect(fileDropper_, &TFTP_Dropper::Opened, this, [this] { FileDropper_Open(); });
@@ -315,28 +371,26 @@ void TFTP_Wnd::_CreateControls0()
             this, [this, items] { FileDropper_DropObject(items); }, Qt::QueuedConnection);
     });
 
-    fileBtn_ = Place(QStringLiteral("FileBtn"), new TFTP_Button(tr("Fi&le..."), fileDropper_), {13, 115, 60, 20});
+    fileBtn_ = Place(QStringLiteral("FileBtn"), new TFTP_Button(tr("Fi&le..."), fileDropper_));
     fileBtn_->setFont(WindowFonts::SmallSystem());
     SetHelp(fileBtn_, tr(FileBtnHelp));
     connect(fileBtn_, &QPushButton::clicked, this, [this] { FileBtn_Action(); });
 
-    fileFld_ = Place(QStringLiteral("FileFld"), new FilenameField(tr(NoFileText), fileDropper_), {90, 115, 215, 20});
+    fileFld_ = Place(QStringLiteral("FileFld"), new FilenameField(tr(NoFileText), fileDropper_));
     fileFld_->setFont(WindowFonts::SmallSystem());
     fileFld_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     fileFld_->setTextInteractionFlags(Qt::NoTextInteraction);
     fileFld_->setAccessibleDescription(tr(FileFldHelp));  // its name is the file's
 
-    placard1_ = Place(QStringLiteral("Placard1"), new QFrame, {10, 4, 300, 40});
+    placard1_ = Place(QStringLiteral("Placard1"), new QFrame);
     placard1_->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
     placard1_->setAccessibleName(tr(DirectionName));
     placard1_->setAccessibleDescription(tr(TypeHelp));
 
     const QString typeCaptions[] = {tr("&Send"), tr("&Receive")};
-    // Side by side, one two-way choice: Send on the left, Receive on the right.
-    const QRect typePlaces[] = {{25, 11, 135, 25}, {160, 11, 135, 25}};
     for (int index : {DirectionSend, DirectionReceive}) {
-        auto* button = Place(QStringLiteral("TypeBBtn"), new ostrel::TypeBBtn(index, typeCaptions[index], placard1_),
-                             typePlaces[index], index);
+        auto* button =
+            Place(QStringLiteral("TypeBBtn"), new ostrel::TypeBBtn(index, typeCaptions[index], placard1_), index);
         button->setFont(WindowFonts::System());
         SetHelp(button, tr(TypeHelp));
         button->SetValue(index == DirectionSend);
@@ -344,21 +398,21 @@ void TFTP_Wnd::_CreateControls0()
         typeBBtns_.at(static_cast<std::size_t>(index)) = button;
     }
 
-    staticText1_ = Place(QStringLiteral("StaticText1"), new QLabel(tr("&Address:")), {15, 54, 55, 22});
-    staticText2_ = Place(QStringLiteral("StaticText2"), new QLabel(tr("&Password:")), {15, 83, 65, 22});
+    staticText1_ = Place(QStringLiteral("StaticText1"), new QLabel(tr("&Address:")));
+    staticText2_ = Place(QStringLiteral("StaticText2"), new QLabel(tr("&Password:")));
     for (QLabel* label : {staticText1_, staticText2_})
         label->setFont(WindowFonts::SmallSystem());
     staticText1_->setAccessibleDescription(tr(AddressHelp));
     staticText2_->setAccessibleDescription(tr(PasswordHelp));
 
-    startBtn_ = Place(QStringLiteral("StartBtn"), new PushButton_Glue(tr(StartCaption)), {230, 189, 80, 20});
+    startBtn_ = Place(QStringLiteral("StartBtn"), new PushButton_Glue(tr(StartCaption)));
     startBtn_->setFont(WindowFonts::System());
     startBtn_->setDefault(true);
     connect(startBtn_, &QPushButton::clicked, this, [this] { StartBtn_Action(); });
 
     progressUpdater_ = std::make_unique<ostrel::ProgressUpdater>(*this);
 
-    transferPBar_ = Place(QStringLiteral("TransferPBar"), new QProgressBar, {13, 193, 210, 12});
+    transferPBar_ = Place(QStringLiteral("TransferPBar"), new QProgressBar);
     transferPBar_->setRange(0, InitialBarMaximum);
     transferPBar_->setValue(0);
     transferPBar_->setTextVisible(false);
@@ -367,17 +421,17 @@ void TFTP_Wnd::_CreateControls0()
     transferPBar_->hide();
 
     // The strip under the separator: the bar and Start, then two lines.
-    outputFld_ = Place(QStringLiteral("OutputFld"), new ElidedLabel, {13, 215, 297, 16});
+    outputFld_ = Place(QStringLiteral("OutputFld"), new ElidedLabel);
     outputFld_->setFont(WindowFonts::SmallSystem());
     outputFld_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     outputFld_->setAccessibleName(tr(ProgressName));
     outputFld_->setAccessibleDescription(tr(ProgressHelp));
     outputFld_->hide();
 
-    separator1_ = Place(QStringLiteral("Separator1"), new QFrame, {5, 181, 310, 4});
+    separator1_ = Place(QStringLiteral("Separator1"), new QFrame);
     separator1_->setFrameStyle(QFrame::HLine | QFrame::Sunken);
 
-    addressFld_ = Place(QStringLiteral("AddressFld"), new IP_Field, {90, 54, 215, 22});
+    addressFld_ = Place(QStringLiteral("AddressFld"), new IP_Field);
     addressFld_->setFont(WindowFonts::SmallSystem());
     // A placeholder, not text: Start waits until an address is typed.
     addressFld_->setPlaceholderText(tr(InitialAddress));
@@ -386,7 +440,7 @@ void TFTP_Wnd::_CreateControls0()
     connect(addressFld_->Events(), &TextEvents::GotFocus, this, [this] { AddressFld_GotFocus(); });
     connect(addressFld_->Events(), &TextEvents::TextChange, this, [this] { AddressFld_TextChange(); });
 
-    passwordFld_ = Place(QStringLiteral("PasswordFld"), new TextFieldTFTP, {90, 83, 215, 22});
+    passwordFld_ = Place(QStringLiteral("PasswordFld"), new TextFieldTFTP);
     passwordFld_->setFont(WindowFonts::SmallSystem());
     passwordFld_->setEchoMode(QLineEdit::Password);
     Describe(passwordFld_, tr(PasswordName), tr(PasswordHelp));
@@ -394,7 +448,7 @@ void TFTP_Wnd::_CreateControls0()
     connect(passwordFld_->Events(), &TextEvents::GotFocus, this, [this] { PasswordFld_GotFocus(); });
 
     // The outcome wraps: every word of a reason is read in the window.
-    errorFld_ = Place(QStringLiteral("ErrorFld"), new QLabel, StripLine);
+    errorFld_ = Place(QStringLiteral("ErrorFld"), new QLabel);
     errorFld_->setFont(WindowFonts::SmallSystem());
     errorFld_->setTextFormat(Qt::PlainText);
     errorFld_->setWordWrap(true);
@@ -405,11 +459,11 @@ void TFTP_Wnd::_CreateControls0()
 
     // The name on the server, in the row between the local file and the
     // progress strip; made last, so that Tab reaches it after the password.
-    staticText3_ = Place(QStringLiteral("StaticText3"), new QLabel(tr("O&n server:")), {15, 150, 70, 22});
+    staticText3_ = Place(QStringLiteral("StaticText3"), new QLabel(tr("O&n server:")));
     staticText3_->setFont(WindowFonts::SmallSystem());
     staticText3_->setAccessibleDescription(tr(RemoteHelp));
 
-    remoteFld_ = Place(QStringLiteral("RemoteFld"), new TextFieldTFTP, {90, 150, 190, 22});
+    remoteFld_ = Place(QStringLiteral("RemoteFld"), new TextFieldTFTP);
     remoteFld_->setFont(WindowFonts::SmallSystem());
     Describe(remoteFld_, tr(RemoteName), tr(RemoteHelp));
     staticText3_->setBuddy(remoteFld_);
@@ -418,14 +472,13 @@ void TFTP_Wnd::_CreateControls0()
     // Only the user's own edits (typing, pasting) end the link to the local file.
     connect(remoteFld_, &QLineEdit::textEdited, this, [this] { RemoteFld_TextEdited(); });
 
-    remoteResetBtn_ =
-        Place(QStringLiteral("RemoteResetBtn"), new TFTP_Button(Text(RemoteResetCaption)), {283, 150, 22, 22});
+    remoteResetBtn_ = Place(QStringLiteral("RemoteResetBtn"), new TFTP_Button(Text(RemoteResetCaption)));
     Describe(remoteResetBtn_, tr(RemoteResetName), tr(RemoteResetHelp));
     connect(remoteResetBtn_, &QPushButton::clicked, this, [this] { RemoteResetBtn_Action(); });
 
     // Beside Start while it can be pressed, only in Text mode, so that an
     // accidental Ctrl+T does not go unnoticed before a transfer.
-    modeFld_ = Place(QStringLiteral("ModeFld"), new QLabel(tr(TextModeCaption)), {140, 191, 80, 16});
+    modeFld_ = Place(QStringLiteral("ModeFld"), new QLabel(tr(TextModeCaption)));
     modeFld_->setFont(WindowFonts::SmallSystem());
     modeFld_->setAlignment(Qt::AlignCenter);
     modeFld_->setAutoFillBackground(true);
@@ -434,14 +487,14 @@ void TFTP_Wnd::_CreateControls0()
     SetHelp(modeFld_, tr(TextModeHelp));
     modeFld_->hide();
 
-    hintFld_ = Place(QStringLiteral("HintFld"), new QLabel, HintPlace);
+    hintFld_ = Place(QStringLiteral("HintFld"), new QLabel);
     hintFld_->setFont(WindowFonts::SmallSystem());
     hintFld_->setTextFormat(Qt::PlainText);
     hintFld_->setWordWrap(true);
     hintFld_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Describe(hintFld_, tr(HintName), tr(HintHelp));
 
-    meterFld_ = Place(QStringLiteral("MeterFld"), new ElidedLabel, MeterPlace);
+    meterFld_ = Place(QStringLiteral("MeterFld"), new ElidedLabel);
     meterFld_->setFont(WindowFonts::SmallSystem());
     meterFld_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     meterFld_->setAccessibleName(tr(MeterName));
@@ -450,12 +503,12 @@ void TFTP_Wnd::_CreateControls0()
     meterFld_->hide();
 
     // Where the bar was: the ended transfer's record, and running it again.
-    detailsBtn_ = Place(QStringLiteral("DetailsBtn"), new TFTP_Button(tr(DetailsCaption)), {13, 189, 100, 20});
+    detailsBtn_ = Place(QStringLiteral("DetailsBtn"), new TFTP_Button(tr(DetailsCaption)));
     SetHelp(detailsBtn_, tr(DetailsHelp));
     connect(detailsBtn_, &QPushButton::clicked, this, [this] { ShowDetails(); });
     detailsBtn_->hide();
 
-    runAgainBtn_ = Place(QStringLiteral("RunAgainBtn"), new TFTP_Button(tr(RunAgainCaption)), {118, 189, 100, 20});
+    runAgainBtn_ = Place(QStringLiteral("RunAgainBtn"), new TFTP_Button(tr(RunAgainCaption)));
     SetHelp(runAgainBtn_, tr(RunAgainHelp));
     connect(runAgainBtn_, &QPushButton::clicked, this, [this] { StartTransfer(); });
     runAgainBtn_->hide();
@@ -869,19 +922,23 @@ void TFTP_Wnd::UpdateControls()
 
 void TFTP_Wnd::FitStrip()
 {
-    // Each text needs its lines at the strip's width, and at least its place.
-    const auto needed = [](const QLabel* label, const QRect& place) {
-        return label->isVisibleTo(label->window()) ? std::max(place.height(), label->heightForWidth(place.width()))
-                                                   : place.height();
-    };
-    const int outcomeHeight = needed(ErrorFld(), StripLine);
-    const int hintHeight = needed(HintFld(), HintPlace);
-    ErrorFld()->resize(StripLine.width(), outcomeHeight);
-    HintFld()->resize(HintPlace.width(), hintHeight);
-    const int below = outcomeHeight - StripLine.height();
-    MeterFld()->move(MeterPlace.topLeft() + QPoint(0, below));
-    const int grown = std::max(below, hintHeight - HintPlace.height());
-    centralWidget()->setFixedSize(ContentWidth, ContentHeight + grown);
+    // The wrapped texts take the strip's width, whatever their length, and
+    // as many lines as they need at it: the window grows downwards. Their
+    // width is known once the layout has placed them; it does not depend
+    // on their height, so a second pass settles.
+    QLayout* arrangement = centralWidget()->layout();
+    for (int pass = 0; pass < 2; ++pass) {
+        arrangement->activate();
+        for (QLabel* wrapped : {ErrorFld(), HintFld()}) {
+            // A label's height for a width is at least its minimum, which
+            // the earlier text set: freed first.
+            wrapped->setMinimumHeight(0);
+            const int lines = wrapped->heightForWidth(std::max(wrapped->width(), 1));
+            wrapped->setFixedHeight(std::max(lines, wrapped->fontMetrics().height()));
+        }
+    }
+    if (QLayout* frame = layout())
+        frame->activate();
 }
 
 QString TFTP_Wnd::TitleName() const

@@ -53,7 +53,9 @@ class ProgressUpdater;
 class TFTP_Wnd : public WindowBase {
     Q_OBJECT
 public:
-    // The content area below the menu bar; the window does not resize.
+    // The content area below the menu bar at the desktop's usual font; it
+    // grows for a larger font, longer texts and wrapped lines, and the user
+    // does not resize it.
     static constexpr int ContentWidth = 320;
     static constexpr int ContentHeight = 256;
 
@@ -195,10 +197,10 @@ private:
     // Tab goes through the controls in reading order.
     void OrderTabStops();
 
-    // Registers a control under its name (kept as its objectName) and places
-    // it at its window coordinates, whatever its parent.
-    template <typename ControlType>
-    ControlType* Place(const QString& name, ControlType* control, const QRect& inWindow, int index = -1);
+    // Registers a control under its name (kept as its objectName).
+    template <typename ControlType> ControlType* Place(const QString& name, ControlType* control, int index = -1);
+    // Lays the controls out with Qt's layouts, in the window's arrangement.
+    void ArrangeControls();
 
     void ShowOutcome(const QString& text, int status);
     // Shows `text` in a status line and gives it to screen readers, which

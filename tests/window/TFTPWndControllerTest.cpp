@@ -504,6 +504,7 @@ void TFTPWndControllerTest::serverTextIsShownAsPlainText()
         world_->world.Inject(errorServer, 4000, d.fromPort, pk::Error(2, text));
     });
     ProbeWnd* w = world_->ReadyToSend("fw.bin", "data");
+    const QSize firstSize = w->size();
     w->AddressFld()->setText(QString::fromStdString(errorServer));
     w->StartBtn()->click();
     world_->Tick();
@@ -529,8 +530,9 @@ void TFTPWndControllerTest::serverTextIsShownAsPlainText()
     w->AddressFld()->setText(QStringLiteral("Server Name or Address"));
     w->StartBtn()->click();
     world_->Tick();
-    QCOMPARE(outcome->geometry(), QRect(13, 215, 297, 16));
-    QCOMPARE(w->centralWidget()->size(), QSize(TFTP_Wnd::ContentWidth, TFTP_Wnd::ContentHeight));
+    QCOMPARE(outcome->text(), QStringLiteral("Error: Couldn't resolve address"));
+    QVERIFY(outcome->height() < 2 * outcome->fontMetrics().height());
+    QCOMPARE(w->size(), firstSize);
 }
 
 void TFTPWndControllerTest::serverTextIsMadeSafeToShow_data()

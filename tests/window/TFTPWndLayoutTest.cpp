@@ -12,10 +12,13 @@
 
 #include "platform/gui/MenuBarModel.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLocale>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QSet>
+#include <QTranslator>
 #include <QtTest>
 
 using namespace ostrel;
@@ -42,6 +45,18 @@ QRect InWindow(const QWidget* control, const QWidget* area)
 {
     return {control->mapTo(area, QPoint(0, 0)), control->size()};
 }
+
+// A translation into a language whose texts are 40 % longer than English.
+class LongerTexts : public QTranslator {
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char*, const char* source, const char*, int) const override
+    {
+        const QString text = QString::fromUtf8(source);
+        constexpr int tenths = 4;
+        return text + QString((text.size() * tenths + 9) / 10, QLatin1Char('x'));
+    }
+};
 
 const QString TypeHelp = QString::fromUtf8(
     "Press \u201CSend\u201D to send a file to the TFTP server. Use \u201CReceive\u201D to get a file.");
@@ -93,8 +108,11 @@ void TFTPWndLayoutTest::controlsAreCreatedInOrderInsideTheWindow()
 
     // Every control has a place inside the window, and inside the container
     // it sits in (the drop area, the placard).
+    // Hidden ones are placed when they show (shownControlsLieInsideAndApart).
     QStringList outside;
     for (const auto& entry : controls) {
+        if (!Shown(entry.widget))
+            continue;
         const QRect place = InWindow(entry.widget, area);
         QWidget* parent = entry.widget->parentWidget();
         const QRect room = parent == area ? area->rect() : InWindow(parent, area);
@@ -102,7 +120,7 @@ void TFTPWndLayoutTest::controlsAreCreatedInOrderInsideTheWindow()
         if (!room.contains(place) || !area->rect().contains(place))
             outside << entry.name;
     }
-    QCOMPARE(outside, QStringList());
+    QVERIFY2(outside.isEmpty(), qPrintable(outside.join(' ')));
     QCOMPARE(window->minimumSize(), window->maximumSize());
     QVERIFY(window->windowFlags() & Qt::WindowCloseButtonHint);
     QVERIFY(!(window->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
@@ -114,12 +132,20 @@ void TFTPWndLayoutTest::shownControlsLieInsideAndApart_data()
 {
     QTest::addColumn<int>("status");
     QTest::addColumn<int>("mode");
-    for (const int mode : {TFTP_Wnd::ModeBinary, TFTP_Wnd::ModeText}) {
-        const char* inMode = mode == TFTP_Wnd::ModeText ? ", text" : "";
-        QTest::addRow("idle%s", inMode) << TFTP_Wnd::StatusIdle << mode;
-        QTest::addRow("running%s", inMode) << TFTP_Wnd::StatusRunning << mode;
-        QTest::addRow("succeeded%s", inMode) << TFTP_Wnd::StatusSucceeded << mode;
-        QTest::addRow("failed%s", inMode) << TFTP_Wnd::StatusFailed << mode;
+    // A larger desktop font, and texts as much longer as translations make
+    // them: the window grows, nothing is cut or covered.
+    QTest::addColumn<double>("fontScale");
+    QTest::addColumn<bool>("longerTexts");
+    for (const auto& [scale, longer, how] :
+         {std::tuple{1.0, false, ""}, std::tuple{1.5, false, ", font 1.5x"},
+          std::tuple{1.0, true, ", texts 40 % longer"}, std::tuple{1.5, true, ", both"}}) {
+        for (const int mode : {TFTP_Wnd::ModeBinary, TFTP_Wnd::ModeText}) {
+            const char* inMode = mode == TFTP_Wnd::ModeText ? ", text" : "";
+            QTest::addRow("idle%s%s", inMode, how) << TFTP_Wnd::StatusIdle << mode << scale << longer;
+            QTest::addRow("running%s%s", inMode, how) << TFTP_Wnd::StatusRunning << mode << scale << longer;
+            QTest::addRow("succeeded%s%s", inMode, how) << TFTP_Wnd::StatusSucceeded << mode << scale << longer;
+            QTest::addRow("failed%s%s", inMode, how) << TFTP_Wnd::StatusFailed << mode << scale << longer;
+        }
     }
 }
 
@@ -127,19 +153,38 @@ void TFTPWndLayoutTest::shownControlsLieInsideAndApart()
 {
     QFETCH(int, status);
     QFETCH(int, mode);
+    QFETCH(double, fontScale);
+    QFETCH(bool, longerTexts);
+    const QFont usual = QApplication::font();
+    QFont larger = usual;
+    larger.setPointSizeF(usual.pointSizeF() * fontScale);
+    QApplication::setFont(larger);
+    LongerTexts translator;
+    if (longerTexts)
+        QCoreApplication::installTranslator(&translator);
+    const auto restore = qScopeGuard([&] {
+        QApplication::setFont(usual);
+        QCoreApplication::removeTranslator(&translator);
+    });
     ProbeWnd* window = world_->Open();
     window->_OptionsTransferType_Action(mode);
     window->TransferStatus = status;
     window->UpdateControls();
     QWidget* area = window->centralWidget();
+    QVERIFY(area->width() >= TFTP_Wnd::ContentWidth && area->height() >= TFTP_Wnd::ContentHeight);
+    QCOMPARE(window->StaticText1()->text().endsWith('x'), longerTexts);
+    if (fontScale > 1)
+        QVERIFY(area->height() > TFTP_Wnd::ContentHeight);
 
     std::vector<QWidget*> shown;
     for (const auto& entry : window->Controls()) {
         if (Shown(entry.widget))
             shown.push_back(entry.widget);
     }
-    // Of the controls shown together, only a container and what it holds overlap.
+    // Of the controls shown together, only a container and what it holds
+    // overlap; all lie inside the window.
     for (std::size_t i = 0; i < shown.size(); ++i) {
+        QVERIFY2(area->rect().contains(InWindow(shown[i], area)), qPrintable(shown[i]->objectName()));
         for (std::size_t j = i + 1; j < shown.size(); ++j) {
             QWidget* a = shown[i];
             QWidget* b = shown[j];
@@ -147,6 +192,27 @@ void TFTPWndLayoutTest::shownControlsLieInsideAndApart()
                 continue;
             QVERIFY2(!InWindow(a, area).intersects(InWindow(b, area)),
                      qPrintable(a->objectName() + QStringLiteral(" / ") + b->objectName()));
+        }
+    }
+    // Every caption is whole: buttons and labels at least their size, a
+    // wrapped text as tall as its lines. (The one-line status texts cut
+    // what does not fit and offer it whole in their tool tip.)
+    for (QWidget* control : shown) {
+        if (qobject_cast<ElidedLabel*>(control))
+            continue;
+        const auto* label = qobject_cast<QLabel*>(control);
+        if (label && label->wordWrap()) {
+            QVERIFY2(label->height() >= label->heightForWidth(label->width()), qPrintable(label->objectName()));
+        } else if (label) {
+            QVERIFY2(label->width() >= label->sizeHint().width() && label->height() >= label->sizeHint().height(),
+                     qPrintable(label->objectName()));
+        } else if (const auto* button = qobject_cast<QAbstractButton*>(control)) {
+            // As wide as the style asks, unless made narrower on purpose
+            // (the reset's square), and never narrower than the caption.
+            const int caption = button->fontMetrics().horizontalAdvance(QString(button->text()).remove('&'));
+            QVERIFY2(button->width() >= std::min(button->sizeHint().width(), button->maximumWidth()) &&
+                         caption < button->width() && button->height() >= button->minimumSizeHint().height(),
+                     qPrintable(button->objectName()));
         }
     }
 }
@@ -224,7 +290,7 @@ void TFTPWndLayoutTest::newWindowLooksAsDesigned()
 
     // Labels show their whole caption at their designed size.
     for (QLabel* label : {window->StaticText1(), window->StaticText2(), window->StaticText3()})
-        QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->width());
+        QVERIFY(label->fontMetrics().horizontalAdvance(QString(label->text()).remove('&')) <= label->width());
 }
 
 void TFTPWndLayoutTest::fieldsSelectTheirTextOnFocus_data()
