@@ -21,50 +21,48 @@ QString ParagraphBreak()
 
 QString Instructions()
 {
+    // Control and menu names in bold: underlined text would look like a link.
     return Paragraphs({
         QCoreApplication::translate(
             "About_Texts",
-            "All the relevant controls for initiating a transfer are in the TFTP window. You can "
-            "create a new TFTP window by choosing \u201C<B>New</B>\u201D from the <U>File</U> "
-            "menu."),
+            "Each transfer has a window of its own. <B>File > New</B> (Ctrl+N) opens another; it takes the server "
+            "address of the window in front, never its password. Any number of windows can transfer at the same "
+            "time, to one server or to several."),
         QCoreApplication::translate("About_Texts",
-                                    "The TFTP protocol allows you to initiate either a Send or Receive with the TFTP "
-                                    "server. Choose the appropriate option."),
+                                    "Choose <B>Send</B> to send a file to the TFTP server, or <B>Receive</B> to get "
+                                    "one from it."),
         QCoreApplication::translate(
             "About_Texts",
-            "The \u201C<B>Address</B>\u201D field allows you to enter the name or address of the "
-            "TFTP server."),
+            "<B>Address</B> is the server's name or address, with its port after a colon when it is not 69: "
+            "router.lan, 192.0.2.7, 192.0.2.7:6969, 2001:db8::7, or with a port [2001:db8::7]:6969."),
         QCoreApplication::translate(
             "About_Texts",
-            "The \u201C<B>Password</B>\u201D field is optional. Some systems require and will use "
-            "a password. Others won\u2019t. Note that a password is not part of the TFTP standard "
-            "and will most likely be ignored by most servers."),
+            "<B>Password</B> is optional. It is not part of the TFTP standard, and most servers ignore it."),
         QCoreApplication::translate(
             "About_Texts",
-            "If you are sending, the \u201C<B>File</B>\u201D button will allow you to choose the "
-            "file. You can also drag-and-drop the file onto the window or onto the Ostrel icon."),
+            "When sending, <B>File...</B> chooses the file to send; you can also drop it on the window, or open it "
+            "with Ostrel from the file manager. When receiving, <B>File...</B> names the file to save: the "
+            "transfer writes beside it and replaces it only when it succeeds."),
         QCoreApplication::translate(
             "About_Texts",
-            "If you are receiving, the \u201C<B>File</B>\u201D button will allow you to name the "
-            "file you wish to receive and tell Ostrel where you want to place it. Note that this "
-            "step does not create any file until you actually initiate the transfer."),
+            "<B>On server</B> is the file's name on the server, with the server's folders if it has any "
+            "(configs/r1.cfg). It follows the local file's name until you type in it; the arrow beside it links "
+            "it back."),
         QCoreApplication::translate(
             "About_Texts",
-            "Certain systems may require a Text transfer rather than the default Binary transfer. "
-            "You can switch this setting in the <U>Options</U> menu. Note that no conversion "
-            "actually takes place. The transfer is identical as far as Ostrel is concerned. The "
-            "setting is simply meant to fool the TFTP server into thinking it is a text "
-            "transfer."),
+            "<B>Options > Transfer as Text</B> marks the request as text (netascii) for servers that ask for it; "
+            "Ostrel never changes the bytes. <B>Options > Negotiate Faster Transfer</B> (Ctrl+F) asks the server "
+            "for larger blocks and several blocks at a time; a server that does not agree gets the plain "
+            "protocol. A request with a password carries no such options."),
         QCoreApplication::translate(
             "About_Texts",
-            "When all the settings above are correct, press the \u201C<B>Start</B>\u201D button "
-            "to begin the transfer. You can stop the transfer at any time by pressing "
-            "\u201C<B>Stop...</B>\u201D."),
+            "<B>Start</B> begins the transfer, and <B>Stop...</B> stops it after asking. The window's title and the "
+            "<B>Window</B> menu show how far each transfer is, and how it ended."),
         QCoreApplication::translate(
             "About_Texts",
-            "You can initiate multiple transfers simultaneously to the same server or a different "
-            "server. Choose \u201C<B>New</B>\u201D from the <U>File</U> menu to open another TFTP "
-            "window and fill in the settings as above."),
+            "When a transfer has ended, <B>Details...</B> (Ctrl+I) shows its record (the server's answers, every "
+            "repeat and error, and the file's digests after a success) to read or copy, and <B>Run Again</B> "
+            "(Ctrl+R) repeats it as it was set up."),
     });
 }
 
@@ -118,7 +116,7 @@ QString Contact()
             "built it for you."),
         QCoreApplication::translate("About_Texts",
                                     "When you report a problem, please say what you did, what you expected and what "
-                                    "happened instead, and give the version shown on the <U>About</U> tab. If Ostrel "
+                                    "happened instead, and give the version shown on the <B>About</B> tab. If Ostrel "
                                     "showed an error report, press <B>Copy To Clipboard</B> and paste the report into "
                                     "your message."),
     });
@@ -127,7 +125,7 @@ QString Contact()
 QString Legal()
 {
     return Paragraphs({
-        QCoreApplication::translate("About_Texts", "<B>Ostrel</B> is released under the <U>MIT License</U>."),
+        QCoreApplication::translate("About_Texts", "<B>Ostrel</B> is released under the MIT License."),
         QCoreApplication::translate("About_Texts", "Copyright (c) 2026 The Ostrel developers"),
         QCoreApplication::translate(
             "About_Texts",
@@ -142,7 +140,7 @@ QString Legal()
                                     "copies or substantial portions of the Software."),
         QCoreApplication::translate(
             "About_Texts",
-            "<B><U>THE SOFTWARE IS PROVIDED \"AS IS\", WITHOUT WARRANTY OF ANY KIND</U></B>, "
+            "<B>THE SOFTWARE IS PROVIDED \"AS IS\", WITHOUT WARRANTY OF ANY KIND</B>, "
             "EXPRESS OR IMPLIED, INCLUDING BUT NOT LIMITED TO THE WARRANTIES OF MERCHANTABILITY, "
             "FITNESS FOR A PARTICULAR PURPOSE AND NONINFRINGEMENT. IN NO EVENT SHALL THE AUTHORS "
             "OR COPYRIGHT HOLDERS BE LIABLE FOR ANY CLAIM, DAMAGES OR OTHER LIABILITY, WHETHER IN "

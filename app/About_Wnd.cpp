@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QScreen>
+#include <QShortcut>
 #include <QTabWidget>
 
 namespace ostrel {
@@ -193,6 +194,9 @@ void About_Wnd::BuildControls()
 void About_Wnd::AddMenuHandlers()
 {
     AddMenuHandler("FileClose", [this](int) { return _FileClose_Action(); });
+    // A window to read and put away: Escape closes it, as it would a dialog.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, [this] { close(); });
 }
 
 void About_Wnd::CentreOnMainScreen()

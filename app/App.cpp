@@ -1,6 +1,7 @@
 #include "app/App.h"
 
 #include "app/About_Wnd.h"
+#include "app/DocumentCheck.h"
 #include "app/ErrorReport.h"
 #include "app/InstanceChannel.h"
 #include "app/M_AppStore.h"
@@ -19,11 +20,9 @@
 #include "shell/Menu_Enabler.h"
 #include "shell/Window_Methods.h"
 
-#include "engine/TFTP_Writer.h"
 #include "window/TFTP_Wnd.h"
 
 #include <QEvent>
-#include <QFile>
 
 #include <utility>
 
@@ -54,13 +53,6 @@ void SetVisible(const char* name, bool visible)
 {
     if (MenuItem* item = ItemNamed(name))
         item->SetVisible(visible);
-}
-
-FolderItemPtr ItemForPath(const QString& path)
-{
-    if (path.isEmpty())
-        return nullptr;
-    return std::make_shared<FolderItem>(QFile::encodeName(path).toStdString());
 }
 
 }  // namespace
@@ -121,27 +113,20 @@ void App::Event_Close() { }
 
 void App::Event_OpenDocument(const FolderItemPtr& item)
 {
-    if (OpenDocument(item) == DocumentOutcome::NotRegular)
-        TellNotRegular();
+    if (const QString refusal = OpenDocument(item); !refusal.isEmpty())
+        DocumentCheck::Tell({refusal});
 }
 
-App::DocumentOutcome App::OpenDocument(const FolderItemPtr& item)
+QString App::OpenDocument(const FolderItemPtr& item)
 {
-    if (!item || !item->Exists() || item->Directory())
-        return DocumentOutcome::Ignored;
-    // Judged from its status alone: opening a FIFO here would wait for a
-    // writer and hold every window.
-    if (!item->RegularFile())
-        return DocumentOutcome::NotRegular;
+    if (!item)
+        return {};
+    if (QString refusal = DocumentCheck::Refusal(item); !refusal.isEmpty())
+        return refusal;
     WindowBase* window = MakeTransferWindow();
     if (window && maker_.setSendFile)
         maker_.setSendFile(window, item);
-    return DocumentOutcome::Opened;
-}
-
-void App::TellNotRegular()
-{
-    General_Methods::QuickMessageDialog(tr(TFTP_Writer::NotRegularText));
+    return {};
 }
 
 void App::Event_NewDocument()
@@ -226,10 +211,12 @@ void App::NewDocument()
 void App::OpenDocuments(const QStringList& paths)
 {
     const int before = windowsMade_;
-    bool refused = false;
-    for (const QString& path : paths)
-        refused |= OpenDocument(ItemForPath(path)) == DocumentOutcome::NotRegular;
-    if (!refused) {
+    QStringList refusals;
+    for (const QString& path : paths) {
+        if (QString refusal = OpenDocument(DocumentCheck::ItemForPath(path)); !refusal.isEmpty())
+            refusals << refusal;
+    }
+    if (refusals.isEmpty()) {
         if (windowsMade_ == before)
             Reopen();
         return;
@@ -237,13 +224,36 @@ void App::OpenDocuments(const QStringList& paths)
     // One message for all the refused files, and no empty window instead of
     // them: the windows there are come forward, and a launch left without
     // any ends as closing the last window would.
-    TellNotRegular();
+    DocumentCheck::Tell(refusals);
     if (windowsMade_ == before) {
         if (WindowList::WindowCount() > 0)
             BringWindowsForward();
         else
             QuitIfNoWindowIsLeft();
     }
+}
+
+std::optional<int> App::HandOver(InstanceChannel& channel, const QStringList& documents)
+{
+    QStringList sendable;
+    QStringList refusals;
+    for (const QString& path : documents) {
+        if (QString refusal = DocumentCheck::Refusal(DocumentCheck::ItemForPath(path)); !refusal.isEmpty())
+            refusals << refusal;
+        else
+            sendable << path;
+    }
+    // Named files of which none can be sent: nothing to hand over or to
+    // open, and no window brought forward in their place.
+    if (!documents.isEmpty() && sendable.isEmpty()) {
+        DocumentCheck::Tell(refusals);
+        return NothingToOpenExitCode;
+    }
+    const InstanceChannel::HandOverResult handOver = channel.HandOver(sendable);
+    if (handOver != InstanceChannel::HandOverResult::Taken && handOver != InstanceChannel::HandOverResult::Sent)
+        return std::nullopt;
+    DocumentCheck::Tell(refusals);
+    return 0;
 }
 
 void App::Reopen()
@@ -257,7 +267,7 @@ void App::ConnectApplication(OstrelApplication& application)
             [this](const RuntimeException& error) { Event_UnhandledException(error); });
     // The system's own hand-over (macOS): as there, a folder opens nothing.
     connect(&application, &OstrelApplication::FileOpenRequested, this,
-            [this](const QString& path) { Event_OpenDocument(ItemForPath(path)); });
+            [this](const QString& path) { Event_OpenDocument(DocumentCheck::ItemForPath(path)); });
     connect(&application, &OstrelApplication::ReopenRequested, this, &App::Reopen);
 }
 
@@ -344,9 +354,8 @@ int App::Main(int argc, char** argv)
 
     const QStringList documents = InstanceChannel::AbsolutePaths(application.arguments().mid(1));
     InstanceChannel channel;
-    const InstanceChannel::HandOverResult handOver = channel.HandOver(documents);
-    if (handOver == InstanceChannel::HandOverResult::Taken || handOver == InstanceChannel::HandOverResult::Sent)
-        return 0;
+    if (const std::optional<int> launchDone = HandOver(channel, documents))
+        return *launchDone;
 
     FileTypes::AllFiles();
     FileTypes::TextPlain();

@@ -26,6 +26,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace ostrel {
@@ -94,9 +95,9 @@ public:
     // --- what the platform asks of the application ---
     void NewDocument();
     // The documents of a launch, or handed over by a later one: one window
-    // per file. When none of them gave a window (there were none, or only
-    // folders and missing files), a re-open. Files that are not regular
-    // (FIFOs, devices, sockets) are refused with one message and no window.
+    // per file; without documents, a re-open. Missing files, folders and
+    // files that are not regular (FIFOs, devices, sockets) are refused, all
+    // in one message naming each, and no window stands in for them.
     void OpenDocuments(const QStringList& paths);
     // A new window when none is open; otherwise Ostrel's windows come to the
     // front.
@@ -118,10 +119,18 @@ public:
     // Sees every window's close request, to notice the last one.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+    // A launch's documents: those that can be sent go to a running Ostrel.
+    // Gives this launch's exit code when it is done: 0 once they were handed
+    // over (the others told), NothingToOpenExitCode when none of the named
+    // files can be sent (told, and nothing handed over). Nothing when no
+    // Ostrel runs: this launch becomes it.
+    static std::optional<int> HandOver(InstanceChannel& channel, const QStringList& documents);
+    static constexpr int NothingToOpenExitCode = 1;
+
 private:
-    enum class DocumentOutcome { Opened, Ignored, NotRegular };
-    DocumentOutcome OpenDocument(const FolderItemPtr& item);
-    static void TellNotRegular();
+    // Opens a window to send `item`; otherwise why not, naming it (empty
+    // for no item).
+    QString OpenDocument(const FolderItemPtr& item);
     WindowBase* MakeTransferWindow();
     void BringWindowsForward();
     void UpdateTrayIcon();

@@ -38,10 +38,25 @@ protected:
                 key->accept();
                 return true;
             }
+            if (!EditKeys::TypesText(*key) && !key->text().isEmpty())
+                return OfferWithoutText(*key);
         }
         return QtBase::event(event);
     }
 
+private:
+    // The Qt base still acts on the press as a command (Ctrl+C, Ctrl+V and
+    // the like match by key and modifiers), but finds nothing to type.
+    bool OfferWithoutText(QKeyEvent& key)
+    {
+        QKeyEvent bare(key.type(), key.key(), key.modifiers(), key.nativeScanCode(), key.nativeVirtualKey(),
+                       key.nativeModifiers(), QString(), key.isAutoRepeat(), key.count(), key.device());
+        const bool handled = QtBase::event(&bare);
+        key.setAccepted(bare.isAccepted());
+        return handled;
+    }
+
+protected:
     void showEvent(QShowEvent* event) override
     {
         QtBase::showEvent(event);

@@ -81,8 +81,18 @@ QString EditKeys::KeyString(const QKeyEvent& event)
     case Qt::Key_PageDown:
         return code(PageDownCode);
     default:
-        return event.text();
+        return TypesText(event) ? event.text() : QString();
     }
+}
+
+bool EditKeys::TypesText(const QKeyEvent& event)
+{
+#ifdef Q_OS_MACOS
+    constexpr Qt::KeyboardModifiers commandModifiers = Qt::ControlModifier | Qt::MetaModifier;
+#else
+    constexpr Qt::KeyboardModifiers commandModifiers = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+#endif
+    return (event.modifiers() & commandModifiers) == Qt::NoModifier;
 }
 
 QString EditKeys::ValueAfterKey(const QString& text, int selStart, int selLength, const QString& key)

@@ -34,6 +34,10 @@ public:
     // The key string for a press: the control code of an editing or
     // navigation key, otherwise the text the key types (may be empty).
     static QString KeyString(const QKeyEvent& event);
+    // Whether a press types its text: not with Ctrl or Alt held (Cmd or Ctrl
+    // on a Mac, where Option types characters). Such a press is a command,
+    // a menu's or a control's mnemonic, never text in a field.
+    static bool TypesText(const QKeyEvent& event);
 
     // The text a field holding `text`, with the selection starting at
     // selStart (zero-based) and selLength long, holds after `key` is pressed.

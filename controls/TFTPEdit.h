@@ -3,12 +3,15 @@
 // fields of the application share, over their edit-aware base: they carry
 // out and enable Edit > Select All while they have the focus, and as group
 // members are dimmed by becoming read-only (the text stays visible,
-// selectable and copyable).
+// selectable and copyable) on the window's ground.
 
 #include "controls/EditMenuItems.h"
 #include "controls/TFTP_Dimmer.h"
 #include "platform/gui/MenuBarModel.h"
 #include "platform/gui/MenuItem.h"
+
+#include <QApplication>
+#include <QPalette>
 
 namespace ostrel {
 
@@ -27,7 +30,17 @@ public:
         return true;
     }
 
-    void DimMe(bool dim) override { this->setReadOnly(dim); }
+    void DimMe(bool dim) override
+    {
+        this->setReadOnly(dim);
+        // A field that ignores typing must not look as if it took it: its
+        // ground takes the window's colour while it is dimmed.
+        QPalette look = this->palette();
+        const QPalette standard = QApplication::palette(this);
+        for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            look.setColor(group, QPalette::Base, standard.color(group, dim ? QPalette::Window : QPalette::Base));
+        this->setPalette(look);
+    }
 
 protected:
     // Enables Select All, then offers EnableMenuItemsTwo further.

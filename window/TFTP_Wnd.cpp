@@ -7,12 +7,15 @@
 #include "controls/TFTP_Dimmer.h"
 #include "controls/TFTP_Dropper.h"
 #include "controls/TextFieldTFTP.h"
+#include "engine/ServerAddress.h"
 #include "engine/TFTP_Reader.h"
 #include "engine/TFTP_Writer.h"
 #include "platform/Backend.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/MenuBarModel.h"
 #include "platform/gui/MenuItem.h"
+#include "platform/gui/ScreenText.h"
+#include "platform/gui/StandardEditing.h"
 #include "platform/gui/WindowList.h"
 #include "shell/FileTypes.h"
 #include "shell/General_Methods.h"
@@ -26,11 +29,17 @@
 #include "window/WindowFonts.h"
 
 #include <QAccessible>
+#include <QApplication>
+#include <QBoxLayout>
 #include <QFile>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QLocale>
+#include <QMenuBar>
 #include <QProgressBar>
+#include <QShortcut>
+#include <QTextDocument>
 
 #include <algorithm>
 #include <limits>
@@ -44,10 +53,18 @@ namespace {
 constexpr const char* CreationTitle = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "TFTP Send");
 constexpr const char* SendTitle = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "TFTP Send: ");
 constexpr const char* ReceiveTitle = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "TFTP Receive: ");
+// The title leads with the state, so that a crowded task bar or Window menu
+// tells transfers apart: a running one with how far it is when that is known.
+constexpr const char* RunningTitle = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "\u25B6 %1");
+constexpr const char* RunningPercentTitle = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "\u25B6 %1 % \u00B7 %2");
+constexpr const char* SucceededTitle = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "\u2713 %1");
+constexpr const char* FailedTitle = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "\u2717 %1");
+// After the name, for the second and later windows of one name.
+constexpr const char* NumberedTitle = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "%1 (%2)");
 constexpr const char* NoFileText = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "No file selected");
 constexpr const char* InitialAddress = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Server Name or Address");
-constexpr const char* StartCaption = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Start");
-constexpr const char* StopCaption = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Stop...");
+constexpr const char* StartCaption = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "S&tart");
+constexpr const char* StopCaption = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "S&top...");
 constexpr const char* CloseCaption = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Close");
 constexpr const char* StartHelp = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "This will start the transfer.");
 // The break between the two sentences of the disabled help; a blank line.
@@ -61,11 +78,6 @@ constexpr const char* OfText = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", " of ");
 constexpr const char* ReceivedBlockText = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Received block ");
 constexpr const char* SucceededText = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Transfer completed successfully");
 constexpr const char* ErrorPrefix = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Error: ");
-constexpr const char* AbortQuestion = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Really abort the transfer in progress?");
-constexpr const char* AbortExplanation =
-    QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "\u201C%1\u201D is still being transferred.");
-constexpr const char* AbortYes = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Yes");
-constexpr const char* AbortNo = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "No");
 constexpr const char* ReceiveNamePrompt = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Type the filename exactly");
 constexpr const char* DropInReceiveMode =
     QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "You can't drop a file in Receive mode.");
@@ -94,8 +106,27 @@ constexpr const char* RetryingAdaptivelyText =
     QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "No answer from the server, trying again (%1)");
 constexpr const char* FinishingText = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Finishing: the last block is in\u2026");
 constexpr const char* DigestsText = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "SHA-256: %1\nMD5: %2");
-constexpr const char* ChooseHint =
-    QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Choose the file and type the server's address, then press Start.");
+// The idle strip's steps still missing before Start, in the form's order;
+// the file's and the name's depend on the direction (DirectionSend,
+// DirectionReceive).
+constexpr const char* AddressMissingHint = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Type the server's address.");
+constexpr const char* AddressHostHint =
+    QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Type the server's name or address before the port.");
+constexpr const char* AddressBracketHint = QT_TRANSLATE_NOOP(
+    "ostrel::TFTP_Wnd", "Close the IPv6 address with \u201C]\u201D before the port ([2001:db8::7]:6969).");
+constexpr const char* PortMissingHint = QT_TRANSLATE_NOOP(
+    "ostrel::TFTP_Wnd", "Type the port after the colon (a number from 1 to 65535), or leave the colon out.");
+constexpr const char* BadPortHint =
+    QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "\u201C%1\u201D is not a port: a port is a number from 1 to 65535.");
+constexpr const char* FileMissingHints[] = {
+    QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Choose the file to send with File..., or drop it here."),
+    QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Choose where to save the file with File...."),
+};
+constexpr const char* RemoteMissingHints[] = {
+    QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Type the file's name on the server."),
+    QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Type the name of the file to receive, as the server knows it."),
+};
+constexpr const char* ThenStartHint = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Then press Start.");
 constexpr const char* SendHint = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Press Start to send \u201C%1\u201D to %2.");
 constexpr const char* ReceiveHint =
     QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Press Start to receive \u201C%1\u201D from %2.");
@@ -124,7 +155,12 @@ constexpr const char* MeterHelp =
 constexpr const char* DropFolder =
     QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "You can only drop files, not folders or disks.");
 
-constexpr const char* DropperHelp = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Drop a file to send here.");
+// By direction (DirectionSend, DirectionReceive).
+constexpr const char* DropperHelps[] = {
+    QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Drop a file to send here."),
+    QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd",
+                      "Press File... to choose where the received file is saved. Files dropped here are for Send."),
+};
 constexpr const char* FileBtnHelp =
     QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Choose a file to send or name a file to receive.");
 constexpr const char* TypeHelp = QT_TRANSLATE_NOOP(
@@ -167,6 +203,10 @@ constexpr const char* DetailsItem = "FileDetails";
 
 // --- design values ---
 constexpr int InitialBarMaximum = 100;
+// Room around the window's content, inside the placard and the drop area.
+constexpr QMargins WindowMargins{10, 4, 10, 7};
+constexpr QMargins PlacardMargins{15, 7, 15, 7};
+constexpr QMargins DropperMargins{8, 7, 10, 8};
 // An anticlockwise arrow: back to the local name.
 constexpr const char* RemoteResetCaption = "\u21BA";
 // The folder separators a server's path may use; the save dialog proposes
@@ -182,6 +222,14 @@ QString Text(const char* text)
 void SetHelp(QWidget* control, const QString& help)
 {
     control->setToolTip(help);
+    control->setAccessibleDescription(help);
+}
+
+// For help that carries untrusted text (a server's reason, a file's name):
+// the tool tip is made mark-up from the plain text, so that it shows as sent.
+void SetPlainTextHelp(QWidget* control, const QString& help)
+{
+    control->setToolTip(Qt::convertFromPlainText(help));
     control->setAccessibleDescription(help);
 }
 
@@ -205,6 +253,18 @@ TFTP_Wnd::TFTP_Wnd(QWidget* parent)
     Layout();
     CreateControls();
     AddMenuHandlers();
+    // The menu bar takes the focus while a menu opened from the keyboard is
+    // up; the Edit menu still serves the control the user was in.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && now->window() == this && !qobject_cast<QMenuBar*>(now))
+            editingFocus_ = now;
+    });
+    // F10 opens the menu bar's first menu, as on the desktops Ostrel runs on.
+    auto* menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(menuKey, &QShortcut::activated, this, [this] {
+        if (QMenuBar* bar = qobject_cast<QMenuBar*>(menuWidget()); bar && !bar->actions().isEmpty())
+            bar->setActiveAction(bar->actions().constFirst());
+    });
 }
 
 TFTP_Wnd::~TFTP_Wnd()
@@ -229,24 +289,79 @@ void TFTP_Wnd::Layout()
 void TFTP_Wnd::CreateControls()
 {
     _CreateControls0();
-    centralWidget()->setFixedSize(ContentWidth, ContentHeight);
+    ArrangeControls();
 }
 
-template <typename ControlType>
-ControlType* TFTP_Wnd::Place(const QString& name, ControlType* control, const QRect& inWindow, int index)
+void TFTP_Wnd::ArrangeControls()
+{
+    // Top to bottom: the direction, the server, the local file and its name
+    // on the server, then under the separator the strip: the bar (or the
+    // ended transfer's buttons) beside Start, and the lines of text.
+    auto* directions = new QHBoxLayout(placard1_);
+    directions->setContentsMargins(PlacardMargins);
+    for (TFTP_BBtn* button : typeBBtns_)
+        directions->addWidget(button, 1);
+
+    auto* file = new QHBoxLayout(fileDropper_);
+    file->setContentsMargins(DropperMargins);
+    file->addWidget(fileBtn_);
+    file->addWidget(fileFld_, 1);
+
+    auto* form = new QGridLayout;
+    form->setColumnStretch(1, 1);
+    form->addWidget(staticText1_, 0, 0);
+    form->addWidget(addressFld_, 0, 1, 1, 2);
+    form->addWidget(staticText2_, 1, 0);
+    form->addWidget(passwordFld_, 1, 1, 1, 2);
+    form->addWidget(fileDropper_, 2, 0, 1, 3);
+    form->addWidget(staticText3_, 3, 0);
+    form->addWidget(remoteFld_, 3, 1);
+    form->addWidget(remoteResetBtn_, 3, 2);
+    // The arrow is a square beside the field, not a button of text's width.
+    remoteResetBtn_->setFixedWidth(remoteResetBtn_->sizeHint().height());
+
+    // The bar and the ended transfer's buttons share the strip's first row;
+    // the outcome, the progress and the hint share its text lines. Only one
+    // of each shows at a time.
+    auto* ended = new QHBoxLayout;
+    ended->addWidget(detailsBtn_);
+    ended->addWidget(runAgainBtn_);
+    ended->addStretch(1);
+    auto* strip = new QGridLayout;
+    strip->setColumnStretch(0, 1);
+    strip->addWidget(transferPBar_, 0, 0);
+    strip->addLayout(ended, 0, 0);
+    strip->addWidget(modeFld_, 0, 1);
+    strip->addWidget(startBtn_, 0, 2);
+    strip->addWidget(outputFld_, 1, 0, 1, 3);
+    strip->addWidget(errorFld_, 1, 0, 1, 3);
+    strip->addWidget(hintFld_, 1, 0, 2, 3);
+    strip->addWidget(meterFld_, 2, 0, 1, 3);
+
+    auto* window = new QVBoxLayout(centralWidget());
+    window->setContentsMargins(WindowMargins);
+    window->addWidget(placard1_);
+    window->addLayout(form);
+    window->addWidget(separator1_);
+    window->addLayout(strip);
+    window->addStretch(1);
+    // The designed size at the desktop's usual font; more where the font or
+    // a translation needs it.
+    centralWidget()->setMinimumSize(ContentWidth, ContentHeight);
+    for (QLabel* wrapped : {errorFld_, hintFld_})
+        wrapped->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+}
+
+template <typename ControlType> ControlType* TFTP_Wnd::Place(const QString& name, ControlType* control, int index)
 {
     AddControl(name, control, index);
-    QPoint origin;
-    for (QWidget* w = control->parentWidget(); w && w != centralWidget(); w = w->parentWidget())
-        origin += w->pos();
-    control->setGeometry(inWindow.translated(-origin));
     return control;
 }
 
 void TFTP_Wnd::_CreateControls0()
 {
-    fileDropper_ = Place(QStringLiteral("FileDropper"), new TFTP_Dropper, {5, 108, 310, 35});
-    Describe(fileDropper_, tr(DropperName), tr(DropperHelp));
+    fileDropper_ = Place(QStringLiteral("FileDropper"), new TFTP_Dropper);
+    Describe(fileDropper_, tr(DropperName), tr(DropperHelps[DirectionSend]));
     fileDropper_->setFocusPolicy(Qt::NoFocus);
     connect(fileDropper_, &TFTP_Dropper::Opened, this, [this] { FileDropper_Open(); });
     // The drop is handled once the drag has ended: a message shown from
@@ -256,28 +371,26 @@ void TFTP_Wnd::_CreateControls0()
             this, [this, items] { FileDropper_DropObject(items); }, Qt::QueuedConnection);
     });
 
-    fileBtn_ = Place(QStringLiteral("FileBtn"), new TFTP_Button(tr("File..."), fileDropper_), {13, 115, 60, 20});
+    fileBtn_ = Place(QStringLiteral("FileBtn"), new TFTP_Button(tr("Fi&le..."), fileDropper_));
     fileBtn_->setFont(WindowFonts::SmallSystem());
     SetHelp(fileBtn_, tr(FileBtnHelp));
     connect(fileBtn_, &QPushButton::clicked, this, [this] { FileBtn_Action(); });
 
-    fileFld_ = Place(QStringLiteral("FileFld"), new FilenameField(tr(NoFileText), fileDropper_), {90, 115, 215, 20});
+    fileFld_ = Place(QStringLiteral("FileFld"), new FilenameField(tr(NoFileText), fileDropper_));
     fileFld_->setFont(WindowFonts::SmallSystem());
     fileFld_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     fileFld_->setTextInteractionFlags(Qt::NoTextInteraction);
     fileFld_->setAccessibleDescription(tr(FileFldHelp));  // its name is the file's
 
-    placard1_ = Place(QStringLiteral("Placard1"), new QFrame, {10, 4, 300, 40});
+    placard1_ = Place(QStringLiteral("Placard1"), new QFrame);
     placard1_->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
     placard1_->setAccessibleName(tr(DirectionName));
     placard1_->setAccessibleDescription(tr(TypeHelp));
 
-    const QString typeCaptions[] = {tr("Send"), tr("Receive")};
-    // Side by side, one two-way choice: Send on the left, Receive on the right.
-    const QRect typePlaces[] = {{25, 11, 135, 25}, {160, 11, 135, 25}};
+    const QString typeCaptions[] = {tr("&Send"), tr("&Receive")};
     for (int index : {DirectionSend, DirectionReceive}) {
-        auto* button = Place(QStringLiteral("TypeBBtn"), new ostrel::TypeBBtn(index, typeCaptions[index], placard1_),
-                             typePlaces[index], index);
+        auto* button =
+            Place(QStringLiteral("TypeBBtn"), new ostrel::TypeBBtn(index, typeCaptions[index], placard1_), index);
         button->setFont(WindowFonts::System());
         SetHelp(button, tr(TypeHelp));
         button->SetValue(index == DirectionSend);
@@ -285,21 +398,21 @@ void TFTP_Wnd::_CreateControls0()
         typeBBtns_.at(static_cast<std::size_t>(index)) = button;
     }
 
-    staticText1_ = Place(QStringLiteral("StaticText1"), new QLabel(tr("Address:")), {15, 54, 55, 22});
-    staticText2_ = Place(QStringLiteral("StaticText2"), new QLabel(tr("Password:")), {15, 83, 65, 22});
+    staticText1_ = Place(QStringLiteral("StaticText1"), new QLabel(tr("&Address:")));
+    staticText2_ = Place(QStringLiteral("StaticText2"), new QLabel(tr("&Password:")));
     for (QLabel* label : {staticText1_, staticText2_})
         label->setFont(WindowFonts::SmallSystem());
     staticText1_->setAccessibleDescription(tr(AddressHelp));
     staticText2_->setAccessibleDescription(tr(PasswordHelp));
 
-    startBtn_ = Place(QStringLiteral("StartBtn"), new PushButton_Glue(tr(StartCaption)), {230, 189, 80, 20});
+    startBtn_ = Place(QStringLiteral("StartBtn"), new PushButton_Glue(tr(StartCaption)));
     startBtn_->setFont(WindowFonts::System());
     startBtn_->setDefault(true);
     connect(startBtn_, &QPushButton::clicked, this, [this] { StartBtn_Action(); });
 
     progressUpdater_ = std::make_unique<ostrel::ProgressUpdater>(*this);
 
-    transferPBar_ = Place(QStringLiteral("TransferPBar"), new QProgressBar, {13, 193, 210, 12});
+    transferPBar_ = Place(QStringLiteral("TransferPBar"), new QProgressBar);
     transferPBar_->setRange(0, InitialBarMaximum);
     transferPBar_->setValue(0);
     transferPBar_->setTextVisible(false);
@@ -308,17 +421,17 @@ void TFTP_Wnd::_CreateControls0()
     transferPBar_->hide();
 
     // The strip under the separator: the bar and Start, then two lines.
-    outputFld_ = Place(QStringLiteral("OutputFld"), new ElidedLabel, {13, 215, 297, 16});
+    outputFld_ = Place(QStringLiteral("OutputFld"), new ElidedLabel);
     outputFld_->setFont(WindowFonts::SmallSystem());
     outputFld_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     outputFld_->setAccessibleName(tr(ProgressName));
     outputFld_->setAccessibleDescription(tr(ProgressHelp));
     outputFld_->hide();
 
-    separator1_ = Place(QStringLiteral("Separator1"), new QFrame, {5, 181, 310, 4});
+    separator1_ = Place(QStringLiteral("Separator1"), new QFrame);
     separator1_->setFrameStyle(QFrame::HLine | QFrame::Sunken);
 
-    addressFld_ = Place(QStringLiteral("AddressFld"), new IP_Field, {90, 54, 215, 22});
+    addressFld_ = Place(QStringLiteral("AddressFld"), new IP_Field);
     addressFld_->setFont(WindowFonts::SmallSystem());
     // A placeholder, not text: Start waits until an address is typed.
     addressFld_->setPlaceholderText(tr(InitialAddress));
@@ -327,27 +440,30 @@ void TFTP_Wnd::_CreateControls0()
     connect(addressFld_->Events(), &TextEvents::GotFocus, this, [this] { AddressFld_GotFocus(); });
     connect(addressFld_->Events(), &TextEvents::TextChange, this, [this] { AddressFld_TextChange(); });
 
-    passwordFld_ = Place(QStringLiteral("PasswordFld"), new TextFieldTFTP, {90, 83, 215, 22});
+    passwordFld_ = Place(QStringLiteral("PasswordFld"), new TextFieldTFTP);
     passwordFld_->setFont(WindowFonts::SmallSystem());
     passwordFld_->setEchoMode(QLineEdit::Password);
     Describe(passwordFld_, tr(PasswordName), tr(PasswordHelp));
     staticText2_->setBuddy(passwordFld_);
     connect(passwordFld_->Events(), &TextEvents::GotFocus, this, [this] { PasswordFld_GotFocus(); });
 
-    errorFld_ = Place(QStringLiteral("ErrorFld"), new ElidedLabel, {13, 215, 297, 16});
+    // The outcome wraps: every word of a reason is read in the window.
+    errorFld_ = Place(QStringLiteral("ErrorFld"), new QLabel);
     errorFld_->setFont(WindowFonts::SmallSystem());
-    errorFld_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    errorFld_->setTextFormat(Qt::PlainText);
+    errorFld_->setWordWrap(true);
+    errorFld_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     errorFld_->setAccessibleName(tr(OutcomeName));
     errorFld_->setAccessibleDescription(tr(OutcomeHelp));
     errorFld_->hide();
 
     // The name on the server, in the row between the local file and the
     // progress strip; made last, so that Tab reaches it after the password.
-    staticText3_ = Place(QStringLiteral("StaticText3"), new QLabel(tr("On server:")), {15, 150, 70, 22});
+    staticText3_ = Place(QStringLiteral("StaticText3"), new QLabel(tr("O&n server:")));
     staticText3_->setFont(WindowFonts::SmallSystem());
     staticText3_->setAccessibleDescription(tr(RemoteHelp));
 
-    remoteFld_ = Place(QStringLiteral("RemoteFld"), new TextFieldTFTP, {90, 150, 190, 22});
+    remoteFld_ = Place(QStringLiteral("RemoteFld"), new TextFieldTFTP);
     remoteFld_->setFont(WindowFonts::SmallSystem());
     Describe(remoteFld_, tr(RemoteName), tr(RemoteHelp));
     staticText3_->setBuddy(remoteFld_);
@@ -356,14 +472,13 @@ void TFTP_Wnd::_CreateControls0()
     // Only the user's own edits (typing, pasting) end the link to the local file.
     connect(remoteFld_, &QLineEdit::textEdited, this, [this] { RemoteFld_TextEdited(); });
 
-    remoteResetBtn_ =
-        Place(QStringLiteral("RemoteResetBtn"), new TFTP_Button(Text(RemoteResetCaption)), {283, 150, 22, 22});
+    remoteResetBtn_ = Place(QStringLiteral("RemoteResetBtn"), new TFTP_Button(Text(RemoteResetCaption)));
     Describe(remoteResetBtn_, tr(RemoteResetName), tr(RemoteResetHelp));
     connect(remoteResetBtn_, &QPushButton::clicked, this, [this] { RemoteResetBtn_Action(); });
 
     // Beside Start while it can be pressed, only in Text mode, so that an
     // accidental Ctrl+T does not go unnoticed before a transfer.
-    modeFld_ = Place(QStringLiteral("ModeFld"), new QLabel(tr(TextModeCaption)), {140, 191, 80, 16});
+    modeFld_ = Place(QStringLiteral("ModeFld"), new QLabel(tr(TextModeCaption)));
     modeFld_->setFont(WindowFonts::SmallSystem());
     modeFld_->setAlignment(Qt::AlignCenter);
     modeFld_->setAutoFillBackground(true);
@@ -372,14 +487,14 @@ void TFTP_Wnd::_CreateControls0()
     SetHelp(modeFld_, tr(TextModeHelp));
     modeFld_->hide();
 
-    hintFld_ = Place(QStringLiteral("HintFld"), new QLabel, {13, 213, 297, 36});
+    hintFld_ = Place(QStringLiteral("HintFld"), new QLabel);
     hintFld_->setFont(WindowFonts::SmallSystem());
     hintFld_->setTextFormat(Qt::PlainText);
     hintFld_->setWordWrap(true);
     hintFld_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Describe(hintFld_, tr(HintName), tr(HintHelp));
 
-    meterFld_ = Place(QStringLiteral("MeterFld"), new ElidedLabel, {13, 233, 297, 16});
+    meterFld_ = Place(QStringLiteral("MeterFld"), new ElidedLabel);
     meterFld_->setFont(WindowFonts::SmallSystem());
     meterFld_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     meterFld_->setAccessibleName(tr(MeterName));
@@ -388,15 +503,35 @@ void TFTP_Wnd::_CreateControls0()
     meterFld_->hide();
 
     // Where the bar was: the ended transfer's record, and running it again.
-    detailsBtn_ = Place(QStringLiteral("DetailsBtn"), new TFTP_Button(tr(DetailsCaption)), {13, 189, 100, 20});
+    detailsBtn_ = Place(QStringLiteral("DetailsBtn"), new TFTP_Button(tr(DetailsCaption)));
     SetHelp(detailsBtn_, tr(DetailsHelp));
     connect(detailsBtn_, &QPushButton::clicked, this, [this] { ShowDetails(); });
     detailsBtn_->hide();
 
-    runAgainBtn_ = Place(QStringLiteral("RunAgainBtn"), new TFTP_Button(tr(RunAgainCaption)), {118, 189, 100, 20});
+    runAgainBtn_ = Place(QStringLiteral("RunAgainBtn"), new TFTP_Button(tr(RunAgainCaption)));
     SetHelp(runAgainBtn_, tr(RunAgainHelp));
     connect(runAgainBtn_, &QPushButton::clicked, this, [this] { StartTransfer(); });
     runAgainBtn_->hide();
+
+    OrderTabStops();
+}
+
+void TFTP_Wnd::OrderTabStops()
+{
+    // As the window reads, top to bottom and left to right, whatever order
+    // the controls were made in.
+    QWidget* const reading[] = {typeBBtns_[DirectionSend],
+                                typeBBtns_[DirectionReceive],
+                                addressFld_,
+                                passwordFld_,
+                                fileBtn_,
+                                remoteFld_,
+                                remoteResetBtn_,
+                                detailsBtn_,
+                                runAgainBtn_,
+                                startBtn_};
+    for (std::size_t i = 1; i < std::size(reading); ++i)
+        setTabOrder(reading[i - 1], reading[i]);
 }
 
 void TFTP_Wnd::AddMenuHandlers()
@@ -429,8 +564,7 @@ void TFTP_Wnd::StartBtn_Action()
         close();
         return;
     }
-    if (!ConfirmAbort())
-        return;
+    const bool stop = ConfirmAbort();
     // The transfer may have ended while the question was open: then its
     // outcome is shown (at once, if no poll has seen it yet), and there is
     // nothing left to stop.
@@ -439,6 +573,8 @@ void TFTP_Wnd::StartBtn_Action()
             ProgressUpdater_Action();
         return;
     }
+    if (!stop)
+        return;
     if (TransferStatus == StatusRunning) {
         if (TFTPObject)
             TFTPObject->Abort();
@@ -460,6 +596,7 @@ void TFTP_Wnd::StartTransfer()
     // request, and shown by the poll like any other failed start.
     TFTPObject->SetRemoteName(RemoteNameToSend());
     started_ = QDateTime::currentDateTime();
+    setUpAtStart_ = SetUp();
     meter_.Restart(Backend::Current().NowMs());
     TFTPObject->StartTransfer(FileFld()->GetFile(), AddressFld()->Text().toStdString(),
                               PasswordFld()->Text().toStdString(), Mode);
@@ -485,8 +622,7 @@ void TFTP_Wnd::ShowDetails()
     TransferReport::Heading heading;
     heading.started = started_;
     heading.send = TransferType == DirectionSend;
-    const FolderItemPtr file = FileFld()->GetFile();
-    heading.localPath = file ? QFile::decodeName(QByteArray::fromStdString(file->Path())) : QString();
+    heading.localPath = LocalPath();
     heading.mode = ModeName();
     const bool ended = TransferStatus == StatusSucceeded || TransferStatus == StatusFailed;
     heading.outcome =
@@ -531,10 +667,12 @@ void TFTP_Wnd::ShowOutcome(const QString& text, int status)
     SetStatusText(OutputFld(), QString(), tr(ProgressName));
     SetStatusText(ErrorFld(), text, tr(OutcomeName));
     SetStatusText(MeterFld(), TransferReport::OutcomeDetails(*TFTPObject), tr(MeterName));
-    SetHelp(ErrorFld(), OutcomeHelpText(status));
+    SetPlainTextHelp(ErrorFld(), OutcomeHelpText(status));
     progressUpdater_->SetMode(Timer::ModeOff);
     TransferStatus = status;
     UpdateControls();
+    // A Stop question still open has nothing left to stop.
+    stopQuestion_.Dismiss();
 }
 
 void TFTP_Wnd::ShowWaiting()
@@ -571,7 +709,7 @@ void TFTP_Wnd::UpdateProgressThermo()
         return;
     }
     SetStatusText(MeterFld(), MeterText(), tr(MeterName));
-    const std::int64_t block = TFTPObject->GetLastBlock();
+    const std::int64_t block = BlocksMoved();
     const QLocale locale;
     const QString n = locale.toString(static_cast<qlonglong>(block));
     // Blocks count in the size the server granted; a receive knows its
@@ -596,12 +734,22 @@ void TFTP_Wnd::UpdateProgressThermo()
         SetBarMaximum(*total);
     }
     SetBarValue(block);
+    UpdateTitle();
+}
+
+std::int64_t TFTP_Wnd::BlocksMoved() const
+{
+    const std::int64_t counter = TFTPObject->GetLastBlock();
+    // A receive's counter is the block it awaits next: one past those in.
+    if (TransferType == DirectionReceive)
+        return std::max<std::int64_t>(counter - 1, 0);
+    return counter;
 }
 
 void TFTP_Wnd::SetStatusText(QLabel* label, const QString& text, const QString& emptyName)
 {
-    // Only a change is announced: the poll comes every second, the text
-    // changes far less often at the end of a transfer.
+    // Only a change is announced: the poll comes ten times a second, the
+    // text changes far less often, and at the end of a transfer not at all.
     if (label->text() == text)
         return;
     label->setText(text);
@@ -623,9 +771,19 @@ QString TFTP_Wnd::NegotiationSummary() const
     return tr(PlainText);
 }
 
+bool TFTP_Wnd::TransferTookPlace() const
+{
+    // Not when a local file or the address failed it before any request,
+    // nor when the server never answered or refused the request at once.
+    return TFTPObject && TFTPObject->ServerAnswered() &&
+        (TFTPObject->GetStage() == TransferStage::Succeeded || TFTPObject->OptionsInEffect() ||
+         TFTPObject->BytesMoved() > 0);
+}
+
 QString TFTP_Wnd::OutcomeHelpText(int status) const
 {
-    QStringList paragraphs;
+    // The outcome itself first: the help tag is read where the strip is not.
+    QStringList paragraphs{ErrorFld()->text()};
     if (TFTPObject && FileFld()->GetFile()) {
         const std::string remote = TFTPObject->RemoteName();
         if (remote != FileFld()->GetFile()->Name()) {
@@ -634,8 +792,8 @@ QString TFTP_Wnd::OutcomeHelpText(int status) const
             paragraphs << tr(names).arg(LocalName(), ServerText::ForDisplay(remote));
         }
     }
-    if (const QString negotiation = NegotiationSummary(); !negotiation.isEmpty())
-        paragraphs << negotiation;
+    if (TransferTookPlace())
+        paragraphs << NegotiationSummary();
     if (TFTPObject && !TFTPObject->Sha256().empty()) {
         paragraphs << tr(DigestsText)
                           .arg(QString::fromStdString(TFTPObject->Sha256()), QString::fromStdString(TFTPObject->Md5()));
@@ -643,10 +801,47 @@ QString TFTP_Wnd::OutcomeHelpText(int status) const
     return paragraphs.join(Text(HelpParagraphBreak));
 }
 
+QString TFTP_Wnd::AddressProblem() const
+{
+    const QString typed = AddressFld()->Text();
+    if (typed.isEmpty())
+        return tr(AddressMissingHint);
+    if (ServerAddress::Parse(typed.toStdString()))
+        return {};
+    const bool bracketed = typed.startsWith(QLatin1Char('['));
+    const auto close = typed.indexOf(QLatin1Char(']'));
+    if (bracketed && close < 0)
+        return tr(AddressBracketHint);
+    const auto colon = bracketed ? close + 1 : typed.lastIndexOf(QLatin1Char(':'));
+    if (colon == 0 || (bracketed && close == 1))
+        return tr(AddressHostHint);
+    QString port = typed.mid(colon + 1);
+    if (port.isEmpty())
+        return tr(PortMissingHint);
+    return tr(BadPortHint).arg(ScreenText::OneLine(port));
+}
+
+QStringList TFTP_Wnd::MissingSteps() const
+{
+    QStringList steps;
+    if (const QString address = AddressProblem(); !address.isEmpty())
+        steps << address;
+    const auto direction = static_cast<std::size_t>(TransferType);
+    // A receive's name on the server comes first: the save dialog proposes it.
+    const bool nameMissing = RemoteFld()->Text().trimmed().isEmpty();
+    if (TransferType == DirectionReceive && nameMissing)
+        steps << tr(RemoteMissingHints[direction]);
+    if (!FileFld()->GetFile())
+        steps << tr(FileMissingHints[direction]);
+    else if (TransferType == DirectionSend && nameMissing)
+        steps << tr(RemoteMissingHints[direction]);
+    return steps;
+}
+
 QString TFTP_Wnd::HintText() const
 {
-    if (!StartCanBeEnabled())
-        return tr(ChooseHint);
+    if (QStringList steps = MissingSteps(); !steps.isEmpty())
+        return (steps << tr(ThenStartHint)).join(QLatin1Char(' '));
     const QString remote = RemoteFld()->Text().trimmed();
     QString hint = tr(TransferType == DirectionSend ? SendHint : ReceiveHint).arg(remote, AddressFld()->Text());
     if (NegotiateOptions && PasswordFld()->Text().isEmpty())
@@ -658,8 +853,7 @@ QString TFTP_Wnd::HintText() const
 
 bool TFTP_Wnd::StartCanBeEnabled() const
 {
-    return !AddressFld()->Text().isEmpty() && FileFld()->GetFile() != nullptr &&
-        !RemoteFld()->Text().trimmed().isEmpty();
+    return MissingSteps().isEmpty();
 }
 
 void TFTP_Wnd::UpdateControls()
@@ -675,8 +869,10 @@ void TFTP_Wnd::UpdateControls()
         const bool enabled = StartCanBeEnabled();
         start->setEnabled(enabled);
         SetHelp(start, enabled ? start->BalloonHelp() : start->DisabledBalloonHelp());
-        RemoteResetBtn()->setEnabled(!remoteFollowsLocal_);
-        setWindowTitle(tr(TransferType == DirectionSend ? SendTitle : ReceiveTitle) + FileFld()->text());
+        // Only a local file gives a name to link back to: with none, the
+        // reset would wipe a typed name.
+        RemoteResetBtn()->setEnabled(!remoteFollowsLocal_ && FileFld()->GetFile());
+        SetHelp(FileDropper(), tr(DropperHelps[static_cast<std::size_t>(TransferType)]));
         TransferPBar()->hide();
         OutputFld()->hide();
         ErrorFld()->setVisible(TransferStatus == StatusFailed);
@@ -717,6 +913,93 @@ void TFTP_Wnd::UpdateControls()
         break;
     }
     ModeFld()->setVisible(Mode == ModeText && (TransferStatus == StatusIdle || TransferStatus == StatusFailed));
+    UpdateTitle();
+    QPushButton* byDefault = DefaultButton();
+    for (QPushButton* button : std::initializer_list<QPushButton*>{start, DetailsBtn(), RunAgainBtn()})
+        button->setDefault(button == byDefault);
+    FitStrip();
+}
+
+void TFTP_Wnd::FitStrip()
+{
+    // The wrapped texts take the strip's width, whatever their length, and
+    // as many lines as they need at it: the window grows downwards. Their
+    // width is known once the layout has placed them; it does not depend
+    // on their height, so a second pass settles.
+    QLayout* arrangement = centralWidget()->layout();
+    for (int pass = 0; pass < 2; ++pass) {
+        arrangement->activate();
+        for (QLabel* wrapped : {ErrorFld(), HintFld()}) {
+            // A label's height for a width is at least its minimum, which
+            // the earlier text set: freed first.
+            wrapped->setMinimumHeight(0);
+            const int lines = wrapped->heightForWidth(std::max(wrapped->width(), 1));
+            wrapped->setFixedHeight(std::max(lines, wrapped->fontMetrics().height()));
+        }
+    }
+    if (QLayout* frame = layout())
+        frame->activate();
+}
+
+QString TFTP_Wnd::TitleName() const
+{
+    return tr(TransferType == DirectionSend ? SendTitle : ReceiveTitle) + FileFld()->text();
+}
+
+QString TFTP_Wnd::NumberedTitleName() const
+{
+    // Counted among the windows opened before this one, so that a number
+    // once given stays while those windows do.
+    const QString name = TitleName();
+    int number = 1;
+    for (const QPointer<WindowBase>& window : Window_Methods::WindowArray) {
+        if (window == this)
+            break;
+        if (const auto* other = qobject_cast<const TFTP_Wnd*>(window.data()); other && other->TitleName() == name)
+            ++number;
+    }
+    return number == 1 ? name : tr(NumberedTitle).arg(name).arg(number);
+}
+
+std::optional<int> TFTP_Wnd::PercentDone() const
+{
+    if (!TFTPObject || !TFTPObject->ServerAnswered())
+        return std::nullopt;
+    const std::optional<std::int64_t> total = TFTPObject->BytesExpected();
+    if (!total || *total <= 0)
+        return std::nullopt;
+    constexpr std::int64_t whole = 100;
+    return static_cast<int>(std::clamp<std::int64_t>(TFTPObject->BytesMoved() * whole / *total, 0, whole));
+}
+
+void TFTP_Wnd::UpdateTitle()
+{
+    const QString name = NumberedTitleName();
+    QString title = name;
+    // An ended transfer's mark stays while the window is set up as it ran:
+    // set up anew, it stands for no transfer.
+    const bool asItRan = SetUp() == setUpAtStart_;
+    if (TransferStatus == StatusRunning) {
+        const std::optional<int> percent = PercentDone();
+        title = percent ? tr(RunningPercentTitle).arg(*percent).arg(name) : tr(RunningTitle).arg(name);
+    } else if (TransferStatus == StatusSucceeded && asItRan) {
+        title = tr(SucceededTitle).arg(name);
+    } else if (TransferStatus == StatusFailed && asItRan) {
+        title = tr(FailedTitle).arg(name);
+    }
+    if (title != windowTitle())
+        setWindowTitle(title);
+}
+
+QStringList TFTP_Wnd::SetUp() const
+{
+    return {QString::number(TransferType),
+            AddressFld()->Text(),
+            PasswordFld()->Text(),
+            LocalPath(),
+            RemoteFld()->Text(),
+            QString::number(Mode),
+            QString::number(NegotiateOptions)};
 }
 
 void TFTP_Wnd::DimControls(bool dim)
@@ -731,8 +1014,7 @@ bool TFTP_Wnd::ConfirmAbort()
 {
     // Named by the window's title and the file, as Close All may ask about
     // several windows in turn.
-    return General_Methods::QuickConfirmDialog(tr(AbortQuestion), tr(AbortYes), tr(AbortNo), windowTitle(),
-                                               tr(AbortExplanation).arg(FileFld()->text()));
+    return stopQuestion_.Ask(this, NumberedTitleName(), FileFld()->text());
 }
 
 void TFTP_Wnd::DestroyTFTPObject()
@@ -861,6 +1143,12 @@ QString TFTP_Wnd::LocalName() const
     return held ? QFile::decodeName(QByteArray::fromStdString(held->Name())) : QString();
 }
 
+QString TFTP_Wnd::LocalPath() const
+{
+    const FolderItemPtr held = FileFld()->GetFile();
+    return held ? QFile::decodeName(QByteArray::fromStdString(held->Path())) : QString();
+}
+
 void TFTP_Wnd::FollowLocalName()
 {
     if (remoteFollowsLocal_)
@@ -904,6 +1192,8 @@ void TFTP_Wnd::RemoteFld_TextEdited()
 
 void TFTP_Wnd::RemoteResetBtn_Action()
 {
+    if (!FileFld()->GetFile())
+        return;
     remoteFollowsLocal_ = true;
     FollowLocalName();
     UpdateControls();
@@ -966,8 +1256,19 @@ void TFTP_Wnd::Event_Deactivate()
     CleanOptionsMenu();
 }
 
+void TFTP_Wnd::EnableForEditingFocus()
+{
+    MenuBarModel* model = MenuBarModel::Instance();
+    if (!model || !editingFocus_ || !qobject_cast<QMenuBar*>(MenuBarModel::FocusedControl()))
+        return;
+    StandardEditing::EnableItems(*model, editingFocus_);
+    if (auto* control = dynamic_cast<MenuCommandTarget*>(editingFocus_.data()))
+        control->EnableMenuItems();
+}
+
 void TFTP_Wnd::Event_EnableMenuItems()
 {
+    EnableForEditingFocus();
     if (MenuItem* close = ItemNamed(FileCloseItem))
         close->SetEnabled(true);
     for (int index : {ModeBinary, ModeText}) {
@@ -1033,13 +1334,27 @@ bool TFTP_Wnd::_OptionsFasterTransfer_Action()
 
 // --- keys ---
 
+QPushButton* TFTP_Wnd::DefaultButton() const
+{
+    switch (TransferStatus) {
+    case StatusSucceeded:
+        return CanRunAgain() ? static_cast<QPushButton*>(RunAgainBtn()) : DetailsBtn();
+    case StatusFailed:
+        if (TFTPObject && SetUp() == setUpAtStart_)
+            return DetailsBtn();
+        return StartBtn();
+    default:
+        return StartBtn();
+    }
+}
+
 void TFTP_Wnd::keyPressEvent(QKeyEvent* event)
 {
     const bool isReturn = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-    PushButton_Glue* start = StartBtn();
-    if (isReturn && plain && start->isEnabled() && start->isVisible()) {
-        start->click();
+    QPushButton* button = DefaultButton();
+    if (isReturn && plain && button->isEnabled() && button->isVisible()) {
+        button->click();
         event->accept();
         return;
     }

@@ -2,7 +2,7 @@
 // The transfer window: one window sets up, runs, watches and ends one TFTP
 // transfer at a time. The user picks Send or Receive, the server, an optional
 // password and the local file, and presses Start; the window then samples its
-// transfer object once a second (it is never called back by it), shows the
+// transfer object ten times a second (it is never called back by it), shows the
 // block counter with the bytes, rate and time left, or what the transfer
 // waits for, and finally the outcome with its figures, digests and record;
 // it asks before a running transfer is stopped or the window closed under it.
@@ -17,6 +17,7 @@
 #include "engine/TFTP_Base.h"
 #include "platform/FolderItem.h"
 #include "platform/gui/WindowBase.h"
+#include "window/StopQuestion.h"
 #include "window/TransferDetailsDialog.h"
 #include "window/TransferMeter.h"
 
@@ -27,11 +28,13 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QFrame;
 class QLabel;
 class QProgressBar;
+class QPushButton;
 
 namespace ostrel {
 
@@ -50,7 +53,9 @@ class ProgressUpdater;
 class TFTP_Wnd : public WindowBase {
     Q_OBJECT
 public:
-    // The content area below the menu bar; the window does not resize.
+    // The content area below the menu bar at the desktop's usual font; it
+    // grows for a larger font, longer texts and wrapped lines, and the user
+    // does not resize it.
     static constexpr int ContentWidth = 320;
     static constexpr int ContentHeight = 256;
 
@@ -94,7 +99,7 @@ public:
     QFrame* Separator1() const { return separator1_; }
     IP_Field* AddressFld() const { return addressFld_; }
     TextFieldTFTP* PasswordFld() const { return passwordFld_; }
-    ElidedLabel* ErrorFld() const { return errorFld_; }
+    QLabel* ErrorFld() const { return errorFld_; }
     QLabel* StaticText3() const { return staticText3_; }
     TextFieldTFTP* RemoteFld() const { return remoteFld_; }
     TFTP_Button* RemoteResetBtn() const { return remoteResetBtn_; }
@@ -156,6 +161,10 @@ public:
     bool CanRunAgain() const;
     // Opens the record of the transfer (or brings it forward, up to date).
     void ShowDetails();
+    // The window's name without its state: the direction and the local
+    // file ("TFTP Send: fw.bin").
+    QString TitleName() const;
+
     // Whether the name on the server still follows the local file (until
     // the user types in it, or after the reset).
     bool RemoteFollowsLocal() const { return remoteFollowsLocal_; }
@@ -169,20 +178,29 @@ protected:
     std::shared_ptr<TFTP_Base> TFTPObject;
 
     void CleanOptionsMenu();
+    // While a menu opened from the keyboard holds the focus in the menu bar:
+    // the editing commands enabled for the control that had it before.
+    void EnableForEditingFocus();
 
     // Return and Enter press the default button, as they would in a dialog.
     void keyPressEvent(QKeyEvent* event) override;
+    // What Return and Enter press: Start while a transfer is set up or runs;
+    // after a success Run Again; after a failure Details, until the set-up
+    // changes. Never a button that closes the window.
+    QPushButton* DefaultButton() const;
 
 private:
     void Layout();
     void CreateControls();
     void _CreateControls0();
     void AddMenuHandlers();
+    // Tab goes through the controls in reading order.
+    void OrderTabStops();
 
-    // Registers a control under its name (kept as its objectName) and places
-    // it at its window coordinates, whatever its parent.
-    template <typename ControlType>
-    ControlType* Place(const QString& name, ControlType* control, const QRect& inWindow, int index = -1);
+    // Registers a control under its name (kept as its objectName).
+    template <typename ControlType> ControlType* Place(const QString& name, ControlType* control, int index = -1);
+    // Lays the controls out with Qt's layouts, in the window's arrangement.
+    void ArrangeControls();
 
     void ShowOutcome(const QString& text, int status);
     // Shows `text` in a status line and gives it to screen readers, which
@@ -191,9 +209,12 @@ private:
     bool StartCanBeEnabled() const;
     void SetBarMaximum(std::int64_t blocks);
     void SetBarValue(std::int64_t block);
+    // Blocks sent, or received, by the running transfer.
+    std::int64_t BlocksMoved() const;
     static std::int64_t BlocksFor(std::uint64_t bytes, int blockSize = TFTP_Base::DataBlockSize);
     // The local file's name as shown to the user; empty without a file.
     QString LocalName() const;
+    QString LocalPath() const;
     // Puts the local file's name in the name on the server, if it follows.
     void FollowLocalName();
     // What the request is to carry: empty (the local file's own bytes) while
@@ -202,14 +223,33 @@ private:
     // The outcome's help tag: the names where they differ, then the options,
     // then the digests after a success.
     QString OutcomeHelpText(int status) const;
+    // Whether blocks moved or options were agreed: what the help tag may
+    // describe.
+    bool TransferTookPlace() const;
     // While the server has not answered: what the transfer waits for.
     void ShowWaiting();
     // The line under the block counter: the figures, or what the transfer
     // waits for while it repeats or finishes.
     QString MeterText() const;
-    // The idle strip's hint: what Start will do.
+    // The idle strip's hint: what Start will do, or what is still missing.
     QString HintText() const;
+    // The steps missing before Start can be pressed, as sentences; none
+    // when it can.
+    QStringList MissingSteps() const;
+    // Why the typed address cannot be used (empty, a bad port), or empty.
+    QString AddressProblem() const;
     QString ModeName() const;
+    // What the window is set up to transfer, to tell whether it changed
+    // since the last Start.
+    QStringList SetUp() const;
+    // The title: the state's mark (and how far a running transfer is, when
+    // known) before the name, numbered where an earlier window has the same.
+    void UpdateTitle();
+    QString NumberedTitleName() const;
+    std::optional<int> PercentDone() const;
+    // Grows the strip, and with it the window, to the lines its wrapped
+    // texts need, so that none is cut.
+    void FitStrip();
 
     // The controls, made in this order; each is owned by its Qt parent.
     TFTP_Dropper* fileDropper_ = nullptr;
@@ -225,7 +265,7 @@ private:
     QFrame* separator1_ = nullptr;
     IP_Field* addressFld_ = nullptr;
     TextFieldTFTP* passwordFld_ = nullptr;
-    ElidedLabel* errorFld_ = nullptr;
+    QLabel* errorFld_ = nullptr;
     QLabel* staticText3_ = nullptr;
     TextFieldTFTP* remoteFld_ = nullptr;
     TFTP_Button* remoteResetBtn_ = nullptr;
@@ -236,6 +276,11 @@ private:
     TFTP_Button* runAgainBtn_ = nullptr;
 
     TransferMeter meter_;
+    QStringList setUpAtStart_;
+    // The control of this window that last had the focus, other than the
+    // menu bar.
+    QPointer<QWidget> editingFocus_;
+    StopQuestion stopQuestion_;
     QDateTime started_;
     QPointer<TransferDetailsDialog> detailsDialog_;
     bool remoteFollowsLocal_ = true;

@@ -1,6 +1,7 @@
 #include "window/TypeBBtn.h"
 
 #include <QKeyEvent>
+#include <QPainter>
 #include <QPalette>
 
 namespace ostrel {
@@ -9,6 +10,9 @@ namespace {
 
 constexpr int FirstOfPair = 0;
 constexpr int SecondOfPair = 1;
+// The focus ring: its width, and how far inside the button's edge it runs.
+constexpr int FocusRingWidth = 2;
+constexpr int FocusRingInset = 3;
 
 }  // namespace
 
@@ -52,6 +56,17 @@ TypeBBtn* TypeBBtn::Partner(int index) const
             return button;
     }
     return nullptr;
+}
+
+void TypeBBtn::paintEvent(QPaintEvent* event)
+{
+    TFTP_BBtn::paintEvent(event);
+    if (!hasFocus())
+        return;
+    QPainter painter(this);
+    painter.setPen(QPen(palette().color(QPalette::ButtonText), FocusRingWidth, Qt::DotLine));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(rect().adjusted(FocusRingInset, FocusRingInset, -FocusRingInset, -FocusRingInset));
 }
 
 void TypeBBtn::keyPressEvent(QKeyEvent* event)

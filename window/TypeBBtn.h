@@ -7,6 +7,8 @@
 // The keyboard reaches the pair as one stop, as it would a pair of radio
 // buttons: Tab stops on the pressed button only, and the arrow keys press
 // the other one (Left or Up: Send, Right or Down: Receive) and move there.
+// The button with the focus carries a ring in its text's colour: the style's
+// own mark, in the selection colour, vanishes on the pressed button.
 
 #include "controls/TFTP_BBtn.h"
 
@@ -23,6 +25,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     // The button of the pair that stands for `index`, or null.

@@ -52,6 +52,7 @@ private slots:
     void tabReachesTheShownPane();
     void noMenuBarOnLinuxButTheMenusKeys();
     void noLinkLeadsToAPlaceholderAddress();
+    void instructionsDescribeTodaysProgram();
     void versionLabelShowsTheBuildsVersion();
     void closingAndReopeningMakesAFreshWindow();
     void optionCloseClosesTheOthersUnlessQuitting();
@@ -125,6 +126,16 @@ void AboutWndTest::noMenuBarOnLinuxButTheMenusKeys()
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window));
     QTest::keyClick(window, Qt::Key_W, Qt::ControlModifier);  // Close Window
+    QVERIFY(window->IsClosed());
+    QVERIFY(fixture_->exitCodes.empty());
+
+    // Escape puts it away too, from wherever the focus is in it.
+    window = about();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    window->fldAbout()->setFocus();
+    QTRY_VERIFY(window->fldAbout()->hasFocus());
+    QTest::keyClick(window->fldAbout(), Qt::Key_Escape);
     QVERIFY(window->IsClosed());
     QVERIFY(fixture_->exitCodes.empty());
 
@@ -205,6 +216,21 @@ void AboutWndTest::noLinkLeadsToAPlaceholderAddress()
             url.scheme() == QStringLiteral("mailto") ? url.path().section(QLatin1Char('@'), 1) : url.host();
         QVERIFY2(!host.isEmpty() && !reserved.match(host.toLower()).hasMatch(), qPrintable(match.captured(1)));
     }
+}
+
+void AboutWndTest::instructionsDescribeTodaysProgram()
+{
+    const QString instructions = About_Texts::Instructions();
+    for (const char* told : {"On server", "[2001:db8::7]:6969", "192.0.2.7:6969", "Negotiate Faster Transfer",
+                             "Details...", "Run Again", "Window</B> menu"})
+        QVERIFY2(instructions.contains(QLatin1String(told)), told);
+    // Nothing of another desktop.
+    for (const char* elsewhere : {"icon", "Mac", "Finder", "Cmd"})
+        QVERIFY2(!instructions.contains(QLatin1String(elsewhere)), elsewhere);
+    // Underlined text is for links alone.
+    const QString texts = instructions + About_Texts::About() + About_Texts::Acknowledgements() +
+        About_Texts::Contact() + About_Texts::Legal() + About_Texts::Credit();
+    QVERIFY(!texts.contains(QStringLiteral("<U>"), Qt::CaseInsensitive));
 }
 
 void AboutWndTest::versionLabelShowsTheBuildsVersion()

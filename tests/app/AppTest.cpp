@@ -18,6 +18,7 @@
 #include "window/TFTP_Wnd.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QFileOpenEvent>
 #include <QScopeGuard>
@@ -78,7 +79,8 @@ private slots:
     void startupChecksTheHost();
     void versionQueryRunsOnce();
     void eachDocumentGetsItsOwnWindow();
-    void launchWithoutUsableDocumentsOpensOnePlainWindow();
+    void refusedDocumentsAreNamedWithTheReason_data();
+    void refusedDocumentsAreNamedWithTheReason();
     void documentsThatAreNotRegularFilesOpenNoWindow();
     void launchWithoutDocumentsBringsTheWindowsForward();
     void documentsOpenRealTransferWindowsSetToSend();
@@ -174,12 +176,10 @@ void AppTest::eachDocumentGetsItsOwnWindow()
         file.write("firmware");
     }
 
-    app().Event_OpenDocument(std::make_shared<FolderItem>(dir.path().toStdString()));
-    app().Event_OpenDocument(std::make_shared<FolderItem>(dir.filePath("missing").toStdString()));
     app().Event_OpenDocument(nullptr);
     QCOMPARE(WindowList::WindowCount(), 0);
 
-    app().OpenDocuments({first, dir.path(), second});
+    app().OpenDocuments({first, second});
     const std::vector<StandInTransferWindow*> windows = AppFixture::TransferWindows();
     QCOMPARE(windows.size(), std::size_t{2});
     QStringList sent;
@@ -191,18 +191,40 @@ void AppTest::eachDocumentGetsItsOwnWindow()
     sent.sort();
     QCOMPARE(sent, (QStringList{first, second}));
     QCOMPARE(Window_Methods::WindowArray.size(), std::size_t{2});
-    QVERIFY(dialogs().empty());  // folders and missing files are ignored silently
+    QVERIFY(dialogs().empty());
 }
 
-void AppTest::launchWithoutUsableDocumentsOpensOnePlainWindow()
+void AppTest::refusedDocumentsAreNamedWithTheReason_data()
 {
-    QTemporaryDir dir;
-    app().OpenDocuments({dir.path()});
-    QCOMPARE(WindowList::WindowCount(), 1);
-    QVERIFY(!AppFixture::TransferWindows().front()->sendFile);
+    QTest::addColumn<QString>("how");
+    QTest::newRow("a launch's documents") << "launch";
+    QTest::newRow("the system's hand-over, one at a time") << "system";
+}
 
-    app().OpenDocuments({});  // a later launch without documents, with a window open
-    QCOMPARE(WindowList::WindowCount(), 1);
+void AppTest::refusedDocumentsAreNamedWithTheReason()
+{
+    QFETCH(QString, how);
+    QTemporaryDir dir;
+    const QString missing = dir.filePath("fw-2.4.bin");
+    const QString folder = dir.filePath("images");
+    QVERIFY(QDir(dir.path()).mkdir("images"));
+    const QString reasons[] = {"\u201C" + missing + "\u201D does not exist.",
+                               "\u201C" + folder + "\u201D is a folder: only files can be sent."};
+    QStringList told;
+    if (how == "launch") {
+        app().OpenDocuments({missing, folder});
+        QCOMPARE(dialogs().size(), std::size_t{1});
+        QCOMPARE(dialogs().back().message, QStringLiteral("These files could not be opened:"));
+        told = dialogs().back().explanation.split('\n');
+    } else {
+        for (const QString& path : {missing, folder})
+            app().Event_OpenDocument(std::make_shared<FolderItem>(path.toStdString()));
+        for (const MessageDialogRequest& request : dialogs())
+            told << request.message;
+    }
+    QCOMPARE(told, (QStringList{reasons[0], reasons[1]}));
+    // No plain window stands in for them.
+    QCOMPARE(WindowList::WindowCount(), 0);
 }
 
 void AppTest::documentsThatAreNotRegularFilesOpenNoWindow()
@@ -224,7 +246,7 @@ void AppTest::documentsThatAreNotRegularFilesOpenNoWindow()
     app().OpenDocuments({fifo});  // a launch with a FIFO alone ends, as the last window's close would
     QCOMPARE(WindowList::WindowCount(), 0);
     QCOMPARE(dialogs().size(), std::size_t{1});
-    QCOMPARE(dialogs().back().message, notRegular);
+    QCOMPARE(dialogs().back().message, "\u201C" + fifo + "\u201D: " + notRegular + ".");
     QCOMPARE(fixture_->exitCodes, std::vector<int>{0});
 
     app().Event_OpenDocument(std::make_shared<FolderItem>(fifo.toStdString()));
@@ -235,7 +257,8 @@ void AppTest::documentsThatAreNotRegularFilesOpenNoWindow()
     QCOMPARE(AppFixture::TransferWindows().size(), std::size_t{1});
     QCOMPARE(AppFixture::TransferWindows().front()->sendFile->Path().string(), document.toStdString());
     QCOMPARE(dialogs().size(), std::size_t{3});
-    QCOMPARE(dialogs().back().message, notRegular);
+    QCOMPARE(dialogs().back().message, QStringLiteral("These files could not be opened:"));
+    QVERIFY(dialogs().back().explanation.contains(notRegular));
 
     app().OpenDocuments({fifo});  // with a window open: no plain window besides it
     QCOMPARE(WindowList::WindowCount(), 1);
@@ -326,21 +349,37 @@ void AppTest::laterLaunchesHandTheirDocumentsToTheRunningApp()
     QVERIFY(channel.Listen());
     app().ConnectChannel(channel);
 
+    // A later launch, with the exit code it ends with.
     auto laterLaunch = [&channel](const QStringList& documents) {
-        std::future<bool> taken = std::async(std::launch::async, [name = channel.ServerName(), documents] {
-            return InstanceChannel(name).HandOver(documents) == InstanceChannel::HandOverResult::Taken;
+        std::future<std::optional<int>> done = std::async(std::launch::async, [name = channel.ServerName(), documents] {
+            InstanceChannel later(name);
+            return App::HandOver(later, documents);
         });
-        while (taken.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+        while (done.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        return taken.get();
+        return done.get();
     };
-    QVERIFY(laterLaunch({}));  // re-open with no window: one window
+    const std::optional<int> handedOver = 0;
+    QCOMPARE(laterLaunch({}), handedOver);  // re-open with no window: one window
     QCOMPARE(WindowList::WindowCount(), 1);
-    QVERIFY(laterLaunch({}));  // re-open with a window: no second one
+    QCOMPARE(laterLaunch({}), handedOver);  // re-open with a window: no second one
     QCOMPARE(WindowList::WindowCount(), 1);
-    QVERIFY(laterLaunch({document}));
+    QCOMPARE(laterLaunch({document}), handedOver);
     QTRY_COMPARE(WindowList::WindowCount(), 2);
     QCOMPARE(AppFixture::TransferWindows().front()->sendFile->Path().string(), document.toStdString());
+
+    // What cannot be sent is named by the launch; one that names nothing
+    // else hands nothing over and fails.
+    const QString missing = dir.filePath("missing.bin");
+    QCOMPARE(laterLaunch({document, missing}), handedOver);
+    QTRY_COMPARE(WindowList::WindowCount(), 3);
+    QCOMPARE(dialogs().size(), std::size_t{1});
+    QCOMPARE(dialogs().back().message, "\u201C" + missing + "\u201D does not exist.");
+    QCOMPARE(laterLaunch({missing, dir.path()}), std::optional<int>(App::NothingToOpenExitCode));
+    QCOMPARE(dialogs().size(), std::size_t{2});
+    QVERIFY(dialogs().back().explanation.contains(missing));
+    QCoreApplication::processEvents();
+    QCOMPARE(WindowList::WindowCount(), 3);
 }
 
 void AppTest::newAndCloseAllCommands()

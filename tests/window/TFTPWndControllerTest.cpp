@@ -6,11 +6,17 @@
 #include "WindowFixture.h"
 
 #include "platform/gui/ApplicationQuit.h"
+#include "platform/gui/DialogAnswerer.h"
 #include "platform/gui/MenuBarModel.h"
 #include "support/TftpPackets.h"
 #include "window/ServerText.h"
 
+#include <QApplication>
 #include <QLocale>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
 #include <QtTest>
 
 #include <cerrno>
@@ -37,7 +43,9 @@ QStringList LookOf(const TFTP_Wnd& w)
         !w.FileFld()->isEnabled() && !w.TypeBBtn(0)->isEnabled() && !w.TypeBBtn(1)->isEnabled();
     const bool usable = !w.AddressFld()->isReadOnly() && !w.PasswordFld()->isReadOnly() && w.FileBtn()->isEnabled() &&
         w.FileFld()->isEnabled() && w.TypeBBtn(0)->isEnabled() && w.TypeBBtn(1)->isEnabled();
-    QStringList look{w.StartBtn()->text(), w.StartBtn()->isEnabled() ? "enabled" : "disabled", w.StartBtn()->toolTip(),
+    // The caption as read, without its mnemonic's mark.
+    QStringList look{QString(w.StartBtn()->text()).remove('&'), w.StartBtn()->isEnabled() ? "enabled" : "disabled",
+                     w.StartBtn()->toolTip(),
                      dimmed       ? "dimmed"
                          : usable ? "usable"
                                   : "partly dimmed"};
@@ -47,7 +55,10 @@ QStringList LookOf(const TFTP_Wnd& w)
         look << "progress";
     if (Shown(w.ErrorFld()))
         look << "outcome: " + w.ErrorFld()->text();
-    look << w.windowTitle();
+    // The title leads with the state's mark; how far a running transfer is
+    // varies with the moment, and is told apart elsewhere.
+    static const QRegularExpression percent(QStringLiteral("^\u25B6 \\d+ % \u00B7 "));
+    look << QString(w.windowTitle()).replace(percent, QStringLiteral("\u25B6 "));
     return look;
 }
 
@@ -61,16 +72,18 @@ QStringList Ready(const QString& title)
 }
 QStringList Running(const QString& title)
 {
-    return {"Stop...", "enabled", StopHelp, "dimmed", "bar", "progress", title};
+    return {"Stop...", "enabled", StopHelp, "dimmed", "bar", "progress", "\u25B6 " + title};
 }
 QStringList Finished(const QString& title)
 {
-    return {"Close", "enabled", CloseHelp, "dimmed", "outcome: " + Succeeded, title};
+    return {"Close", "enabled", CloseHelp, "dimmed", "outcome: " + Succeeded, "\u2713 " + title};
 }
-QStringList Failed(const QString& reason, const QString& title, bool startEnabled = true)
+// `asItRan`: the window is set up as the failed transfer ran, and its title
+// carries the failure's mark.
+QStringList Failed(const QString& reason, const QString& title, bool startEnabled = true, bool asItRan = true)
 {
     return {"Start",  startEnabled ? "enabled" : "disabled", startEnabled ? StartHelp : DisabledHelp,
-            "usable", "outcome: Error: " + reason,           title};
+            "usable", "outcome: Error: " + reason,           asItRan ? "\u2717 " + title : title};
 }
 
 const QString SendTitle = QStringLiteral("TFTP Send: fw.bin");
@@ -97,6 +110,7 @@ private slots:
     void stopAsksFirst();
     void stopAfterTheEndKeepsTheOutcome_data();
     void stopAfterTheEndKeepsTheOutcome();
+    void stopQuestionClosesWhenTheTransferEnds();
     void closeDuringATransferAsksFirst_data();
     void closeDuringATransferAsksFirst();
     void closeWithoutATransferAsksNothing_data();
@@ -138,11 +152,11 @@ void TFTPWndControllerTest::failedWindowKeepsItsOutcomeWhileSettingsChange()
     QCOMPARE(LookOf(*w), Failed(reason, SendTitle));
 
     w->AddressFld()->clear();
-    QCOMPARE(LookOf(*w), Failed(reason, SendTitle, false));
+    QCOMPARE(LookOf(*w), Failed(reason, SendTitle, false, false));
     w->AddressFld()->setText(ServerAddress);
-    QCOMPARE(LookOf(*w), Failed(reason, SendTitle));
+    QCOMPARE(LookOf(*w), Failed(reason, SendTitle, true, false));
     w->TypeBBtn(TFTP_Wnd::DirectionReceive)->click();
-    QCOMPARE(LookOf(*w), Failed(reason, "TFTP Receive: No file selected", false));
+    QCOMPARE(LookOf(*w), Failed(reason, "TFTP Receive: No file selected", false, false));
     QCOMPARE(w->TransferStatus, TFTP_Wnd::StatusFailed);
 }
 
@@ -237,7 +251,8 @@ void TFTPWndControllerTest::progressShowsTheBlockCounter()
     world_->world.SetDropRate(1.0, 1);  // the network goes quiet: the counter stands
     world_->Tick();
 
-    const std::int64_t block = w->Transfer()->GetLastBlock();
+    // A receive's counter awaits the next block: one more than those in.
+    const std::int64_t block = w->Transfer()->GetLastBlock() - (send ? 0 : 1);
     QVERIFY2(block > 1000 && block < 4000, qPrintable(QString::number(block)));
     const QString counted = locale.toString(static_cast<qlonglong>(block));
     QVERIFY(counted.size() > QString::number(block).size());  // grouped
@@ -271,8 +286,12 @@ void TFTPWndControllerTest::stopAsksFirst()
     w->StartBtn()->click();
     QCOMPARE(world_->Messages(), QStringList{AbortQuestion});
     const MessageDialogRequest& question = world_->dialogs.Messages().front();
-    QCOMPARE(question.actionCaption, QStringLiteral("Yes"));
-    QCOMPARE(question.cancelCaption, QStringLiteral("No"));
+    // Its buttons say what they do, the safe one is the default (the action
+    // button), and it warns.
+    QCOMPARE(question.actionCaption, QStringLiteral("Continue"));
+    QCOMPARE(question.alternateCaption, QStringLiteral("Stop Transfer"));
+    QVERIFY(question.alternateVisible && !question.cancelVisible);
+    QCOMPARE(question.icon, DialogIcon::Caution);
     // It names the window and the file, for Close All may ask of several.
     QCOMPARE(question.title, SendTitle);
     QVERIFY2(question.explanation.contains(QStringLiteral("fw.bin")), qPrintable(question.explanation));
@@ -312,17 +331,52 @@ void TFTPWndControllerTest::stopAfterTheEndKeepsTheOutcome()
             world_->world.RunUntilIdle();
         if (when == "seen")
             world_->Tick();
-        return DialogButton::Action;
+        return DialogButton::Alternate;  // Stop Transfer
     });
 
     w->StartBtn()->click();
     QCOMPARE(world_->Messages(), QStringList{AbortQuestion});
     QCOMPARE(w->Transfer()->GetStage(), TransferStage::Succeeded);
-    // "Yes" leaves the outcome on show at once, and the poll keeps it.
+    // "Stop Transfer" leaves the outcome on show at once, and the poll
+    // keeps it.
     QCOMPARE(LookOf(*w), Finished(SendTitle));
     world_->Tick();
     QCOMPARE(LookOf(*w), Finished(SendTitle));
     QCOMPARE(world_->server.File("fw.bin").value_or(""), std::string("small"));
+}
+
+void TFTPWndControllerTest::stopQuestionClosesWhenTheTransferEnds()
+{
+    ProbeWnd* w = world_->ReadyToSend("fw.bin", pk::Pattern(4 * 512));
+    world_->world.SetLatency(100);
+    w->StartBtn()->click();
+    // The real question, as the user sees it.
+    DialogAnswerer* responder = DialogAnswerer::Install(nullptr);
+    QString defaultCaption;
+    QString escapeCaption;
+    auto icon = QMessageBox::NoIcon;
+    bool closedItself = false;
+    QTimer::singleShot(0, this, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        defaultCaption = box->defaultButton()->text();
+        escapeCaption = box->escapeButton()->text();
+        icon = box->icon();
+        world_->Tick(2);  // the transfer ends, and the window sees it
+        closedItself = QApplication::activeModalWidget() == nullptr;
+        if (!closedItself)
+            box->reject();
+    });
+    w->StartBtn()->click();
+    DialogAnswerer::Install(responder);
+
+    QVERIFY(closedItself);
+    QCOMPARE(defaultCaption, QStringLiteral("Continue"));
+    QCOMPARE(escapeCaption, QStringLiteral("Continue"));
+    QCOMPARE(icon, QMessageBox::Warning);
+    QCOMPARE(LookOf(*w), Finished(SendTitle));
+    QCOMPARE(world_->server.File("fw.bin").value_or(""), pk::Pattern(4 * 512));
 }
 
 void TFTPWndControllerTest::closeDuringATransferAsksFirst_data()
@@ -450,27 +504,35 @@ void TFTPWndControllerTest::serverTextIsShownAsPlainText()
         world_->world.Inject(errorServer, 4000, d.fromPort, pk::Error(2, text));
     });
     ProbeWnd* w = world_->ReadyToSend("fw.bin", "data");
+    const QSize firstSize = w->size();
     w->AddressFld()->setText(QString::fromStdString(errorServer));
     w->StartBtn()->click();
     world_->Tick();
 
-    ElidedLabel* outcome = w->ErrorFld();
-    QCOMPARE(outcome->text(), "Error: The server says: " + QString::fromStdString(text));
+    QLabel* outcome = w->ErrorFld();
+    const QString whole = "Error: The server says: " + QString::fromStdString(text);
+    QCOMPARE(outcome->text(), whole);
     QCOMPARE(outcome->textFormat(), Qt::PlainText);
-    // A long text stays in its strip, cut, and whole in the tool tip.
-    QCOMPARE(outcome->geometry(), QRect(13, 215, 297, 16));
-    QVERIFY(outcome->IsElided());
-    QVERIFY(outcome->fontMetrics().horizontalAdvance(outcome->ShownText()) <= outcome->width());
-    QVERIFY(outcome->FullTextTip().contains("&lt;b&gt;Denied&lt;/b&gt;"));
-    QVERIFY(outcome->FullTextTip().contains(QString(300, 'x')));
-    QVERIFY(!w->ErrorFld()->FullTextTip().contains("<b>"));
+    // A long text is read whole: it wraps, the window grows to its lines,
+    // and the figures follow under it.
+    QVERIFY(outcome->wordWrap());
+    QVERIFY(outcome->height() >= outcome->heightForWidth(outcome->width()));
+    QVERIFY(outcome->height() > 3 * outcome->fontMetrics().height());
+    QVERIFY(outcome->geometry().bottom() < w->MeterFld()->geometry().top());
+    QVERIFY(w->centralWidget()->rect().contains(w->MeterFld()->geometry()));
+    // The help tag repeats it, shown as sent.
+    QVERIFY(outcome->accessibleDescription().startsWith(whole));
+    QVERIFY(outcome->toolTip().contains("&lt;b&gt;Denied&lt;/b&gt;"));
+    QVERIFY(outcome->toolTip().contains(QString(300, 'x')));
+    QVERIFY(!outcome->toolTip().contains("<b>"));
 
-    // A short one is shown whole, with no tip.
+    // A short one takes its one line, and the window its first size.
     w->AddressFld()->setText(QStringLiteral("Server Name or Address"));
     w->StartBtn()->click();
     world_->Tick();
-    QVERIFY(!outcome->IsElided());
-    QVERIFY(outcome->FullTextTip().isEmpty());
+    QCOMPARE(outcome->text(), QStringLiteral("Error: Couldn't resolve address"));
+    QVERIFY(outcome->height() < 2 * outcome->fontMetrics().height());
+    QCOMPARE(w->size(), firstSize);
 }
 
 void TFTPWndControllerTest::serverTextIsMadeSafeToShow_data()
@@ -555,8 +617,8 @@ void TFTPWndControllerTest::fasterTransferIsChosenPerWindowAndShowsTheGrant()
     QCOMPARE(world_->server.Requests().back().options.at("blksize"), std::string("1468"));
     world_->Tick(5);  // a receive waits a period after its last block
     QCOMPARE(w->ErrorFld()->text(), QStringLiteral("Transfer completed successfully"));
-    QVERIFY(w->ErrorFld()->toolTip().startsWith(
-        QStringLiteral("Negotiated: blocks of 1000 bytes, 4 at a time.\n\nSHA-256: ")));
+    QVERIFY(w->ErrorFld()->accessibleDescription().startsWith(QStringLiteral(
+        "Transfer completed successfully\n\nNegotiated: blocks of 1000 bytes, 4 at a time.\n\nSHA-256: ")));
     QCOMPARE(QFile(QString::fromStdString((world_->files / "big.bin").string())).size(), 10000);
 
     // While a password is typed the choice is dimmed and the request plain.
@@ -573,8 +635,9 @@ void TFTPWndControllerTest::fasterTransferIsChosenPerWindowAndShowsTheGrant()
     QVERIFY(world_->server.Requests().back().options.empty());
     QCOMPARE(world_->server.Requests().back().password, std::string("pw"));
     world_->Tick(5);
-    QVERIFY(withPassword->ErrorFld()->toolTip().startsWith(
-        QStringLiteral("Plain transfer: a request with a password carries no options.\n\nSHA-256: ")));
+    QVERIFY(withPassword->ErrorFld()->accessibleDescription().startsWith(
+        QStringLiteral("Transfer completed successfully\n\nPlain transfer: a request with a password carries no "
+                       "options.\n\nSHA-256: ")));
 }
 
 void TFTPWndControllerTest::progressCountsGrantedBlocksOfTheToldSize()

@@ -280,6 +280,12 @@ void TFTPWndFileTest::drops()
     QCOMPARE(world_->Messages(), messages);
     QCOMPARE(w->FileFld()->text(), taken);
     QCOMPARE(w->TransferStatus, status);
+    if (state == "finished") {
+        // Set up anew: the title names the new file, without the mark of a
+        // success that was not its.
+        QCOMPARE(w->windowTitle(), "TFTP Send: " + taken);
+        return;
+    }
     if (state != "send") {
         QCOMPARE(w->windowTitle(), title);
         return;

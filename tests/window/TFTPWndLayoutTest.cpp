@@ -12,9 +12,13 @@
 
 #include "platform/gui/MenuBarModel.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLocale>
+#include <QMenu>
+#include <QScopeGuard>
 #include <QSet>
+#include <QTranslator>
 #include <QtTest>
 
 using namespace ostrel;
@@ -42,6 +46,18 @@ QRect InWindow(const QWidget* control, const QWidget* area)
     return {control->mapTo(area, QPoint(0, 0)), control->size()};
 }
 
+// A translation into a language whose texts are 40 % longer than English.
+class LongerTexts : public QTranslator {
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char*, const char* source, const char*, int) const override
+    {
+        const QString text = QString::fromUtf8(source);
+        constexpr int tenths = 4;
+        return text + QString((text.size() * tenths + 9) / 10, QLatin1Char('x'));
+    }
+};
+
 const QString TypeHelp = QString::fromUtf8(
     "Press \u201CSend\u201D to send a file to the TFTP server. Use \u201CReceive\u201D to get a file.");
 
@@ -62,9 +78,16 @@ private slots:
     void fieldsSelectTheirTextOnFocus();
     void returnPressesStart_data();
     void returnPressesStart();
+    void finishedFieldsLookDimmed();
+    void keysWithAltOrCtrlNeverType_data();
+    void keysWithAltOrCtrlNeverType();
     void transferTypeItemsFollowTheFrontWindow();
     void everyControlIsNamedForScreenReaders();
     void sendAndReceiveByKeyboard();
+    void tabFollowsTheReadingOrder_data();
+    void tabFollowsTheReadingOrder();
+    void focusOnTheDirectionIsPlainToSee();
+    void f10OpensTheMenuBar();
     void progressIsReadAsItChanges();
 
 private:
@@ -85,8 +108,11 @@ void TFTPWndLayoutTest::controlsAreCreatedInOrderInsideTheWindow()
 
     // Every control has a place inside the window, and inside the container
     // it sits in (the drop area, the placard).
+    // Hidden ones are placed when they show (shownControlsLieInsideAndApart).
     QStringList outside;
     for (const auto& entry : controls) {
+        if (!Shown(entry.widget))
+            continue;
         const QRect place = InWindow(entry.widget, area);
         QWidget* parent = entry.widget->parentWidget();
         const QRect room = parent == area ? area->rect() : InWindow(parent, area);
@@ -94,40 +120,32 @@ void TFTPWndLayoutTest::controlsAreCreatedInOrderInsideTheWindow()
         if (!room.contains(place) || !area->rect().contains(place))
             outside << entry.name;
     }
-    QCOMPARE(outside, QStringList());
+    QVERIFY2(outside.isEmpty(), qPrintable(outside.join(' ')));
     QCOMPARE(window->minimumSize(), window->maximumSize());
     QVERIFY(window->windowFlags() & Qt::WindowCloseButtonHint);
     QVERIFY(!(window->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
     // The window manager is told the size is fixed.
     QVERIFY(window->windowFlags() & Qt::MSWindowsFixedSizeDialogHint);
-
-    // Tab moves through the controls that take the focus in creation order.
-    QList<QWidget*> chain;
-    QWidget* next = window->FileBtn();
-    do {
-        if (next->focusPolicy() & Qt::TabFocus)
-            chain << next;
-        next = next->nextInFocusChain();
-    } while (next != window->FileBtn());
-    // The Send/Receive pair is one stop, at its pressed button.
-    const QList<QWidget*> expected = {window->FileBtn(),        window->TypeBBtn(TFTP_Wnd::DirectionSend),
-                                      window->StartBtn(),       window->AddressFld(),
-                                      window->PasswordFld(),    window->RemoteFld(),
-                                      window->RemoteResetBtn(), window->DetailsBtn(),
-                                      window->RunAgainBtn()};
-    QCOMPARE(chain, expected);
 }
 
 void TFTPWndLayoutTest::shownControlsLieInsideAndApart_data()
 {
     QTest::addColumn<int>("status");
     QTest::addColumn<int>("mode");
-    for (const int mode : {TFTP_Wnd::ModeBinary, TFTP_Wnd::ModeText}) {
-        const char* inMode = mode == TFTP_Wnd::ModeText ? ", text" : "";
-        QTest::addRow("idle%s", inMode) << TFTP_Wnd::StatusIdle << mode;
-        QTest::addRow("running%s", inMode) << TFTP_Wnd::StatusRunning << mode;
-        QTest::addRow("succeeded%s", inMode) << TFTP_Wnd::StatusSucceeded << mode;
-        QTest::addRow("failed%s", inMode) << TFTP_Wnd::StatusFailed << mode;
+    // A larger desktop font, and texts as much longer as translations make
+    // them: the window grows, nothing is cut or covered.
+    QTest::addColumn<double>("fontScale");
+    QTest::addColumn<bool>("longerTexts");
+    for (const auto& [scale, longer, how] :
+         {std::tuple{1.0, false, ""}, std::tuple{1.5, false, ", font 1.5x"},
+          std::tuple{1.0, true, ", texts 40 % longer"}, std::tuple{1.5, true, ", both"}}) {
+        for (const int mode : {TFTP_Wnd::ModeBinary, TFTP_Wnd::ModeText}) {
+            const char* inMode = mode == TFTP_Wnd::ModeText ? ", text" : "";
+            QTest::addRow("idle%s%s", inMode, how) << TFTP_Wnd::StatusIdle << mode << scale << longer;
+            QTest::addRow("running%s%s", inMode, how) << TFTP_Wnd::StatusRunning << mode << scale << longer;
+            QTest::addRow("succeeded%s%s", inMode, how) << TFTP_Wnd::StatusSucceeded << mode << scale << longer;
+            QTest::addRow("failed%s%s", inMode, how) << TFTP_Wnd::StatusFailed << mode << scale << longer;
+        }
     }
 }
 
@@ -135,19 +153,38 @@ void TFTPWndLayoutTest::shownControlsLieInsideAndApart()
 {
     QFETCH(int, status);
     QFETCH(int, mode);
+    QFETCH(double, fontScale);
+    QFETCH(bool, longerTexts);
+    const QFont usual = QApplication::font();
+    QFont larger = usual;
+    larger.setPointSizeF(usual.pointSizeF() * fontScale);
+    QApplication::setFont(larger);
+    LongerTexts translator;
+    if (longerTexts)
+        QCoreApplication::installTranslator(&translator);
+    const auto restore = qScopeGuard([&] {
+        QApplication::setFont(usual);
+        QCoreApplication::removeTranslator(&translator);
+    });
     ProbeWnd* window = world_->Open();
     window->_OptionsTransferType_Action(mode);
     window->TransferStatus = status;
     window->UpdateControls();
     QWidget* area = window->centralWidget();
+    QVERIFY(area->width() >= TFTP_Wnd::ContentWidth && area->height() >= TFTP_Wnd::ContentHeight);
+    QCOMPARE(window->StaticText1()->text().endsWith('x'), longerTexts);
+    if (fontScale > 1)
+        QVERIFY(area->height() > TFTP_Wnd::ContentHeight);
 
     std::vector<QWidget*> shown;
     for (const auto& entry : window->Controls()) {
         if (Shown(entry.widget))
             shown.push_back(entry.widget);
     }
-    // Of the controls shown together, only a container and what it holds overlap.
+    // Of the controls shown together, only a container and what it holds
+    // overlap; all lie inside the window.
     for (std::size_t i = 0; i < shown.size(); ++i) {
+        QVERIFY2(area->rect().contains(InWindow(shown[i], area)), qPrintable(shown[i]->objectName()));
         for (std::size_t j = i + 1; j < shown.size(); ++j) {
             QWidget* a = shown[i];
             QWidget* b = shown[j];
@@ -155,6 +192,27 @@ void TFTPWndLayoutTest::shownControlsLieInsideAndApart()
                 continue;
             QVERIFY2(!InWindow(a, area).intersects(InWindow(b, area)),
                      qPrintable(a->objectName() + QStringLiteral(" / ") + b->objectName()));
+        }
+    }
+    // Every caption is whole: buttons and labels at least their size, a
+    // wrapped text as tall as its lines. (The one-line status texts cut
+    // what does not fit and offer it whole in their tool tip.)
+    for (QWidget* control : shown) {
+        if (qobject_cast<ElidedLabel*>(control))
+            continue;
+        const auto* label = qobject_cast<QLabel*>(control);
+        if (label && label->wordWrap()) {
+            QVERIFY2(label->height() >= label->heightForWidth(label->width()), qPrintable(label->objectName()));
+        } else if (label) {
+            QVERIFY2(label->width() >= label->sizeHint().width() && label->height() >= label->sizeHint().height(),
+                     qPrintable(label->objectName()));
+        } else if (const auto* button = qobject_cast<QAbstractButton*>(control)) {
+            // As wide as the style asks, unless made narrower on purpose
+            // (the reset's square), and never narrower than the caption.
+            const int caption = button->fontMetrics().horizontalAdvance(QString(button->text()).remove('&'));
+            QVERIFY2(button->width() >= std::min(button->sizeHint().width(), button->maximumWidth()) &&
+                         caption < button->width() && button->height() >= button->minimumSizeHint().height(),
+                     qPrintable(button->objectName()));
         }
     }
 }
@@ -169,14 +227,15 @@ void TFTPWndLayoutTest::newWindowLooksAsDesigned()
     QCOMPARE(window->CurrentMode(), TFTP_Wnd::ModeBinary);
     QVERIFY(window->TypeBBtn(0)->Value());
     QVERIFY(!window->TypeBBtn(1)->Value());
-    QCOMPARE(window->TypeBBtn(0)->text(), QStringLiteral("Send"));
-    QCOMPARE(window->TypeBBtn(1)->text(), QStringLiteral("Receive"));
+    // Captions carry their mnemonics (Alt with the marked letter).
+    QCOMPARE(window->TypeBBtn(0)->text(), QStringLiteral("&Send"));
+    QCOMPARE(window->TypeBBtn(1)->text(), QStringLiteral("&Receive"));
     QCOMPARE(window->TypeBBtn(1)->focusPolicy(), Qt::NoFocus);
-    QCOMPARE(window->FileBtn()->text(), QStringLiteral("File..."));
+    QCOMPARE(window->FileBtn()->text(), QStringLiteral("Fi&le..."));
     QCOMPARE(window->FileFld()->text(), QStringLiteral("No file selected"));
-    QCOMPARE(window->StaticText1()->text(), QStringLiteral("Address:"));
-    QCOMPARE(window->StaticText2()->text(), QStringLiteral("Password:"));
-    QCOMPARE(window->StaticText3()->text(), QStringLiteral("On server:"));
+    QCOMPARE(window->StaticText1()->text(), QStringLiteral("&Address:"));
+    QCOMPARE(window->StaticText2()->text(), QStringLiteral("&Password:"));
+    QCOMPARE(window->StaticText3()->text(), QStringLiteral("O&n server:"));
     QCOMPARE(window->StaticText3()->buddy(), window->RemoteFld());
     QCOMPARE(window->RemoteFld()->text(), QString());
     QVERIFY(!window->RemoteResetBtn()->isEnabled());
@@ -185,7 +244,7 @@ void TFTPWndLayoutTest::newWindowLooksAsDesigned()
     QCOMPARE(window->PasswordFld()->text(), QString());
     QCOMPARE(window->PasswordFld()->echoMode(), QLineEdit::Password);
     QCOMPARE(window->AddressFld()->echoMode(), QLineEdit::Normal);
-    QCOMPARE(window->StartBtn()->text(), QStringLiteral("Start"));
+    QCOMPARE(window->StartBtn()->text(), QStringLiteral("S&tart"));
     QVERIFY(window->StartBtn()->isDefault());
     QVERIFY(!window->StartBtn()->isEnabled());
     QCOMPARE(window->StartBtn()->toolTip(),
@@ -195,7 +254,7 @@ void TFTPWndLayoutTest::newWindowLooksAsDesigned()
     QVERIFY(!Shown(window->OutputFld()));
     QVERIFY(!Shown(window->ErrorFld()));
     QCOMPARE(window->TransferPBar()->maximum(), 100);
-    QCOMPARE(window->ProgressUpdater()->Period(), 1000);
+    QCOMPARE(window->ProgressUpdater()->Period(), 100);
     QCOMPARE(window->ProgressUpdater()->Mode(), Timer::ModeOff);
 
     // Help tags.
@@ -231,7 +290,7 @@ void TFTPWndLayoutTest::newWindowLooksAsDesigned()
 
     // Labels show their whole caption at their designed size.
     for (QLabel* label : {window->StaticText1(), window->StaticText2(), window->StaticText3()})
-        QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->width());
+        QVERIFY(label->fontMetrics().horizontalAdvance(QString(label->text()).remove('&')) <= label->width());
 }
 
 void TFTPWndLayoutTest::fieldsSelectTheirTextOnFocus_data()
@@ -269,30 +328,77 @@ void TFTPWndLayoutTest::fieldsSelectTheirTextOnFocus()
 
 void TFTPWndLayoutTest::returnPressesStart_data()
 {
-    QTest::addColumn<bool>("withFile");
+    // What the window is in, the key, and what it does: the default
+    // button's action, and never closing a window with a record.
+    QTest::addColumn<QString>("state");
     QTest::addColumn<int>("key");
-    QTest::addColumn<int>("status");
-    QTest::newRow("ready, Return") << true << int(Qt::Key_Return) << TFTP_Wnd::StatusRunning;
-    QTest::newRow("ready, keypad Enter") << true << int(Qt::Key_Enter) << TFTP_Wnd::StatusRunning;
-    QTest::newRow("Start disabled") << false << int(Qt::Key_Return) << TFTP_Wnd::StatusIdle;
+    QTest::addColumn<QString>("effect");
+    QTest::newRow("ready, Return") << "ready" << int(Qt::Key_Return) << "started";
+    QTest::newRow("ready, keypad Enter") << "ready" << int(Qt::Key_Enter) << "started";
+    QTest::newRow("Start disabled") << "no file" << int(Qt::Key_Return) << "nothing";
+    QTest::newRow("after a success: Run Again") << "succeeded" << int(Qt::Key_Return) << "started";
+    QTest::newRow("after a failure: Details") << "failed" << int(Qt::Key_Return) << "details";
+    QTest::newRow("after a failure, set up anew: Start") << "failed, then edited" << int(Qt::Key_Enter) << "started";
 }
 
 void TFTPWndLayoutTest::returnPressesStart()
 {
-    QFETCH(bool, withFile);
+    QFETCH(QString, state);
     QFETCH(int, key);
-    QFETCH(int, status);
-    ProbeWnd* window = world_->Open();
-    window->AddressFld()->setText(ServerAddress);
-    if (withFile)
+    QFETCH(QString, effect);
+    QPointer<ProbeWnd> window = world_->Open();
+    window->AddressFld()->setText(state.startsWith("failed") ? "10.0.0.9" : ServerAddress);
+    if (state != "no file")
         window->SetSendFile(world_->MakeFile("fw.bin", "data"));
+    if (state != "ready" && state != "no file") {
+        window->StartBtn()->click();
+        world_->Tick(20);
+        QCOMPARE(window->TransferStatus, state == "succeeded" ? TFTP_Wnd::StatusSucceeded : TFTP_Wnd::StatusFailed);
+    }
+    if (state == "failed, then edited")
+        window->AddressFld()->setText(ServerAddress);
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window));
     window->PasswordFld()->setFocus();
 
     QTest::keyClick(window->PasswordFld(), static_cast<Qt::Key>(key),
                     key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
-    QCOMPARE(window->TransferStatus, status);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!window.isNull());
+    const bool details = window->DetailsDialog() && window->DetailsDialog()->isVisible();
+    QCOMPARE(details, effect == "details");
+    if (effect == "started")
+        QCOMPARE(window->TransferStatus, TFTP_Wnd::StatusRunning);
+    else if (effect == "nothing")
+        QCOMPARE(window->TransferStatus, TFTP_Wnd::StatusIdle);
+    else
+        QCOMPARE(window->TransferStatus, TFTP_Wnd::StatusFailed);
+}
+
+void TFTPWndLayoutTest::finishedFieldsLookDimmed()
+{
+    // After a success the set-up is kept as it ran: the fields ignore
+    // typing, and look it.
+    ProbeWnd* window = world_->ReadyToSend("fw.bin", "data");
+    const QColor editable = window->AddressFld()->palette().color(QPalette::Base);
+    window->StartBtn()->click();
+    world_->Tick();
+    QCOMPARE(window->TransferStatus, TFTP_Wnd::StatusSucceeded);
+    for (QLineEdit* field :
+         std::initializer_list<QLineEdit*>{window->AddressFld(), window->PasswordFld(), window->RemoteFld()}) {
+        QVERIFY(field->isReadOnly());
+        QCOMPARE(field->palette().color(QPalette::Base), field->palette().color(QPalette::Window));
+        QVERIFY(field->palette().color(QPalette::Base) != editable);
+    }
+    QVERIFY(!window->StartBtn()->isDefault());
+    QVERIFY(window->RunAgainBtn()->isDefault());
+    // A new set-up after a failure looks editable again.
+    window->AddressFld()->setText(QStringLiteral("10.0.0.9"));
+    window->RunAgainBtn()->click();
+    world_->Tick(20);
+    QCOMPARE(window->TransferStatus, TFTP_Wnd::StatusFailed);
+    QVERIFY(!window->AddressFld()->isReadOnly());
+    QCOMPARE(window->AddressFld()->palette().color(QPalette::Base), editable);
 }
 
 void TFTPWndLayoutTest::transferTypeItemsFollowTheFrontWindow()
@@ -381,10 +487,7 @@ void TFTPWndLayoutTest::sendAndReceiveByKeyboard()
     QVERIFY(QTest::qWaitForWindowActive(window));
     TFTP_BBtn* send = window->TypeBBtn(TFTP_Wnd::DirectionSend);
     TFTP_BBtn* receive = window->TypeBBtn(TFTP_Wnd::DirectionReceive);
-    window->FileBtn()->setFocus(Qt::TabFocusReason);
-    QTRY_VERIFY(window->FileBtn()->hasFocus());
-
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    send->setFocus(Qt::TabFocusReason);
     QTRY_VERIFY(send->hasFocus());
     // Each row: the key, and the direction pressed after it.
     const std::pair<Qt::Key, int> steps[] = {
@@ -401,10 +504,131 @@ void TFTPWndLayoutTest::sendAndReceiveByKeyboard()
     }
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
     QCOMPARE(window->windowTitle(), QStringLiteral("TFTP Receive: No file selected"));
-    // Tab from the pair goes on to Start, not to the other button of it.
+    // Tab from the pair goes on to the address, not to the other button of it.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    QTRY_VERIFY(!receive->hasFocus());
-    QVERIFY(!send->hasFocus());
+    QTRY_COMPARE(QApplication::focusWidget(), window->AddressFld());
+}
+
+void TFTPWndLayoutTest::tabFollowsTheReadingOrder_data()
+{
+    // The Send/Receive pair is one stop, at its pressed button; what is
+    // dimmed or hidden is passed over.
+    QTest::addColumn<bool>("finished");
+    QTest::addColumn<QStringList>("stops");
+    QTest::newRow("ready") << false
+                           << QStringList{"AddressFld", "PasswordFld", "FileBtn", "RemoteFld", "StartBtn", "TypeBBtn"};
+    QTest::newRow("finished") << true << QStringList{"AddressFld", "PasswordFld", "RemoteFld",
+                                                     "DetailsBtn", "RunAgainBtn", "StartBtn"};
+}
+
+void TFTPWndLayoutTest::tabFollowsTheReadingOrder()
+{
+    QFETCH(bool, finished);
+    QFETCH(QStringList, stops);
+    ProbeWnd* window = world_->ReadyToSend("fw.bin", "data");
+    if (finished) {
+        window->StartBtn()->click();
+        world_->Tick();
+    }
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    window->AddressFld()->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(window->AddressFld()->hasFocus());
+    QStringList visited{QApplication::focusWidget()->objectName()};
+    for (qsizetype i = 1; i <= stops.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited << QApplication::focusWidget()->objectName();
+    }
+    QCOMPARE(visited, stops << stops.front());
+}
+
+void TFTPWndLayoutTest::focusOnTheDirectionIsPlainToSee()
+{
+    // The pressed button is filled with the selection colour, which the
+    // style's own focus mark is drawn in: the mark must still stand out.
+    ProbeWnd* window = world_->Open();
+    TFTP_BBtn* send = window->TypeBBtn(TFTP_Wnd::DirectionSend);
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    window->AddressFld()->setFocus();
+    QTRY_VERIFY(window->AddressFld()->hasFocus());
+    const QImage unfocused = send->grab().toImage();
+    send->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(send->hasFocus());
+    const QImage focused = send->grab().toImage();
+    QCOMPARE(focused.size(), unfocused.size());
+    int marked = 0;
+    for (int y = 0; y < focused.height(); ++y) {
+        for (int x = 0; x < focused.width(); ++x) {
+            const QColor a = focused.pixelColor(x, y);
+            const QColor b = unfocused.pixelColor(x, y);
+            const int distance =
+                std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+            marked += distance > 200 ? 1 : 0;
+        }
+    }
+    // Strongly changed pixels along at least the button's long sides.
+    QVERIFY2(marked >= 2 * send->width(), qPrintable(QString::number(marked)));
+}
+
+void TFTPWndLayoutTest::f10OpensTheMenuBar()
+{
+    ProbeWnd* window = world_->Open();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QTRY_VERIFY(window->AddressFld()->hasFocus());
+    QMenu* first = MenuBarModel::Instance()->Menus().front();
+    QTest::keyClick(window->AddressFld(), Qt::Key_F10);
+    QTRY_VERIFY(first->isVisible());
+    first->hide();
+    QCOMPARE(window->AddressFld()->text(), QString());
+}
+
+void TFTPWndLayoutTest::keysWithAltOrCtrlNeverType_data()
+{
+    // Pressed in the password field of a window ready to send (or, for
+    // Alt+S, to receive): the key, its modifiers, and what it does.
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("effect");
+    QTest::newRow("Alt+A: to the address") << int(Qt::Key_A) << int(Qt::AltModifier) << "focus AddressFld";
+    QTest::newRow("Alt+N: to the name on the server") << int(Qt::Key_N) << int(Qt::AltModifier) << "focus RemoteFld";
+    QTest::newRow("Alt+R: Receive") << int(Qt::Key_R) << int(Qt::AltModifier) << "receive";
+    QTest::newRow("Alt+S: Send") << int(Qt::Key_S) << int(Qt::AltModifier) << "send";
+    QTest::newRow("Alt+L: File...") << int(Qt::Key_L) << int(Qt::AltModifier) << "file dialog";
+    QTest::newRow("Alt+T: Start") << int(Qt::Key_T) << int(Qt::AltModifier) << "started";
+    QTest::newRow("Alt+K: nothing") << int(Qt::Key_K) << int(Qt::AltModifier) << "nothing";
+    QTest::newRow("Ctrl+K: nothing") << int(Qt::Key_K) << int(Qt::ControlModifier) << "nothing";
+    QTest::newRow("Ctrl+Alt+K: nothing") << int(Qt::Key_K) << int(Qt::ControlModifier | Qt::AltModifier) << "nothing";
+}
+
+void TFTPWndLayoutTest::keysWithAltOrCtrlNeverType()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, effect);
+    ProbeWnd* window = world_->ReadyToSend("fw.bin", "data");
+    if (effect == "send")
+        window->TypeBBtn(TFTP_Wnd::DirectionReceive)->click();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    window->PasswordFld()->setFocus();
+    QTRY_VERIFY(window->PasswordFld()->hasFocus());
+
+    QTest::keyClick(window->PasswordFld(), static_cast<Qt::Key>(key), Qt::KeyboardModifiers(modifiers));
+    if (effect.startsWith("focus "))
+        QTRY_COMPARE(QApplication::focusWidget()->objectName(), effect.mid(6));
+    else if (effect == "receive" || effect == "send")
+        QTRY_COMPARE(window->TransferType, effect == "send" ? TFTP_Wnd::DirectionSend : TFTP_Wnd::DirectionReceive);
+    else if (effect == "file dialog")
+        QTRY_COMPARE(world_->dialogs.FileRequests().size(), std::size_t(1));
+    else if (effect == "started")
+        QTRY_COMPARE(window->TransferStatus, TFTP_Wnd::StatusRunning);
+    else
+        QCOMPARE(QApplication::focusWidget(), window->PasswordFld());
+    // Typed into no field.
+    QCOMPARE(window->PasswordFld()->text(), QString());
+    QCOMPARE(window->AddressFld()->text(), QString::fromLatin1(ServerAddress));
 }
 
 QTEST_MAIN(TFTPWndLayoutTest)

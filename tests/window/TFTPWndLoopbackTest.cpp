@@ -66,7 +66,7 @@ void TFTPWndLoopbackTest::sendsAndReceivesAgainstTftpd()
     sender->SetSendFile(std::make_shared<FolderItem>(local / "firmware.bin"));
     sender->AddressFld()->setText(QString::fromStdString(server.ClientAddress()));
     sender->StartBtn()->click();
-    QCOMPARE(sender->StartBtn()->text(), QStringLiteral("Stop..."));
+    QCOMPARE(sender->StartBtn()->text(), QStringLiteral("S&top..."));
     QTRY_COMPARE_WITH_TIMEOUT(sender->ErrorFld()->text(), Succeeded, TransferDeadlineMs);
     QCOMPARE(sender->StartBtn()->text(), QStringLiteral("Close"));
     QCOMPARE(TempDir::ReadFile(server.Root() / "firmware.bin"), content);
@@ -122,7 +122,8 @@ void TFTPWndLoopbackTest::namesOnTheServerDifferFromTheLocalOnes()
     QTRY_COMPARE_WITH_TIMEOUT(sender->ErrorFld()->text(), Succeeded, TransferDeadlineMs);
     QCOMPARE(TempDir::ReadFile(server.Root() / "fw.bin"), firmware);
     QVERIFY(!std::filesystem::exists(server.Root() / "fw-2.4.1-build77.bin"));
-    QVERIFY(sender->ErrorFld()->toolTip().startsWith(QStringLiteral("Sent fw-2.4.1-build77.bin as fw.bin.")));
+    QVERIFY(sender->ErrorFld()->accessibleDescription().startsWith(
+        QStringLiteral("Transfer completed successfully\n\nSent fw-2.4.1-build77.bin as fw.bin.")));
     QVERIFY(dialogs.Messages().empty());
 }
 

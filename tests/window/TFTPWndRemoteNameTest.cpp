@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QMenu>
 #include <QtTest>
 
 using namespace ostrel;
@@ -44,6 +45,7 @@ private slots:
     void unsendableNamesAreRefused();
     void startNeedsANameOnTheServer();
     void editMenuWorksInTheField();
+    void editMenuFromTheKeyboardIsEnabled();
 
 private:
     std::unique_ptr<WindowWorld> world_;
@@ -110,12 +112,14 @@ void TFTPWndRemoteNameTest::requestCarriesTheNameOnTheServer()
     else
         QCOMPARE(testsupport::TempDir::ReadFile(world_->files / localName), content);
     // The title keeps the local file's name; the help tag tells both.
-    QCOMPARE(w->windowTitle(), title);
-    const QString help = w->ErrorFld()->toolTip();
+    QCOMPARE(w->windowTitle(), "\u2713 " + title);
+    const QString help = w->ErrorFld()->accessibleDescription();
     if (namesHelp.isEmpty())
         QVERIFY2(!help.contains(QStringLiteral(" as ")) && !help.contains(QStringLiteral(" from ")), qPrintable(help));
     else
-        QVERIFY2(help.startsWith(namesHelp + QStringLiteral("\n\nPlain transfer")), qPrintable(help));
+        QVERIFY2(help.startsWith(QStringLiteral("Transfer completed successfully\n\n") + namesHelp +
+                                 QStringLiteral("\n\nPlain transfer")),
+                 qPrintable(help));
 }
 
 void TFTPWndRemoteNameTest::nameFollowsTheLocalFileUntilEdited()
@@ -134,18 +138,25 @@ void TFTPWndRemoteNameTest::nameFollowsTheLocalFileUntilEdited()
     w->SetSendFile(world_->MakeFile("c.bin", "c"));
     QCOMPARE(remote->text(), QStringLiteral("images/fw.bin"));
     QVERIFY(w->RemoteResetBtn()->isEnabled());
-    // Switching direction keeps a typed name.
+    // Switching direction keeps a typed name; with no local file to link
+    // back to, the reset is dimmed and never wipes the name.
     w->TypeBBtn(TFTP_Wnd::DirectionReceive)->click();
     QCOMPARE(remote->text(), QStringLiteral("images/fw.bin"));
-
-    // The reset brings the link back, and it follows again.
-    w->RemoteResetBtn()->click();
-    QVERIFY(w->RemoteFollowsLocal());
-    QCOMPARE(remote->text(), QString());
     QVERIFY(!w->RemoteResetBtn()->isEnabled());
+    w->RemoteResetBtn_Action();
+    QCOMPARE(remote->text(), QStringLiteral("images/fw.bin"));
+    QVERIFY(!w->RemoteFollowsLocal());
+
+    // With a local file, the reset links the name back to it, and it
+    // follows again.
     world_->AnswerFileDialogs(world_->FileAt(world_->files / "startup-config"));
     w->FileBtn()->click();
+    QCOMPARE(remote->text(), QStringLiteral("images/fw.bin"));
+    QVERIFY(w->RemoteResetBtn()->isEnabled());
+    w->RemoteResetBtn()->click();
+    QVERIFY(w->RemoteFollowsLocal());
     QCOMPARE(remote->text(), QStringLiteral("startup-config"));
+    QVERIFY(!w->RemoteResetBtn()->isEnabled());
     w->TypeBBtn(TFTP_Wnd::DirectionSend)->click();
     QCOMPARE(remote->text(), QString());
 
@@ -253,6 +264,30 @@ void TFTPWndRemoteNameTest::editMenuWorksInTheField()
         w->RemoteFld()->paste();
     QCOMPARE(w->RemoteFld()->text(), QStringLiteral("images/fw.bin"));
     QVERIFY(!w->RemoteFollowsLocal());
+}
+
+void TFTPWndRemoteNameTest::editMenuFromTheKeyboardIsEnabled()
+{
+    // However it opens, the menu shows what applies to the focused field.
+    ProbeWnd* w = world_->ReadyToSend("fw.bin", "data");
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    w->AddressFld()->setFocus(Qt::OtherFocusReason);
+    QTRY_VERIFY(w->AddressFld()->hasFocus());
+    QApplication::clipboard()->setText(QStringLiteral("192.0.2.7"));
+    QMenu* edit = MenuBarModel::Instance()->Menu(QStringLiteral("UntitledMenu2"));
+    QVERIFY(!edit->isVisible());
+
+    QTest::keyClick(w->AddressFld(), Qt::Key_E, Qt::AltModifier);
+    QTRY_VERIFY(edit->isVisible());
+    for (const char* name : {EditMenuItems::Paste, EditMenuItems::SelectAll})
+        QVERIFY2(Item(QString::fromLatin1(name))->Action()->isEnabled(), name);
+    QCOMPARE(w->AddressFld()->text(), QString::fromLatin1(ServerAddress));
+
+    // And its command reaches the field.
+    QTest::keyClick(edit, Qt::Key_P);
+    QTRY_VERIFY(!edit->isVisible());
+    QTRY_COMPARE(w->AddressFld()->text(), QStringLiteral("192.0.2.7"));
 }
 
 QTEST_MAIN(TFTPWndRemoteNameTest)

@@ -63,6 +63,12 @@ private slots:
     void finishedTransferRunsAgain();
     void newWindowTakesTheServerButNotThePassword();
     void textModeIsShown();
+    void hintSaysWhatIsMissing_data();
+    void hintSaysWhatIsMissing();
+    void changeShowsWithinAFractionOfASecond();
+    void titleTellsTheState_data();
+    void titleTellsTheState();
+    void sameTitlesAreNumberedInTheWindowMenu();
 
 private:
     std::unique_ptr<WindowWorld> world_;
@@ -125,9 +131,9 @@ void TFTPWndTellsTest::waitingIsSaidInPlainWords()
     QCOMPARE(w->TransferPBar()->value(), 0);
 
     // The name is found at 5 s and the single block comes at once: the
-    // final wait, until 8 s.
+    // final wait, until 8 s. The counter tells the one block in.
     world_->Tick(5);
-    QCOMPARE(w->OutputFld()->text(), QStringLiteral("Received block 2"));
+    QCOMPARE(w->OutputFld()->text(), QStringLiteral("Received block 1"));
     QCOMPARE(w->MeterFld()->text(), QStringLiteral("Finishing: the last block is in\u2026"));
     QCOMPARE(w->TransferPBar()->maximum(), 0);
     world_->Tick(2);
@@ -143,6 +149,10 @@ void TFTPWndTellsTest::waitingIsSaidInPlainWords()
     QCOMPARE(silent->TransferPBar()->value(), 0);
     world_->Tick(6);
     QCOMPARE(silent->MeterFld()->text(), QStringLiteral("No answer from the server, trying again (2 of 5)"));
+    // It ends telling no transfer that never took place.
+    world_->Tick(12);
+    QCOMPARE(silent->ErrorFld()->text(), QStringLiteral("Error: No response from server."));
+    QCOMPARE(silent->ErrorFld()->accessibleDescription(), silent->ErrorFld()->text());
 }
 
 void TFTPWndTellsTest::successTellsFiguresDigestsAndRecord()
@@ -155,7 +165,7 @@ void TFTPWndTellsTest::successTellsFiguresDigestsAndRecord()
         world_->Tick();
     QCOMPARE(w->ErrorFld()->text(), QStringLiteral("Transfer completed successfully"));
     ExpectMatch(w->MeterFld()->text(), "1\\.0 MB in \\d:\\d\\d" + Dot + "\\d+\\.\\d kB/s");
-    QVERIFY(w->ErrorFld()->toolTip().contains("SHA-256: " + MillionASha256 + "\nMD5: " + MillionAMd5));
+    QVERIFY(w->ErrorFld()->accessibleDescription().contains("SHA-256: " + MillionASha256 + "\nMD5: " + MillionAMd5));
 
     QVERIFY(Shown(w->DetailsBtn()) && w->DetailsBtn()->isEnabled());
     w->DetailsBtn()->click();
@@ -180,14 +190,17 @@ void TFTPWndTellsTest::failureSaysWhichSideAndWhereItStopped_data()
     QTest::addColumn<bool>("serverFallsSilent");
     QTest::addColumn<QString>("outcome");
     QTest::addColumn<QString>("details");
+    // Whether the help tag tells what the transfer ran with: only when one
+    // took place.
+    QTest::addColumn<bool>("ran");
     QTest::newRow("the server's error") << "missing.bin" << false << false << "Error: The server says: File not found."
-                                        << "Nothing was transferred \u00B7 TFTP error 1";
+                                        << "Nothing was transferred \u00B7 TFTP error 1" << false;
     QTest::newRow("this computer's file")
         << "fw.bin" << true << false
         << "Error: Couldn't open file (\u201Cfw.bin\u201D on this computer: No such file or directory)"
-        << "Nothing was transferred";
+        << "Nothing was transferred" << false;
     QTest::newRow("the server falls silent") << "fw.bin" << false << true << "Error: No response from server."
-                                             << "Stopped at 512.0 kB (block 1,001)";
+                                             << "Stopped at 512.0 kB (block 1,001)" << true;
 }
 
 void TFTPWndTellsTest::failureSaysWhichSideAndWhereItStopped()
@@ -197,6 +210,7 @@ void TFTPWndTellsTest::failureSaysWhichSideAndWhereItStopped()
     QFETCH(bool, serverFallsSilent);
     QFETCH(QString, outcome);
     QFETCH(QString, details);
+    QFETCH(bool, ran);
     world_->server.SetFile("fw.bin", pk::Pattern(4000 * 512));
     ProbeWnd* w = world_->Open();
     w->TypeBBtn(TFTP_Wnd::DirectionReceive)->click();
@@ -216,6 +230,9 @@ void TFTPWndTellsTest::failureSaysWhichSideAndWhereItStopped()
     world_->Tick(20);
     QCOMPARE(w->ErrorFld()->text(), outcome);
     QCOMPARE(w->MeterFld()->text(), details);
+    const QString help = w->ErrorFld()->accessibleDescription();
+    QVERIFY2(help.startsWith(outcome), qPrintable(help));
+    QCOMPARE(help.contains(QStringLiteral("Plain transfer")), ran);
 }
 
 void TFTPWndTellsTest::finishedTransferRunsAgain()
@@ -262,6 +279,138 @@ void TFTPWndTellsTest::textModeIsShown()
     QCOMPARE(w->ModeFld()->text(), QStringLiteral("Text mode"));
     QVERIFY(menus->Choose("OptionsTransferType", TFTP_Wnd::ModeBinary));
     QVERIFY(!Shown(w->ModeFld()));
+}
+
+void TFTPWndTellsTest::hintSaysWhatIsMissing_data()
+{
+    QTest::addColumn<bool>("send");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("withFile");
+    QTest::addColumn<QString>("remote");  // typed on the server's side; empty: none
+    QTest::addColumn<QString>("hint");
+    const QString then = QStringLiteral(" Then press Start.");
+    const QString sendFile = QStringLiteral("Choose the file to send with File..., or drop it here.");
+    const QString saveFile = QStringLiteral("Choose where to save the file with File....");
+    const QString address = QStringLiteral("Type the server's address. ");
+    const QString notAPort = QStringLiteral("\u201C%1\u201D is not a port: a port is a number from 1 to 65535.");
+    QTest::newRow("send, nothing yet") << true << "" << false << "" << address + sendFile + then;
+    QTest::newRow("receive, nothing yet")
+        << false << "" << false << ""
+        << address + "Type the name of the file to receive, as the server knows it. " + saveFile + then;
+    QTest::newRow("receive, server and name typed") << false << ServerAddress << false << "r1.cfg" << saveFile + then;
+    QTest::newRow("send, name on the server erased") << true << ServerAddress << true << " "
+                                                     << "Type the file's name on the server." + then;
+    QTest::newRow("port too large") << true << "127.0.0.1:99999" << true << "" << notAPort.arg("99999") + then;
+    QTest::newRow("port 0") << true << "127.0.0.1:0" << true << "" << notAPort.arg("0") + then;
+    QTest::newRow("port not a number") << true << "router.lan:tftp" << true << "" << notAPort.arg("tftp") + then;
+    QTest::newRow("colon without a port")
+        << true << "router.lan:" << true << ""
+        << "Type the port after the colon (a number from 1 to 65535), or leave the colon out." + then;
+    QTest::newRow("port without a host") << true << ":69" << true << ""
+                                         << "Type the server's name or address before the port." + then;
+    QTest::newRow("IPv6 not closed") << true << "[2001:db8::7:69" << true << ""
+                                     << "Close the IPv6 address with \u201C]\u201D before the port "
+                                        "([2001:db8::7]:6969)." +
+            then;
+    QTest::newRow("IPv6 with its port") << true << "[2001:db8::7]:6969" << true << ""
+                                        << "Press Start to send \u201Cfw.bin\u201D to [2001:db8::7]:6969.";
+    QTest::newRow("IPv6 alone") << true << "2001:db8::7" << true << ""
+                                << "Press Start to send \u201Cfw.bin\u201D to 2001:db8::7.";
+    QTest::newRow("name and port") << true << "router.lan:6969" << true << ""
+                                   << "Press Start to send \u201Cfw.bin\u201D to router.lan:6969.";
+}
+
+void TFTPWndTellsTest::hintSaysWhatIsMissing()
+{
+    QFETCH(bool, send);
+    QFETCH(QString, address);
+    QFETCH(bool, withFile);
+    QFETCH(QString, remote);
+    QFETCH(QString, hint);
+    ProbeWnd* w = world_->Open();
+    if (!send)
+        w->TypeBBtn(TFTP_Wnd::DirectionReceive)->click();
+    if (withFile)
+        w->SetSendFile(world_->MakeFile("fw.bin", "data"));
+    if (!remote.isEmpty())
+        w->RemoteFld()->setText(remote);
+    w->AddressFld()->setText(address);
+
+    QCOMPARE(w->HintFld()->text(), hint);
+    QVERIFY(Shown(w->HintFld()));
+    QCOMPARE(w->StartBtn()->isEnabled(), hint.startsWith(QStringLiteral("Press Start")));
+    // The drop area's help follows the direction too.
+    QCOMPARE(w->FileDropper()->toolTip().startsWith(QStringLiteral("Drop a file to send here.")), send);
+    // However long the hint, it is read whole in the window.
+    QVERIFY(w->HintFld()->height() >= w->HintFld()->heightForWidth(w->HintFld()->width()));
+    QVERIFY(w->centralWidget()->rect().contains(w->HintFld()->geometry()));
+}
+
+void TFTPWndTellsTest::changeShowsWithinAFractionOfASecond()
+{
+    // Blocks move from the first milliseconds on; the strip says so well
+    // before a second has passed.
+    ProbeWnd* w = world_->ReadyToSend("fw.bin", pk::Pattern(4000 * 512));
+    world_->world.SetLatency(1);
+    w->StartBtn()->click();
+    world_->world.Advance(2 * ProgressUpdater::PeriodMs);
+    QVERIFY2(w->OutputFld()->text().startsWith(QStringLiteral("Sent block ")), qPrintable(w->OutputFld()->text()));
+    QVERIFY(!w->MeterFld()->text().isEmpty());
+    QVERIFY(w->TransferPBar()->value() > 0);
+}
+
+void TFTPWndTellsTest::titleTellsTheState_data()
+{
+    QTest::addColumn<bool>("send");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("title");  // a pattern
+    QTest::newRow("ready") << true << "ready"
+                           << "TFTP Send: fw\\.bin";
+    QTest::newRow("sending") << true << "running"
+                             << "\u25B6 [1-9]\\d? % \u00B7 TFTP Send: fw\\.bin";
+    QTest::newRow("receiving, size untold") << false << "running"
+                                            << "\u25B6 TFTP Receive: fw\\.bin";
+    QTest::newRow("done") << true << "succeeded"
+                          << "\u2713 TFTP Send: fw\\.bin";
+    QTest::newRow("failed") << false << "failed"
+                            << "\u2717 TFTP Receive: fw\\.bin";
+}
+
+void TFTPWndTellsTest::titleTellsTheState()
+{
+    QFETCH(bool, send);
+    QFETCH(QString, state);
+    QFETCH(QString, title);
+    ProbeWnd* w = world_->ReadyToTransfer(send, "fw.bin", pk::Pattern(4000 * 512));
+    if (state == "failed")
+        w->AddressFld()->setText(QStringLiteral("10.0.0.9"));
+    if (state != "ready") {
+        world_->world.SetLatency(1);
+        w->StartBtn()->click();
+        world_->Tick(state == "running" ? 1 : 20);
+    }
+    ExpectMatch(w->windowTitle(), title);
+}
+
+void TFTPWndTellsTest::sameTitlesAreNumberedInTheWindowMenu()
+{
+    ProbeWnd* first = world_->ReadyToSend("fw.bin", "data");
+    ProbeWnd* second = world_->ReadyToSend("fw.bin", "data");
+    ProbeWnd* other = world_->ReadyToSend("cfg.txt", "data");
+    QCOMPARE(first->windowTitle(), QStringLiteral("TFTP Send: fw.bin"));
+    QCOMPARE(second->windowTitle(), QStringLiteral("TFTP Send: fw.bin (2)"));
+    QCOMPARE(other->windowTitle(), QStringLiteral("TFTP Send: cfg.txt"));
+    second->StartBtn()->click();
+    world_->Tick();
+    QCOMPARE(second->windowTitle(), QStringLiteral("\u2713 TFTP Send: fw.bin (2)"));
+
+    // The Window menu shows them as their title bars do.
+    Window_Methods::EnableWindowMenu();
+    QStringList entries;
+    for (int i = 0; MenuItem* entry = Item(QStringLiteral("WindowWindowSelection"), i); ++i)
+        entries << entry->Caption();
+    QVERIFY2(entries.contains(second->windowTitle()) && entries.contains(first->windowTitle()),
+             qPrintable(entries.join(" | ")));
 }
 
 QTEST_MAIN(TFTPWndTellsTest)

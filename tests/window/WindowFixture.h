@@ -38,8 +38,9 @@
 namespace ostrel::test {
 
 constexpr const char* ServerAddress = "10.0.0.2";
-constexpr int PollMs = ProgressUpdater::PeriodMs;
-constexpr const char* AbortQuestion = "Really abort the transfer in progress?";
+// What Tick() advances the clock by: a second, ten of the window's polls.
+constexpr int TickMs = 1000;
+constexpr const char* AbortQuestion = "Stop the transfer in progress?";
 
 class ProbeWnd : public TFTP_Wnd {
 public:
@@ -118,10 +119,13 @@ public:
     {
         dialogs.SetFileAnswer([item](const FileDialogRequest&) { return item; });
     }
-    // Answers every Yes/No question with Yes (true) or No.
+    // Answers every question with its affirmative button (true: Yes, Stop
+    // Transfer) or the other (No, Continue).
     void AnswerQuestions(bool yes)
     {
         dialogs.SetMessageAnswer([yes](const MessageDialogRequest& request) {
+            if (request.alternateVisible)
+                return yes ? DialogButton::Alternate : DialogButton::Action;
             return request.cancelVisible && !yes ? DialogButton::Cancel : DialogButton::Action;
         });
     }
@@ -133,7 +137,7 @@ public:
         return texts;
     }
 
-    void Tick(int count = 1) { world.Advance(static_cast<std::int64_t>(count) * PollMs); }
+    void Tick(int count = 1) { world.Advance(static_cast<std::int64_t>(count) * TickMs); }
 
     sim::SimWorld world;
     Menu menu;
