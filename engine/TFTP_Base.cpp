@@ -314,7 +314,8 @@ void TFTP_Base::SendRequest(int opcode)
     }
     SendToServer(MakeRequestString(opcode));
     Note(TransferRecord::Entry(TransferRecord::Event::RequestSent)
-             .Values(phase_ == TransferPhase::AskingOptions ? 1 : 0)
+             .Values(phase_ == TransferPhase::AskingOptions ? 1 : 0,
+                     phase_ == TransferPhase::PlainAfterSilence ? RepeatsSinceProgress() : 0)
              .Peer(peer_.Address(), peer_.Port()));
 }
 
@@ -480,7 +481,7 @@ void TFTP_Base::ArmTimerWithin(int ms)
     }
 }
 
-bool TFTP_Base::TakeRepeat()
+bool TFTP_Base::TakeRepeat(bool noted)
 {
     if (TransferStage::HasEnded(GetStage())) {
         return false;
@@ -489,7 +490,9 @@ bool TFTP_Base::TakeRepeat()
         HandleFatalError(0, "No response from server.");
         return false;
     }
-    NoteRepeat();
+    if (noted) {
+        NoteRepeat();
+    }
     return true;
 }
 
@@ -570,12 +573,14 @@ void TFTP_Base::SocketFailed(int code)
 
 void TFTP_Base::Retry()
 {
-    if (!TakeRepeat()) {
+    // The request with options went unanswered twice: some servers drop
+    // what they do not understand, so the plain one goes now, in the record
+    // as the request it is.
+    const bool goPlain = phase_ == TransferPhase::AskingOptions && RepeatsSinceProgress() >= 1;
+    if (!TakeRepeat(!goPlain)) {
         return;
     }
-    if (phase_ == TransferPhase::AskingOptions && RepeatsSinceProgress() > 1) {
-        // The request with options went unanswered twice: some servers
-        // drop what they do not understand, so the plain one goes now.
+    if (goPlain) {
         SendPlainRequest(TransferPhase::PlainAfterSilence);
     } else {
         RepeatUnacknowledged();
@@ -742,6 +747,9 @@ void TFTP_Base::ShutDown(bool failed)
         fileStream_->Close();
         fileStream_.reset();
     }
+    if (!failed && !dataDoneMs_) {
+        dataDoneMs_ = NowMs() - record_.OriginMs();  // a send's last ACK
+    }
     EnterPhase(failed ? TransferPhase::Failed : TransferPhase::Succeeded);
     if (!failed && IsReceiving() && transferSize_ && *transferSize_ != bytesMoved_) {
         sizeDiffersFromTold_ = true;
@@ -763,6 +771,29 @@ void TFTP_Base::Abort()
     if (!TransferStage::HasEnded(GetStage())) {
         HandleFatalError(0, "Aborted");
     }
+}
+
+void TFTP_Base::Stop()
+{
+    if (TransferStage::HasEnded(GetStage())) {
+        return;
+    }
+    failureOrigin_ = FailureOrigin::StoppedByUser;
+    if (peer_.PortKnown()) {
+        const std::string packet = MakeErrorPacketString(ErrorNotDefined, StoppedText);
+        Send(Datagram{peer_.Address(), peer_.Port(), packet});
+        Note(TransferRecord::Entry(TransferRecord::Event::ErrorSent)
+                 .Values(ErrorNotDefined)
+                 .Peer(peer_.Address(), peer_.Port())
+                 .Text(StoppedText));
+    }
+    HandleFatalError(0, "Aborted");
+}
+
+void TFTP_Base::NoteDataDone()
+{
+    Note(TransferRecord::Entry(TransferRecord::Event::LastBlock).Values(lastBlock_ - 1, bytesMoved_));
+    dataDoneMs_ = NowMs() - record_.OriginMs();
 }
 
 void TFTP_Base::Teardown()

@@ -105,6 +105,12 @@ public:
     const std::string& TerminationErrorString() const { return terminationErrorString_; }
     // Ends a running transfer with "Aborted"; nothing is sent to the server.
     void Abort();
+    // The user stops a running transfer: as Abort, and a server that knows
+    // of the transfer (its port is known) is told once, with ERROR 0
+    // StoppedText, so that it neither repeats into a closed port nor keeps
+    // waiting. Origin() is then StoppedByUser.
+    void Stop();
+    static constexpr const char* StoppedText = "Transfer stopped by the user";
     // Unbinds and drops the timer and closes the socket; the last call
     // before the object is released.
     void Teardown();
@@ -179,7 +185,7 @@ public:
     // Where a failure came from: an ERROR from the server (its code is
     // TerminationErrorCode), the local file, or the exchange itself (no
     // answer, a socket or a protocol fault, the user's stop).
-    enum class FailureOrigin { None, ServerError, LocalFile, Exchange };
+    enum class FailureOrigin { None, ServerError, LocalFile, Exchange, StoppedByUser };
     FailureOrigin Origin() const { return failureOrigin_; }
     // The system's error number behind a local file's failure, when one is
     // known (0 otherwise).
@@ -193,6 +199,10 @@ public:
     const std::string& Sha256() const;
     const std::string& Md5() const;
     const TransferRecord& Record() const { return record_; }
+    // When the data was done, in ms on the record's clock: a receive's last
+    // block (its final wait follows), a send's last ACK. Time and rate run
+    // to here. nullopt before.
+    std::optional<std::int64_t> DataDoneMs() const { return dataDoneMs_; }
 
     // --- state, readable by anyone ---
     const std::string& TargetAddress() const { return peer_.Address(); }
@@ -294,9 +304,9 @@ protected:
     std::int64_t LossEvidenceUs() const { return retransmission_.RoundTrip().LossEvidenceUs(); }
     // Makes the timer expire within `ms`, unless it already will.
     void ArmTimerWithin(int ms);
-    // A repeat is due now, outside the timer's expiry: counted as one, or
-    // the transfer gives up. False when it has ended.
-    bool TakeRepeat();
+    // A repeat is due now: counted as one (and, when `noted`, put in the
+    // record), or the transfer gives up. False when it has ended.
+    bool TakeRepeat(bool noted = true);
     // The server's port for this transfer, learned from its first answer.
     bool TransferPortKnown() const { return peer_.PortKnown(); }
     void AdoptTransferPort(int port);
@@ -345,6 +355,8 @@ protected:
     // Bytes the server acknowledged (sending) or that were stored.
     void NoteBytesMoved(std::int64_t count) { bytesMoved_ += count; }
     void Note(TransferRecord::Entry entry);
+    // The last block is in: recorded, and the moment kept for DataDoneMs.
+    void NoteDataDone();
 
     std::unique_ptr<BinaryStream> fileStream_;
     std::int64_t lastBlock_ = 0;
@@ -402,6 +414,7 @@ private:
     TFTP_Retransmission retransmission_;
     std::int64_t timerDueMs_ = 0;
     bool sizeDiffersFromTold_ = false;
+    std::optional<std::int64_t> dataDoneMs_;
 
     std::int64_t bytesMoved_ = 0;
     int localErrorCode_ = 0;

@@ -125,6 +125,7 @@ void TFTP_FileReceiver::AcceptBlock(const Datagram& datagram)
     }
     if (last) {
         EnterPhase(TransferPhase::FinalBlock);
+        NoteDataDone();                                  // the final wait that follows moves nothing
         RestartTimer(TFTP_Timeout::RetransmitPeriodMs);  // the final wait: a full plain period
         return;
     }

@@ -19,13 +19,14 @@ class TransferRecord {
 public:
     enum class Event {
         LookingUp,        // address, port: the name being looked up and the port asked
-        RequestSent,      // address, port; value: 1 when it asks for options
+        RequestSent,      // address, port; value: 1 when it asks for options; value2: the repeat it is (0: the first)
         RequestReceived,  // address, port: the client; value: the opcode; value2: 1 with options; text: the name
         ServerAnswered,   // address, port: the server's transfer port
         OptionsGranted,   // value: block size; value2: window size
         Repeated,         // value: the repeat in a row (1 for the first); value2: the block (0: the request)
         ErrorReceived,    // address, port; value: its code; text: its text
         ErrorSent,        // address, port; value: its code; text: its text
+        LastBlock,        // value: the last block, received; value2: the bytes received
         SizeDiffers,      // value: the size the server told; value2: the bytes received
         Ended,            // value: 1 on success; value2: bytes moved; text: why it failed
     };
@@ -69,6 +70,7 @@ public:
 
     // The moment entries count from.
     void Begin(std::int64_t nowMs) { originMs_ = nowMs; }
+    std::int64_t OriginMs() const { return originMs_; }
     void Add(std::int64_t nowMs, Entry entry);
     // The entries kept, in order; Omitted() of them were dropped between
     // the first KeptAtStart and the rest.

@@ -577,7 +577,7 @@ void TFTP_Wnd::StartBtn_Action()
         return;
     if (TransferStatus == StatusRunning) {
         if (TFTPObject)
-            TFTPObject->Abort();
+            TFTPObject->Stop();
         TransferStatus = StatusIdle;
         UpdateControls();
     }
@@ -1231,7 +1231,7 @@ bool TFTP_Wnd::Event_CancelClose(bool appQuitting)
     if (TransferStatus == StatusRunning) {
         if (ConfirmAbort()) {
             if (TFTPObject) {
-                TFTPObject->Abort();
+                TFTPObject->Stop();
                 TFTPObject->Close();
             }
             DestroyTFTPObject();

@@ -71,7 +71,7 @@ QString TransferMeter::Figures(std::optional<std::int64_t> total, const QLocale&
 
 QString TransferMeter::Summary(std::int64_t bytes, std::int64_t elapsedMs, const QLocale& locale)
 {
-    QString text = TransferMeter::tr("%1 in %2").arg(Size(bytes, locale), Duration(elapsedMs));
+    QString text = TransferMeter::tr("%1 in %2").arg(Size(bytes, locale), Elapsed(elapsedMs, locale));
     if (elapsedMs > 0) {
         const double rate = static_cast<double>(bytes) * MsPerSecond / static_cast<double>(elapsedMs);
         text += QString::fromUtf8(Separator) + Speed(rate, locale);
@@ -102,6 +102,16 @@ QString TransferMeter::Duration(std::int64_t ms)
         return QStringLiteral("%1:%2:%3").arg(hours).arg(TwoDigits(minutes), secondsText);
     }
     return QStringLiteral("%1:%2").arg(minutes).arg(secondsText);
+}
+
+QString TransferMeter::Elapsed(std::int64_t ms, const QLocale& locale)
+{
+    constexpr std::int64_t TenthsBelowMs = 10 * MsPerSecond;
+    if (ms < TenthsBelowMs) {
+        return TransferMeter::tr("%1 s").arg(
+            locale.toString(static_cast<double>(std::max<std::int64_t>(ms, 0)) / MsPerSecond, 'f', 1));
+    }
+    return Duration(ms - ms % MsPerSecond + (ms % MsPerSecond >= MsPerSecond / 2 ? MsPerSecond : 0));
 }
 
 }  // namespace ostrel

@@ -42,6 +42,9 @@ public:
     static QString Speed(double bytesPerSecond, const QLocale& locale);
     // m:ss, or h:mm:ss from an hour on.
     static QString Duration(std::int64_t ms);
+    // A time that passed: under ten seconds in tenths ("3.4 s"), as the
+    // rate beside it is computed; longer, as Duration, to the nearest second.
+    static QString Elapsed(std::int64_t ms, const QLocale& locale = QLocale());
 
 private:
     struct Point {

@@ -51,6 +51,10 @@ QString TransferReport::FailureReason(const TFTP_Base& transfer, const QString& 
 
 std::int64_t TransferReport::ElapsedMs(const TFTP_Base& transfer)
 {
+    // To the last block: a receive's final wait moves nothing.
+    if (const auto done = transfer.DataDoneMs()) {
+        return *done;
+    }
     const auto entries = transfer.Record().Entries();
     return entries.empty() ? 0 : entries.back().atMs;
 }
@@ -80,6 +84,11 @@ QString TransferReport::EntryText(const TransferRecord::Entry& entry)
     case Event::LookingUp:
         return TransferReport::tr("Looking up %1").arg(Peer(entry));
     case Event::RequestSent:
+        if (entry.value2 != 0) {
+            return TransferReport::tr("No answer: plain request sent to %1 (repeat %2 in a row)")
+                .arg(Peer(entry))
+                .arg(entry.value2);
+        }
         return entry.value != 0 ? TransferReport::tr("Request sent to %1, asking for options").arg(Peer(entry))
                                 : TransferReport::tr("Request sent to %1").arg(Peer(entry));
     case Event::RequestReceived:
@@ -104,6 +113,10 @@ QString TransferReport::EntryText(const TransferRecord::Entry& entry)
             .arg(Peer(entry), FromBytes(entry.text));
     case Event::ErrorSent:
         return TransferReport::tr("ERROR %1 sent to %2: %3").arg(entry.value).arg(Peer(entry), FromBytes(entry.text));
+    case Event::LastBlock:
+        return TransferReport::tr("Last block %1 received, %2 bytes in all")
+            .arg(entry.value)
+            .arg(QLocale().toString(static_cast<qlonglong>(entry.value2)));
     case Event::SizeDiffers:
         return TransferReport::tr("The server told a size of %1 bytes; %2 bytes arrived")
             .arg(QLocale().toString(static_cast<qlonglong>(entry.value)),

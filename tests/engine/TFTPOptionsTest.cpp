@@ -267,6 +267,13 @@ TEST_F(OptionsTest, AServerThatDropsRequestsWithOptionsGetsThePlainRequestAfterO
     EXPECT_EQ(OnlySent().data, withOptions);
     world.Advance(3000);
     EXPECT_EQ(OnlySent().data, pk::Request(2, "up.bin", "octet"));
+    // One line in the record for the one datagram: the plain request, as
+    // the second repeat.
+    const auto entries = writer->Record().Entries();
+    ASSERT_GE(entries.size(), 2u);
+    EXPECT_EQ(entries.back().event, TransferRecord::Event::RequestSent);
+    EXPECT_EQ(entries.back().value2, 2);
+    EXPECT_NE(entries[entries.size() - 2].atMs, entries.back().atMs);
     // A late OACK still answers the request with options.
     FromServer(*writer, ServerPort, OptionAck({{"blksize", "1000"}}));
     EXPECT_TRUE(writer->OptionsInEffect());

@@ -210,6 +210,49 @@ TEST_P(TransferTest, AbortEndsARunningTransferQuietly)
     }
 }
 
+TEST_P(TransferTest, StopTellsAServerThatKnowsOfTheTransferOnce)
+{
+    // Before the server answered it has no transfer port to tell; after,
+    // ERROR 0 goes to that port, once, and nothing follows.
+    for (const bool answered : {false, true}) {
+        SCOPED_TRACE(answered ? "answered" : "not yet answered");
+        transfer = GetParam().make();
+        ASSERT_TRUE(Start());
+        if (answered) {
+            FromServer(*transfer, ServerPort, GetParam().firstAnswer);
+        }
+        Sent();
+        transfer->Stop();
+        transfer->Stop();
+        const auto told = Sent();
+        ASSERT_EQ(told.size(), answered ? 1u : 0u);
+        if (answered) {
+            EXPECT_EQ(told[0].toPort, ServerPort);
+            EXPECT_EQ(told[0].data, pk::Error(0, "Transfer stopped by the user"));
+        }
+        EXPECT_EQ(transfer->GetStage(), TransferStage::Failed);
+        EXPECT_EQ(transfer->Origin(), TFTP_Base::FailureOrigin::StoppedByUser);
+        world.Advance(20000);
+        EXPECT_TRUE(Sent().empty());
+    }
+}
+
+TEST_P(TransferTest, TheDataIsDoneAtTheLastBlockNotAfterTheFinalWait)
+{
+    LocalFile(fileName, "tiny");
+    ASSERT_TRUE(transfer->StartTransfer(LocalFile(fileName), ServerIP, "", 0));
+    world.Advance(700);
+    FromServer(*transfer, ServerPort, IsWriter() ? pk::Ack(0) : pk::Data(1, "tiny"));
+    world.Advance(300);
+    if (IsWriter()) {
+        FromServer(*transfer, ServerPort, pk::Ack(1));
+    }
+    EXPECT_EQ(transfer->DataDoneMs(), IsWriter() ? 1000 : 700);
+    world.Advance(3000);
+    ASSERT_EQ(transfer->GetStage(), TransferStage::Succeeded);
+    EXPECT_EQ(transfer->DataDoneMs(), IsWriter() ? 1000 : 700);
+}
+
 TEST_P(TransferTest, AbortAfterTheEndChangesNothing)
 {
     ASSERT_TRUE(Start());

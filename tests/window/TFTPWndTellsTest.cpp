@@ -164,7 +164,7 @@ void TFTPWndTellsTest::successTellsFiguresDigestsAndRecord()
     for (int polls = 0; w->TransferStatus == TFTP_Wnd::StatusRunning && polls < 1000; ++polls)
         world_->Tick();
     QCOMPARE(w->ErrorFld()->text(), QStringLiteral("Transfer completed successfully"));
-    ExpectMatch(w->MeterFld()->text(), "1\\.0 MB in \\d:\\d\\d" + Dot + "\\d+\\.\\d kB/s");
+    ExpectMatch(w->MeterFld()->text(), "1\\.0 MB in (\\d\\.\\d s|\\d+:\\d\\d)" + Dot + "\\d+\\.\\d kB/s");
     QVERIFY(w->ErrorFld()->accessibleDescription().contains("SHA-256: " + MillionASha256 + "\nMD5: " + MillionAMd5));
 
     QVERIFY(Shown(w->DetailsBtn()) && w->DetailsBtn()->isEnabled());
