@@ -37,16 +37,18 @@ void SummaryTable::Add(const TransferJob& job, const TransferOutcome& outcome)
     const TFTP_Base* transfer = job.Transfer();
     const std::int64_t bytes = transfer ? transfer->BytesMoved() : 0;
     const std::int64_t elapsedMs = transfer ? TransferReport::ElapsedMs(*transfer) : 0;
-    rows_.push_back({ServerText::ForDisplay(job.Spec().host).toStdString(), Result(outcome),
-                     QLocale().toString(static_cast<qlonglong>(bytes)).toStdString(),
-                     TransferMeter::Duration(elapsedMs).toStdString(), outcome.Succeeded() ? "" : outcome.verdict});
+    Row row{ServerText::ForDisplay(job.Spec().host).toStdString(), Result(outcome),
+            QLocale().toString(static_cast<qlonglong>(bytes)).toStdString(),
+            TransferMeter::Duration(elapsedMs).toStdString(), outcome.Succeeded() ? "" : outcome.verdict};
+    rows_.emplace(job.Position(), std::move(row));
     (outcome.Succeeded() ? succeeded_ : failed_) += 1;
 }
 
 std::string SummaryTable::Text() const
 {
     std::vector<Row> table{Row(std::begin(Headings), std::end(Headings))};
-    table.insert(table.end(), rows_.begin(), rows_.end());
+    for (const auto& [position, row] : rows_)
+        table.push_back(row);
     std::vector<std::size_t> widths(table.front().size(), 0);
     for (const Row& row : table) {
         for (std::size_t column = 0; column < row.size(); ++column)

@@ -1,8 +1,10 @@
 #pragma once
-// The table after several transfers: one row per server in the order given,
+// The table after several transfers: one row per server in the order given
+// (whatever the order they ended in),
 // with the outcome, the bytes, the time and the reason of a failure, then a
 // count of each outcome.
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -19,7 +21,7 @@ public:
 
 private:
     using Row = std::vector<std::string>;
-    std::vector<Row> rows_;
+    std::map<std::size_t, Row> rows_;  // by the transfer's position
     int succeeded_ = 0;
     int failed_ = 0;
 };

@@ -12,7 +12,7 @@ TransferBatch::TransferBatch(std::vector<TransferSpec> specs, int parallel, Batc
     , report_(report)
 {
     for (TransferSpec& spec : specs)
-        waiting_.push_back(std::make_unique<TransferJob>(std::move(spec)));
+        waiting_.push_back(std::make_unique<TransferJob>(std::move(spec), waiting_.size()));
     poll_.SetPeriod(PollPeriodMs);
     poll_.Action = [this] { Poll(); };
 }

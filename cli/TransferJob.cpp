@@ -9,8 +9,9 @@
 
 namespace ostrel {
 
-TransferJob::TransferJob(TransferSpec spec)
+TransferJob::TransferJob(TransferSpec spec, std::size_t position)
     : spec_(std::move(spec))
+    , position_(position)
 {
 }
 

@@ -14,12 +14,14 @@ namespace ostrel {
 
 class TransferJob {
 public:
-    explicit TransferJob(TransferSpec spec);
+    // `position`: where the transfer stands among those of its command line.
+    TransferJob(TransferSpec spec, std::size_t position);
     ~TransferJob();
     TransferJob(const TransferJob&) = delete;
     TransferJob& operator=(const TransferJob&) = delete;
 
     const TransferSpec& Spec() const { return spec_; }
+    std::size_t Position() const { return position_; }
     // Makes the transfer object and starts it; a failure at the start (the
     // local file, the address) leaves it ended at once.
     void Start();
@@ -38,6 +40,7 @@ public:
 
 private:
     TransferSpec spec_;
+    std::size_t position_;
     std::shared_ptr<TFTP_Base> transfer_;
     bool interrupted_ = false;
     std::int64_t startedAtMs_ = 0;
