@@ -44,11 +44,14 @@ int CommandLine::Main(int argc, char** argv)
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     Console console{std::cout, std::cerr, std::cin, isatty(STDERR_FILENO) == 1, TerminalWidth(STDERR_FILENO)};
     CommandLine commandLine(console);
+    // Taken from the start: a receive creates its file as it begins, and a
+    // Ctrl-C must find it stopped, not the process ended by the default
+    // action. The signal waits in the pipe for the event loop.
+    Interruption interruption([&commandLine] { commandLine.Interrupt(); });
     const std::optional<int> ended =
         commandLine.Begin(arguments, [&commandLine] { QCoreApplication::exit(commandLine.ExitCode()); });
     if (ended)
         return *ended;
-    Interruption interruption([&commandLine] { commandLine.Interrupt(); });
     return QCoreApplication::exec();
 }
 

@@ -40,7 +40,7 @@ QJsonValue Failure(const TransferOutcome& outcome)
     if (outcome.Succeeded())
         return {};
     QJsonObject failure{{"side", QString::fromStdString(outcome.side)},
-                        {"message", QString::fromStdString(outcome.verdict)}};
+                        {"message", QString::fromStdString(outcome.reason)}};
     failure["code"] = outcome.side == TransferOutcome::ServerSide ? QJsonValue(outcome.serverErrorCode) : QJsonValue();
     return failure;
 }

@@ -39,7 +39,7 @@ void SummaryTable::Add(const TransferJob& job, const TransferOutcome& outcome)
     const std::int64_t elapsedMs = transfer ? TransferReport::ElapsedMs(*transfer) : 0;
     Row row{ServerText::ForDisplay(job.Spec().host).toStdString(), Result(outcome),
             QLocale().toString(static_cast<qlonglong>(bytes)).toStdString(),
-            TransferMeter::Duration(elapsedMs).toStdString(), outcome.Succeeded() ? "" : outcome.verdict};
+            TransferMeter::Duration(elapsedMs).toStdString(), outcome.reason};
     rows_.emplace(job.Position(), std::move(row));
     (outcome.Succeeded() ? succeeded_ : failed_) += 1;
 }

@@ -1,9 +1,8 @@
 #include "cli/TransferOutcome.h"
 
 #include "cli/TransferJob.h"
+#include "report/ServerText.h"
 #include "report/TransferReport.h"
-
-#include <QFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -53,7 +52,8 @@ TransferOutcome TransferOutcome::Of(const TransferJob& job)
     if (!transfer) {
         outcome.exitCode = Interrupted;
         outcome.side = InterruptedSide;
-        outcome.verdict = std::string(ErrorPrefix) + NotStartedText;
+        outcome.reason = NotStartedText;
+        outcome.verdict = ErrorPrefix + outcome.reason;
         return outcome;
     }
     outcome.details = TransferReport::OutcomeDetails(*transfer).toStdString();
@@ -61,8 +61,10 @@ TransferOutcome TransferOutcome::Of(const TransferJob& job)
         outcome.verdict = SucceededText;
         return outcome;
     }
-    const QString localName = QFile::decodeName(QByteArray::fromStdString(job.Spec().localPath));
-    outcome.verdict = ErrorPrefix + TransferReport::FailureReason(*transfer, localName).toStdString();
+    // A path is the user's, but may hold anything a file name can.
+    const QString localName = ServerText::ForDisplay(job.Spec().localPath);
+    outcome.reason = TransferReport::FailureReason(*transfer, localName).toStdString();
+    outcome.verdict = ErrorPrefix + outcome.reason;
     if (job.Interrupted()) {
         outcome.exitCode = Interrupted;
         outcome.side = InterruptedSide;

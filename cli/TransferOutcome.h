@@ -37,6 +37,8 @@ public:
     std::string side;
     // "Transfer completed successfully", or "Error: " and the reason.
     std::string verdict;
+    // Why it failed, in the window's words (empty after a success).
+    std::string reason;
     // What moved in how long, or where it stopped (and the TFTP error code).
     std::string details;
     // The server's TFTP error code, when the server refused.

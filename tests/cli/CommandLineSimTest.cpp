@@ -110,7 +110,7 @@ TEST_F(CommandLineSimTest, SeveralServersEndWithTheWorstCodeEachFileItsOwnAndASu
     EXPECT_EQ(json.at(Refusing)["exit_code"].toInt(), 1);
     EXPECT_EQ(refused["side"].toString(), "server");
     EXPECT_EQ(refused["code"].toInt(), 1);
-    EXPECT_EQ(refused["message"].toString(), "Error: The server says: File not found.");
+    EXPECT_EQ(refused["message"].toString(), "The server says: File not found.");
     EXPECT_EQ(json.at(Silent)["exit_code"].toInt(), 2);
     EXPECT_EQ(json.at(Silent)["error"].toObject()["side"].toString(), "network");
 
