@@ -243,7 +243,7 @@ private:
             Fail(inv.Sending() ? "the file's name is empty" : "the name on the server is empty");
         const std::string remote = inv.Sending() ? inv.remoteName : inv.file;
         if (!remote.empty() || !inv.Sending()) {
-            const std::string problem = TFTP_Base::RemoteNameProblem(remote, inv.text ? "netascii" : "octet",
+            const std::string problem = TFTP_Base::RemoteNameProblem(remote, Invocation::ModeName(inv.text),
                                                                      inv.password.value_or(std::string()));
             if (!problem.empty())
                 Fail("the name on the server cannot be sent: " + problem);

@@ -42,6 +42,8 @@ struct Invocation {
     bool json = false;
 
     bool Sending() const { return command == Command::Send; }
+    // The mode as a request names it.
+    static constexpr const char* ModeName(bool text) { return text ? "netascii" : "octet"; }
 };
 
 }  // namespace ostrel

@@ -1,5 +1,6 @@
 #include "cli/JsonLine.h"
 
+#include "cli/Invocation.h"
 #include "cli/TransferJob.h"
 #include "cli/TransferOutcome.h"
 #include "report/ServerText.h"
@@ -57,7 +58,7 @@ std::string JsonLine::For(const TransferJob& job, const TransferOutcome& outcome
         {"port", job.RequestPort()},
         {"local", Text(spec.localPath)},
         {"remote", transfer ? Text(transfer->RemoteName()) : TextOrNull(spec.remoteName)},
-        {"mode", spec.text ? "netascii" : "octet"},
+        {"mode", Invocation::ModeName(spec.text)},
         {"outcome",
          outcome.Succeeded() ? "success"
                              : (outcome.exitCode == TransferOutcome::Interrupted ? "interrupted" : "failure")},

@@ -4,6 +4,7 @@
 #include "cli/HostList.h"
 #include "cli/HostText.h"
 #include "cli/TransferOutcome.h"
+#include "engine/TFTP_Base.h"
 #include "platform/FolderItem.h"
 
 #include <cerrno>
@@ -40,6 +41,10 @@ TransferPlan::Outcome TransferPlan::Make(const Invocation& invocation, std::istr
     std::vector<std::string> locals(hosts.size(), invocation.file);
     outcome.exitCode = invocation.Sending() ? TransferOutcome::LocalFileProblem : TransferOutcome::UsageError;
     outcome.error = invocation.Sending() ? CheckFileToSend(invocation.file) : OutputPaths(invocation, hosts, locals);
+    if (!outcome.error.empty())
+        return outcome;
+    outcome.exitCode = TransferOutcome::UsageError;
+    outcome.error = CheckNameToSend(invocation);
     if (!outcome.error.empty())
         return outcome;
     outcome.exitCode = 0;
@@ -97,6 +102,18 @@ std::string TransferPlan::CheckFileToSend(const std::string& path)
     if (access(path.c_str(), R_OK) != 0)
         return "cannot send " + path + ": " + std::strerror(errno);
     return {};
+}
+
+std::string TransferPlan::CheckNameToSend(const Invocation& invocation)
+{
+    // The argument parser checked a name given with --as; the local file's
+    // own name is known only now.
+    if (!invocation.Sending() || !invocation.remoteName.empty())
+        return {};
+    const std::string problem =
+        TFTP_Base::RemoteNameProblem(FolderItem(invocation.file).Name(), Invocation::ModeName(invocation.text),
+                                     invocation.password.value_or(std::string()));
+    return problem.empty() ? problem : "the file's name cannot be sent: " + problem + " (give --as NAME)";
 }
 
 std::string TransferPlan::OutputPaths(const Invocation& invocation, const std::vector<std::string>& hosts,

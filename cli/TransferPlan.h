@@ -30,6 +30,7 @@ private:
     static std::string ReadHosts(const Invocation& invocation, std::istream& standardInput,
                                  std::vector<std::string>& hosts, int& exitCode);
     static std::string CheckFileToSend(const std::string& path);
+    static std::string CheckNameToSend(const Invocation& invocation);
     // Where each server's file goes, in the servers' order.
     static std::string OutputPaths(const Invocation& invocation, const std::vector<std::string>& hosts,
                                    std::vector<std::string>& paths);

@@ -18,8 +18,14 @@ namespace {
 
 using testsupport::TempDir;
 
+// A request holds at most 512 bytes: a name longer than that, and a file's
+// name (at most 255 bytes) that a long password leaves no room for.
+const std::string LongName(600, 'n');
+const std::string LongFile(250, 'f');
+const std::string LongPassword(300, 'p');
+
 struct Case {
-    std::vector<std::string> arguments;  // FILE, DIR and FIFO stand for the fixture's paths
+    std::vector<std::string> arguments;  // FILE, DIR (and DIR/name) and FIFO stand for the fixture's paths
     std::string input;                   // standard input
     int exitCode;
     std::string said;  // on standard output for 0, on standard error otherwise
@@ -30,6 +36,7 @@ protected:
     void SetUp() override
     {
         TempDir::WriteFile(folder / "fw.bin", "firmware");
+        TempDir::WriteFile(folder / LongFile, "a file whose name is longer than a request");
         ASSERT_EQ(mkfifo((folder / "fifo").c_str(), 0600), 0);
     }
 
@@ -39,6 +46,8 @@ protected:
             return folder / "fw.bin";
         if (argument == "DIR")
             return folder.Path();
+        if (argument.starts_with("DIR/"))
+            return folder / argument.substr(4);
         if (argument == "FIFO")
             return folder / "fifo";
         return argument;
@@ -70,8 +79,6 @@ TEST_P(CommandLineArgumentsTest, EndsWithItsCodeAndSaysWhy)
     }
 }
 
-const std::string Long(600, 'n');
-
 INSTANTIATE_TEST_SUITE_P(
     Lines, CommandLineArgumentsTest,
     ::testing::Values(
@@ -96,7 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
         // options that contradict each other
         Case{{"send", "FILE", "127.0.0.1", "-q", "-v"}, "", 4, "contradict"},
         Case{{"send", "FILE", "127.0.0.1", "--fast", "--password", "p"}, "", 4, "cannot go together"},
-        Case{{"receive", Long, "127.0.0.1"}, "", 4, "cannot be sent"},
+        Case{{"receive", LongName, "127.0.0.1"}, "", 4, "cannot be sent"},
+        Case{{"send", "DIR/" + LongFile, "127.0.0.1", "--password", LongPassword}, "", 4, "give --as NAME"},
         // servers: checked, never looked up when they can only be literals
         Case{{"send", "FILE", "300.1.2.3"}, "", 4, "'300.1.2.3' is not an IPv4 address"},
         Case{{"send", "FILE", "1.2.3"}, "", 4, "not an IPv4 address"},
