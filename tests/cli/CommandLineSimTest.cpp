@@ -163,6 +163,32 @@ TEST_F(CommandLineSimTest, FastReportsTheOptionsGranted)
     EXPECT_EQ(TempDir::ReadFile(dir / "fw.bin"), content);
 }
 
+TEST_F(CommandLineSimTest, AnOptionAckThatBreaksTheRulesIsAProtocolFailure)
+{
+    Begin({"receive", "fw.bin", Silent, "-o", Local("fw.bin"), "--fast", "--json"});
+    const auto sent = world.TakeSent();
+    ASSERT_EQ(sent.size(), 1u);
+
+    // A block larger than the one asked for.
+    world.Inject(Silent, 3000, sent[0].fromPort,
+                 std::string("\0\6blksize\0"
+                             "65000\0",
+                             16));
+
+    EXPECT_EQ(RunToTheEnd(), 5);
+    EXPECT_EQ(JsonByHost().at(Silent)["error"].toObject()["side"].toString(), "protocol");
+    EXPECT_EQ(dir.Listing(), "");
+}
+
+TEST_F(CommandLineSimTest, AFolderThatIsNotThereIsALocalFileProblem)
+{
+    Server(Good);
+    Begin({"receive", "fw.bin", Good, "-o", Local("missing/fw.bin")});
+
+    EXPECT_EQ(RunToTheEnd(), 3);
+    EXPECT_NE(err.str().find("on this computer: No such file or directory"), std::string::npos) << err.str();
+}
+
 TEST_F(CommandLineSimTest, InterruptStopsAReceiveAndLeavesTheOldFileAlone)
 {
     TempDir::WriteFile(dir / "fw.bin", "old");
