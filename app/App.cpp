@@ -36,6 +36,7 @@ constexpr const char* DesktopFileName = "io.github.ostrel_tftp.Ostrel";
 constexpr const char* IconSvg = ":/ostrel/icons/ostrel.svg";
 constexpr const char* IconPngPattern = ":/ostrel/icons/ostrel-%1.png";
 constexpr int IconPngSizes[] = {32, 64, 128, 256};
+constexpr const char* EndOfCommandWords = "--";
 
 MenuItem* ItemNamed(const char* name)
 {
@@ -352,7 +353,11 @@ int App::Main(int argc, char** argv)
     QApplication::setWindowIcon(ApplicationIcon());
     QApplication::setQuitOnLastWindowClosed(false);
 
-    const QStringList documents = InstanceChannel::AbsolutePaths(application.arguments().mid(1));
+    QStringList arguments = application.arguments().mid(1);
+    // "ostrel -- FILE": what follows is files, even one named like a command.
+    if (!arguments.isEmpty() && arguments.front() == QLatin1String(EndOfCommandWords))
+        arguments.removeFirst();
+    const QStringList documents = InstanceChannel::AbsolutePaths(arguments);
     InstanceChannel channel;
     if (const std::optional<int> launchDone = HandOver(channel, documents))
         return *launchDone;

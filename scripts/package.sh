@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds Ostrel's Debian package and checks it: unpacked into a scratch root,
 # it must hold the program, the desktop entry, the icons and the AppStream
-# data where the desktop looks for them, both files must pass their
+# data where the desktop looks for them, the manual page and the bash
+# completion where man and bash look, both files must pass their
 # validators, and the package must depend on its Qt libraries, which apt can
 # install from the archive.
 #
@@ -32,6 +33,8 @@ metainfo=$root/usr/share/metainfo/$id.metainfo.xml
 [ -x "$root/usr/bin/ostrel" ] || fail "no /usr/bin/ostrel"
 [ -f "$desktop" ] || fail "no desktop entry $id.desktop"
 [ -f "$metainfo" ] || fail "no AppStream data $id.metainfo.xml"
+[ -f "$root/usr/share/man/man1/ostrel.1" ] || fail "no manual page ostrel.1"
+[ -f "$root/usr/share/bash-completion/completions/ostrel" ] || fail "no bash completion"
 for icon in scalable/apps/$id.svg 32x32/apps/$id.png 64x64/apps/$id.png 128x128/apps/$id.png \
             256x256/apps/$id.png; do
   [ -f "$root/usr/share/icons/hicolor/$icon" ] || fail "no icon $icon"

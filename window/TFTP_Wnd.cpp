@@ -17,14 +17,15 @@
 #include "platform/gui/ScreenText.h"
 #include "platform/gui/StandardEditing.h"
 #include "platform/gui/WindowList.h"
+#include "report/ServerText.h"
+#include "report/TransferReport.h"
+#include "report/TransferStatus.h"
 #include "shell/FileTypes.h"
 #include "shell/General_Methods.h"
 #include "shell/Window_Methods.h"
 #include "window/ElidedLabel.h"
 #include "window/ProgressUpdater.h"
-#include "window/ServerText.h"
 #include "window/TransferDetailsDialog.h"
-#include "window/TransferReport.h"
 #include "window/TypeBBtn.h"
 #include "window/WindowFonts.h"
 
@@ -98,13 +99,6 @@ constexpr const char* FailedNames[] = {
     QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Tried to receive %1 from %2."),
 };
 // --- what the strip says while a transfer runs, and after ---
-constexpr const char* LookingUpText = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Looking up \u201C%1\u201D\u2026");
-constexpr const char* WaitingText = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Waiting for the server to answer\u2026");
-constexpr const char* RetryingText =
-    QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "No answer from the server, trying again (%1 of %2)");
-constexpr const char* RetryingAdaptivelyText =
-    QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "No answer from the server, trying again (%1)");
-constexpr const char* FinishingText = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Finishing: the last block is in\u2026");
 constexpr const char* DigestsText = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "SHA-256: %1\nMD5: %2");
 // The idle strip's steps still missing before Start, in the form's order;
 // the file's and the name's depend on the direction (DirectionSend,
@@ -677,9 +671,7 @@ void TFTP_Wnd::ShowOutcome(const QString& text, int status)
 
 void TFTP_Wnd::ShowWaiting()
 {
-    const QString waiting =
-        TFTPObject->LookingUpServer() ? tr(LookingUpText).arg(AddressFld()->Text()) : tr(WaitingText);
-    SetStatusText(OutputFld(), waiting, tr(ProgressName));
+    SetStatusText(OutputFld(), TransferStatus::Waiting(*TFTPObject, AddressFld()->Text()), tr(ProgressName));
     SetStatusText(MeterFld(), MeterText(), tr(MeterName));
     // Empty until blocks move: not the full or busy bar of a transfer under way.
     blocksPerBarStep_ = 1;
@@ -689,16 +681,7 @@ void TFTP_Wnd::ShowWaiting()
 
 QString TFTP_Wnd::MeterText() const
 {
-    const int repeats = TFTPObject->RepeatsSinceProgress();
-    if (repeats > 0) {
-        return TFTPObject->OptionsInEffect() ? tr(RetryingAdaptivelyText).arg(repeats)
-                                             : tr(RetryingText).arg(repeats).arg(TFTP_Base::MaxRetries);
-    }
-    if (TFTPObject->Finishing())
-        return tr(FinishingText);
-    if (!TFTPObject->ServerAnswered())
-        return {};
-    return meter_.Figures(TFTPObject->BytesExpected());
+    return TransferStatus::Meter(*TFTPObject, meter_);
 }
 
 void TFTP_Wnd::UpdateProgressThermo()

@@ -17,9 +17,9 @@
 #include "engine/TFTP_Base.h"
 #include "platform/FolderItem.h"
 #include "platform/gui/WindowBase.h"
+#include "report/TransferMeter.h"
 #include "window/StopQuestion.h"
 #include "window/TransferDetailsDialog.h"
-#include "window/TransferMeter.h"
 
 #include <QDateTime>
 #include <QPointer>

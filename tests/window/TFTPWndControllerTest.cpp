@@ -8,8 +8,8 @@
 #include "platform/gui/ApplicationQuit.h"
 #include "platform/gui/DialogAnswerer.h"
 #include "platform/gui/MenuBarModel.h"
+#include "report/ServerText.h"
 #include "support/TftpPackets.h"
-#include "window/ServerText.h"
 
 #include <QApplication>
 #include <QLocale>

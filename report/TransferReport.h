@@ -38,6 +38,10 @@ public:
     // success, then one line per entry.
     static QString RecordText(const TFTP_Base& transfer, const Heading& heading);
     static QString EntryText(const TransferRecord::Entry& entry);
+    // An entry as the record shows it: "+1.234 s  " and its text.
+    static QString EntryLine(const TransferRecord::Entry& entry);
+    // What stands where the record left entries out.
+    static QString OmittedLine(std::int64_t omitted);
 };
 
 }  // namespace ostrel

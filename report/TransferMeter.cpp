@@ -1,4 +1,4 @@
-#include "window/TransferMeter.h"
+#include "report/TransferMeter.h"
 
 #include <QCoreApplication>
 

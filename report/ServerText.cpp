@@ -1,4 +1,4 @@
-#include "window/ServerText.h"
+#include "report/ServerText.h"
 
 #include "platform/gui/ScreenText.h"
 

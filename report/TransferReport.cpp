@@ -1,7 +1,7 @@
-#include "window/TransferReport.h"
+#include "report/TransferReport.h"
 
-#include "window/ServerText.h"
-#include "window/TransferMeter.h"
+#include "report/ServerText.h"
+#include "report/TransferMeter.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -150,13 +150,23 @@ QString TransferReport::RecordText(const TFTP_Base& transfer, const Heading& hea
     const auto entries = record.Entries();
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (i == record.OmittedAfter() && record.Omitted() > 0) {
-            lines << TransferReport::tr("\u2026 %1 entries left out \u2026")
-                         .arg(locale.toString(static_cast<qlonglong>(record.Omitted())));
+            lines << OmittedLine(record.Omitted());
         }
-        const QString at = locale.toString(static_cast<double>(entries[i].atMs) / MsPerSecond, 'f', SecondsDecimals);
-        lines << TransferReport::tr("+%1 s  %2").arg(at, EntryText(entries[i]));
+        lines << EntryLine(entries[i]);
     }
     return lines.join(QLatin1Char('\n'));
+}
+
+QString TransferReport::EntryLine(const TransferRecord::Entry& entry)
+{
+    const QString at = QLocale().toString(static_cast<double>(entry.atMs) / MsPerSecond, 'f', SecondsDecimals);
+    return TransferReport::tr("+%1 s  %2").arg(at, EntryText(entry));
+}
+
+QString TransferReport::OmittedLine(std::int64_t omitted)
+{
+    return TransferReport::tr("\u2026 %1 entries left out \u2026")
+        .arg(QLocale().toString(static_cast<qlonglong>(omitted)));
 }
 
 }  // namespace ostrel

@@ -1,0 +1,49 @@
+#pragma once
+// What one command line asks for, as the argument parser read it: the
+// command, its operands and its options, checked and nothing more. Nothing
+// has been opened or looked up yet.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ostrel {
+
+struct Invocation {
+    enum class Command { Help, Version, Send, Receive };
+    enum class Verbosity { Normal, Quiet, Verbose };
+
+    static constexpr int DefaultParallel = 8;
+
+    Command command = Command::Help;
+    // With Help: the command whose help is asked for (Help itself: the
+    // overview).
+    Command helpFor = Command::Help;
+
+    // Send: the local file. Receive: the file's name on the server.
+    std::string file;
+    // The servers as typed (HOST or HOST:PORT), in order: the operands first,
+    // then those read from --hosts-from.
+    std::vector<std::string> hosts;
+    // "-" for standard input; empty when not given.
+    std::string hostsFrom;
+
+    // Send: the name on the server (empty: the local file's name).
+    std::string remoteName;
+    // Receive: the local file (empty: the last part of the name, here); may
+    // hold HostPlaceholder.
+    std::string output;
+
+    bool fast = false;
+    bool text = false;
+    std::optional<std::string> password;
+    int parallel = DefaultParallel;
+    Verbosity verbosity = Verbosity::Normal;
+    bool json = false;
+
+    bool Sending() const { return command == Command::Send; }
+    // The mode as a request names it.
+    static constexpr const char* ModeName(bool text) { return text ? "netascii" : "octet"; }
+};
+
+}  // namespace ostrel

@@ -1,0 +1,25 @@
+#include "cli/ProgressPoll.h"
+
+#include "cli/TransferJob.h"
+#include "report/TransferStatus.h"
+
+namespace ostrel {
+
+void ProgressPoll::Sample(const TransferJob& job, std::int64_t nowMs)
+{
+    const TFTP_Base* transfer = job.Transfer();
+    if (!transfer)
+        return;
+    if (!begun_) {
+        meter_.Restart(job.StartedAtMs());
+        begun_ = true;
+    }
+    meter_.Sample(nowMs, transfer->BytesMoved());
+    const QString meter = TransferStatus::Meter(*transfer, meter_);
+    if (transfer->ServerAnswered() || !meter.isEmpty())
+        status_ = meter;
+    else
+        status_ = TransferStatus::Waiting(*transfer, QString::fromStdString(job.Spec().host));
+}
+
+}  // namespace ostrel

@@ -1,0 +1,31 @@
+#pragma once
+// The one place where the command line reads a transfer while it runs: once
+// per poll it samples the bytes moved and words what the transfer is doing,
+// as the window does (the wait for the server, the repeats, the figures).
+// Reading the engine's state elsewhere would tie more code to reading a live
+// object; a snapshot of the engine would replace what this class reads.
+
+#include "report/TransferMeter.h"
+
+#include <QString>
+
+#include <cstdint>
+
+namespace ostrel {
+
+class TransferJob;
+
+class ProgressPoll {
+public:
+    // Samples `job`, started, at `nowMs`.
+    void Sample(const TransferJob& job, std::int64_t nowMs);
+    // What the transfer does, as of the last sample.
+    const QString& Status() const { return status_; }
+
+private:
+    bool begun_ = false;
+    TransferMeter meter_;
+    QString status_;
+};
+
+}  // namespace ostrel
