@@ -51,10 +51,16 @@ std::string ReadCount(const std::string& value, int lowest, int highest, int& in
     return {};
 }
 
-std::string NotAvailableYet(Invocation&, const std::string&)
+// An explicit size asks for the options as --fast does, with this size.
+std::string ReadSize(const std::string& value, int lowest, int highest, std::optional<int>& into, bool& fast)
 {
-    return "--blksize and --windowsize are not available yet; --fast asks for blocks of 1468 bytes (1448 on "
-           "IPv6), 64 at a time";
+    int number = 0;
+    if (std::string problem = ReadCount(value, lowest, highest, number); !problem.empty()) {
+        return problem;
+    }
+    into = number;
+    fast = true;
+    return {};
 }
 
 constexpr OptionSpec Options[] = {
@@ -73,8 +79,14 @@ constexpr OptionSpec Options[] = {
          inv.fast = true;
          return std::string();
      }},
-    {"blksize", 0, true, ForBoth, NotAvailableYet},
-    {"windowsize", 0, true, ForBoth, NotAvailableYet},
+    {"blksize", 0, true, ForBoth,
+     [](Invocation& inv, const std::string& v) {
+         return ReadSize(v, TFTP_Options::SmallestBlockSize, TFTP_Options::LargestBlockSize, inv.blockSize, inv.fast);
+     }},
+    {"windowsize", 0, true, ForBoth,
+     [](Invocation& inv, const std::string& v) {
+         return ReadSize(v, 1, TFTP_Options::LargestWindowSize, inv.windowSize, inv.fast);
+     }},
     {"text", 0, false, ForBoth,
      [](Invocation& inv, const std::string&) {
          inv.text = true;
@@ -238,7 +250,8 @@ private:
         if (seen_.contains("quiet") && seen_.contains("verbose"))
             Fail("--quiet and --verbose contradict each other");
         if (inv.fast && inv.password)
-            Fail("--fast and --password cannot go together: a request with a password has no room for options");
+            Fail("--fast, --blksize and --windowsize cannot go with --password: a request with a password has no "
+                 "room for options");
         if (inv.file.empty())
             Fail(inv.Sending() ? "the file's name is empty" : "the name on the server is empty");
         const std::string remote = inv.Sending() ? inv.remoteName : inv.file;

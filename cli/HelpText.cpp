@@ -36,6 +36,9 @@ replaces it only when the transfer succeeds.
 
 constexpr const char* CommonOptions = R"(  --fast             ask for larger blocks, a window of 64 blocks and the size
                      (the server may grant less, or nothing)
+  --blksize N        ask for blocks of N bytes (8 to 65464); implies --fast
+  --windowsize N     ask for N blocks before each acknowledgement (1 to
+                     65535); implies --fast
   --text             label the request netascii; the bytes are not converted
   --password TEXT    append TEXT to the request, for servers that want one
                      (no options then: not with --fast)

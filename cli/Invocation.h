@@ -35,6 +35,9 @@ struct Invocation {
     std::string output;
 
     bool fast = false;
+    // Sizes asked instead of --fast's (they imply it).
+    std::optional<int> blockSize;
+    std::optional<int> windowSize;
     bool text = false;
     std::optional<std::string> password;
     int parallel = DefaultParallel;

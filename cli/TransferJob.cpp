@@ -31,6 +31,7 @@ void TransferJob::Start()
         transfer_ = TFTP_Reader::Create();
     transfer_->SetRemoteName(spec_.remoteName);
     transfer_->SetNegotiateOptions(spec_.fast);
+    transfer_->SetRequestedSizes(spec_.blockSize, spec_.windowSize);
     transfer_->SetComputeDigests(spec_.digests);
     startedAtMs_ = Backend::Current().NowMs();
     transfer_->StartTransfer(std::make_shared<FolderItem>(spec_.localPath), spec_.host,

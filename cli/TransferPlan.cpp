@@ -56,6 +56,8 @@ TransferPlan::Outcome TransferPlan::Make(const Invocation& invocation, std::istr
         spec.host = hosts[i];
         spec.text = invocation.text;
         spec.fast = invocation.fast;
+        spec.blockSize = invocation.blockSize;
+        spec.windowSize = invocation.windowSize;
         spec.password = invocation.password;
         spec.digests = invocation.json || invocation.verbosity == Invocation::Verbosity::Verbose;
         outcome.specs.push_back(std::move(spec));

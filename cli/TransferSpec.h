@@ -16,6 +16,8 @@ struct TransferSpec {
     std::string host;
     bool text = false;
     bool fast = false;
+    std::optional<int> blockSize;
+    std::optional<int> windowSize;
     std::optional<std::string> password;
     // SHA-256 and MD5, computed only where they are shown: they cost CPU
     // per block.

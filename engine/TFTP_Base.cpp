@@ -377,6 +377,7 @@ void TFTP_Base::PrepareOptions(std::int64_t transferSize)
         return;
     }
     askedOptions_ = TFTP_Options::ToAsk(AddressText::IsIPv6Literal(peer_.Address()), transferSize);
+    askedOptions_->SetSizes(requestedBlockSize_, requestedWindowSize_);
     if (MakeRequestString(OpReadRequest).size() > LongestRequest) {
         askedOptions_.reset();  // a long name leaves no room: plain, as servers read 512 bytes
     }

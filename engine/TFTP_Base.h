@@ -150,6 +150,14 @@ public:
     // where they would go. A server that ignores them, refuses them or drops
     // such requests gets the plain protocol.
     void SetNegotiateOptions(bool negotiate) { optionsWanted_ = negotiate; }
+    // Asks for this block size or window size instead of the usual ones
+    // (TFTP_Options::ToAsk); set before StartTransfer, with options wanted.
+    // The caller keeps them within RFC 2348's and RFC 7440's ranges.
+    void SetRequestedSizes(std::optional<int> blockSize, std::optional<int> windowSize)
+    {
+        requestedBlockSize_ = blockSize;
+        requestedWindowSize_ = windowSize;
+    }
     // What the transfer runs with: plain 512 and 1 until the server grants
     // more.
     int BlockSize() const { return blockSize_; }
@@ -373,6 +381,8 @@ protected:
     int windowSize_ = 1;
     std::optional<std::int64_t> transferSize_;
     bool optionsWanted_ = false;
+    std::optional<int> requestedBlockSize_;
+    std::optional<int> requestedWindowSize_;
     std::string remoteName_;
     bool optionsInEffect_ = false;
     int terminationErrorCode_ = 0;

@@ -13,8 +13,6 @@ constexpr const char* BlockSizeName = "blksize";
 constexpr const char* WindowSizeName = "windowsize";
 constexpr const char* TransferSizeName = "tsize";
 constexpr const char* TimeoutName = "timeout";
-constexpr int LargestBlockSize = 65464;   // RFC 2348
-constexpr int LargestWindowSize = 65535;  // RFC 7440
 constexpr int LargestTimeoutSeconds = 255;
 // More digits than any value here needs: longer is malformed, not large.
 constexpr std::size_t LongestNumber = 18;

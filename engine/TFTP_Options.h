@@ -41,6 +41,15 @@ public:
     // the server for it).
     static TFTP_Options ToAsk(bool ipv6, std::int64_t transferSize);
 
+    // Asks for these sizes instead (each left as it is when nullopt).
+    void SetSizes(std::optional<int> blockSize, std::optional<int> windowSize)
+    {
+        blockSize_ = blockSize.value_or(blockSize_);
+        windowSize_ = windowSize.value_or(windowSize_);
+    }
+    static constexpr int LargestBlockSize = 65464;   // RFC 2348
+    static constexpr int LargestWindowSize = 65535;  // RFC 7440
+
     // The option fields that follow the mode in a request.
     std::string RequestFields() const;
 

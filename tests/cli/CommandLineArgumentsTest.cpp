@@ -99,10 +99,12 @@ INSTANTIATE_TEST_SUITE_P(
         Case{{"send", "FILE", "127.0.0.1", "--fast=yes"}, "", 4, "--fast takes no value"},
         Case{{"send", "FILE", "127.0.0.1", "--parallel", "0"}, "", 4, "from 1 to 256"},
         Case{{"send", "FILE", "127.0.0.1", "--parallel", "8x"}, "", 4, "'8x' is not a number"},
-        Case{{"send", "FILE", "127.0.0.1", "--blksize", "1024"}, "", 4, "not available yet"},
+        Case{{"send", "FILE", "127.0.0.1", "--blksize", "7"}, "", 4, "is not a number from 8 to 65464"},
+        Case{{"send", "FILE", "127.0.0.1", "--windowsize", "0"}, "", 4, "is not a number from 1 to 65535"},
+        Case{{"send", "FILE", "127.0.0.1", "--blksize", "1024", "--password", "x"}, "", 4, "cannot go with --password"},
         // options that contradict each other
         Case{{"send", "FILE", "127.0.0.1", "-q", "-v"}, "", 4, "contradict"},
-        Case{{"send", "FILE", "127.0.0.1", "--fast", "--password", "p"}, "", 4, "cannot go together"},
+        Case{{"send", "FILE", "127.0.0.1", "--fast", "--password", "p"}, "", 4, "cannot go with --password"},
         Case{{"receive", LongName, "127.0.0.1"}, "", 4, "cannot be sent"},
         Case{{"send", "DIR/" + LongFile, "127.0.0.1", "--password", LongPassword}, "", 4, "give --as NAME"},
         // servers: checked, never looked up when they can only be literals

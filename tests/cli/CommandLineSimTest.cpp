@@ -163,6 +163,23 @@ TEST_F(CommandLineSimTest, FastReportsTheOptionsGranted)
     EXPECT_EQ(TempDir::ReadFile(dir / "fw.bin"), content);
 }
 
+TEST_F(CommandLineSimTest, ExplicitSizesAreAskedForAndImplyTheOptions)
+{
+    ScriptedTftpServer& server = Server(Good);
+    server.GrantOptions(65464, 65535);
+    Begin({"receive", "fw.bin", Good, "-o", Local("fw.bin"), "--blksize", "1024", "--windowsize", "8", "--json"});
+
+    EXPECT_EQ(RunToTheEnd(), 0) << err.str();
+
+    const auto& request = server.Requests().at(0);
+    EXPECT_EQ(request.options.at("blksize"), "1024");
+    EXPECT_EQ(request.options.at("windowsize"), "8");
+    const QJsonObject options = JsonByHost().at(Good)["options"].toObject();
+    EXPECT_EQ(options["blksize"].toInt(), 1024);
+    EXPECT_EQ(options["windowsize"].toInt(), 8);
+    EXPECT_EQ(TempDir::ReadFile(dir / "fw.bin"), content);
+}
+
 TEST_F(CommandLineSimTest, AnOptionAckThatBreaksTheRulesIsAProtocolFailure)
 {
     Begin({"receive", "fw.bin", Silent, "-o", Local("fw.bin"), "--fast", "--json"});
