@@ -4,10 +4,12 @@
 // moves, its samples, and what Ostrel was granted.
 
 #include "bench/BenchCase.h"
+#include "bench/FaultSettings.h"
 #include "bench/SampleSet.h"
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace ostrel::bench {
@@ -24,6 +26,10 @@ struct FastCase {
     // the plain clients.
     int window = 0;
     bool windowComparison = false;  // one of the --windows runs
+    // One of the --faults runs: what the relay did, and for each run the
+    // datagrams the sender of the file sent per block of it.
+    std::optional<FaultSettings> faults;
+    std::vector<double> sentPerBlock;
     std::uint64_t sizeKiB = 0;
     SampleSet samples;
     int grantedBlockSize = 0;  // Ostrel only, from its last run

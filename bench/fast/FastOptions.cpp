@@ -60,6 +60,32 @@ bool ParseDelays(const std::string& text, std::vector<std::chrono::microseconds>
     return !delays.empty();
 }
 
+// "LOSS/DUP/REORDER" percentages, comma-separated.
+bool ParseFaults(const std::string& text, std::vector<FaultSettings>& faults)
+{
+    constexpr double Percent = 100.0;
+    faults.clear();
+    std::stringstream items(text);
+    std::string item;
+    while (std::getline(items, item, ',')) {
+        double rates[3] = {};
+        std::stringstream parts(item);
+        std::string part;
+        for (double& rate : rates) {
+            if (!std::getline(parts, part, '/') || !ParseNumber(part, rate) || rate < 0 || rate > Percent) {
+                return false;
+            }
+            rate /= Percent;
+        }
+        FaultSettings settings;
+        settings.lossRate = rates[0];
+        settings.duplicateRate = rates[1];
+        settings.reorderRate = rates[2];
+        faults.push_back(settings);
+    }
+    return !faults.empty();
+}
+
 bool ParseWindows(const std::string& text, std::vector<int>& windows)
 {
     windows.clear();
@@ -106,6 +132,10 @@ bool ParseValue(const std::string& option, const std::string& value, FastOptions
         ok = ParseDelays(value, o.delays);
     } else if (option == "--size") {
         ok = ParseNumber(value, o.sizeMB) && o.sizeMB >= 1 && o.sizeMB <= FastOptions::MaxSizeMB;
+    } else if (option == "--faults") {
+        ok = ParseFaults(value, o.faults);
+    } else if (option == "--fault-size") {
+        ok = ParseNumber(value, o.faultSizeKiB) && o.faultSizeKiB > 0;
     } else if (option == "--windows") {
         ok = ParseWindows(value, o.windows);
     } else if (option == "--servers") {
@@ -159,6 +189,7 @@ bool FastOptions::Measures(FastClient client) const
 const char* FastOptions::Usage()
 {
     return "usage: ostrel_fastbench [--repeat N] [--delays LIST] [--size MB] [--windows LIST] [--busy]\n"
+           "                        [--faults LIST] [--fault-size KB]\n"
            "                        [--servers LIST] [--clients LIST] [--ostrel PATH]\n"
            "                        [--tftp PATH] [--atftp PATH] [--tftpd PATH] [--atftpd PATH]\n"
            "  Sends and receives a file (default 32 MB) through tftpd-hpa and atftpd on 127.0.0.1,\n"
@@ -172,7 +203,11 @@ const char* FastOptions::Usage()
            "  --busy: every core kept busy by a spinning process for the whole run.\n"
            "  --servers: tftpd-hpa, atftpd or both (default). --clients: any of plain, fast,\n"
            "  tftp-hpa, atftp (default all). --ostrel: the ostrel_fastbench of another build runs\n"
-           "  Ostrel's transfers, to compare builds.\n";
+           "  Ostrel's transfers, to compare builds.\n"
+           "  --faults LOSS/DUP/REORDER,...: then sends and receives of --fault-size KB (4096)\n"
+           "  with options, Ostrel and atftp, through a relay that loses, duplicates and\n"
+           "  reorders these percentages of datagrams each way; reports the datagrams the\n"
+           "  sender sent per block and the time.\n";
 }
 
 std::optional<FastOptions> FastOptions::Parse(int argc, char** argv, std::string& error)

@@ -15,8 +15,15 @@
 //   --ostrel PATH   another build's ostrel_fastbench runs the Ostrel
 //                   transfers (default: this one), for a figure before a
 //                   change beside one after it
+//   --faults LIST   after the rest, sends and receives of --fault-size KB
+//                   (default 4096) with options, Ostrel and atftp, through
+//                   a relay that loses, duplicates and reorders LOSS/DUP/
+//                   REORDER percent of the datagrams each way, per item
+//                   (e.g. 0/5/0,5/5/5; default none): the datagrams the
+//                   sender sent per block of the file, and the time
 //   --tftp, --atftp, --tftpd, --atftpd PATH   the programs
 
+#include "bench/FaultSettings.h"
 #include "bench/fast/FastCase.h"
 
 #include <chrono>
@@ -41,6 +48,8 @@ struct FastOptions {
                                                      std::chrono::microseconds(500), std::chrono::microseconds(5000)};
     std::uint64_t sizeMB = 32;
     std::vector<int> windows = {16, 32, 64};
+    std::vector<FaultSettings> faults;
+    std::uint64_t faultSizeKiB = 4096;
     bool busy = false;
     std::vector<FastServer> servers = {FastServer::TftpdHpa, FastServer::Atftpd};
     std::vector<FastClient> clients = {FastClient::OstrelPlain, FastClient::OstrelFast, FastClient::TftpHpa,

@@ -121,7 +121,7 @@ const FastCase* FastReport::Find(FastServer server, std::chrono::microseconds de
                                  FastClient client) const
 {
     for (const FastCase& c : results_.cases) {
-        if (!c.windowComparison && c.server == server && c.delay == delay && c.direction == direction &&
+        if (!c.windowComparison && !c.faults && c.server == server && c.delay == delay && c.direction == direction &&
             c.client == client) {
             return &c;
         }
@@ -135,6 +135,7 @@ void FastReport::Print(std::FILE* out) const
     PrintSideBySide(out);
     PrintCases(out);
     PrintWindows(out);
+    PrintFaults(out);
     PrintTargets(out);
 }
 
@@ -220,7 +221,8 @@ void FastReport::PrintWindows(std::FILE* out) const
             std::string atftp = "-";
             for (const FastCase& c : results_.cases) {
                 const bool longest = c.delay == std::max(options_.delays.back(), std::chrono::microseconds(0));
-                if (c.server != FastServer::Atftpd || !longest || c.direction != direction || c.window != window) {
+                if (c.server != FastServer::Atftpd || !longest || c.direction != direction || c.window != window ||
+                    c.faults) {
                     continue;
                 }
                 char figure[32];
@@ -230,6 +232,36 @@ void FastReport::PrintWindows(std::FILE* out) const
             std::fprintf(out, "| %d | %s | %s | %s |\n", window, DirectionName(direction), ostrel.c_str(),
                          atftp.c_str());
         }
+    }
+    std::fprintf(out, "\n");
+}
+
+void FastReport::PrintFaults(std::FILE* out) const
+{
+    if (options_.faults.empty()) {
+        return;
+    }
+    std::fprintf(out,
+                 "Under faults, %s asking for options (loss / duplication / reordering each way; sent per block: "
+                 "the datagrams the file's sender sent per block of the file, every run):\n\n"
+                 "| Server | Faults | Direction | Client | MB/s (range) | sent per block |\n|---|---|---|---|---|---|\n",
+                 Size(options_.faultSizeKiB).c_str());
+    constexpr double Percent = 100.0;
+    for (const FastCase& c : results_.cases) {
+        if (!c.faults) {
+            continue;
+        }
+        std::string perBlock;
+        for (const double each : c.sentPerBlock) {
+            char figure[16];
+            std::snprintf(figure, sizeof figure, "%s%.2f", perBlock.empty() ? "" : ", ", each);
+            perBlock += figure;
+        }
+        const double size = static_cast<double>(c.sizeKiB) / KiBPerMB;
+        std::fprintf(out, "| %s | %g / %g / %g %% | %s | %s | %.3g (%.3g–%.3g) | %s |\n", ServerName(c.server),
+                     c.faults->lossRate * Percent, c.faults->duplicateRate * Percent, c.faults->reorderRate * Percent,
+                     DirectionName(c.direction), ClientLabel(c).c_str(), MBps(c),
+                     size / c.samples.SlowestDataSeconds(), size / c.samples.FastestDataSeconds(), perBlock.c_str());
     }
     std::fprintf(out, "\n");
 }

@@ -32,6 +32,7 @@ private:
     void PrintCases(std::FILE* out) const;
     void PrintSideBySide(std::FILE* out) const;
     void PrintWindows(std::FILE* out) const;
+    void PrintFaults(std::FILE* out) const;
     void PrintTargets(std::FILE* out) const;
     // A target on Ostrel fast against `other`: its MB/s at least `factor`
     // times the other's, each direction.

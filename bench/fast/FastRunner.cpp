@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <map>
 #include <set>
 #include <thread>
 #include <utility>
@@ -87,6 +88,7 @@ FastResults FastRunner::Run()
         if (server == FastServer::Atftpd) {
             MeasureWindows(running->Port(), results);
         }
+        MeasureFaults(server, running->Port(), results);
     }
     return results;
 }
@@ -106,6 +108,9 @@ void FastRunner::MakePayloads()
         sizes.insert(options_.LockStepSizeKiB(delay));
     }
     sizes.insert(options_.LockStepSizeKiB(FastOptions::Direct));
+    if (!options_.faults.empty()) {
+        sizes.insert(options_.faultSizeKiB);
+    }
     for (const std::uint64_t size : sizes) {
         std::fprintf(stderr, "making %s\n", PayloadName(size).c_str());
         PayloadFiles::MakeRandomFile(Payload(size), size * BytesPerKiB);
@@ -178,24 +183,73 @@ void FastRunner::MeasureWindows(int serverPort, FastResults& results)
     }
 }
 
+void FastRunner::MeasureFaults(FastServer server, int serverPort, FastResults& results)
+{
+    for (const FaultSettings& faults : options_.faults) {
+        for (const Direction direction : {Direction::Send, Direction::Receive}) {
+            std::vector<FastCase> cases;
+            for (const FastClient client : {FastClient::OstrelFast, FastClient::Atftp}) {
+                if (options_.Measures(client)) {
+                    FastCase fastCase = MakeCase(server, std::chrono::microseconds(0), direction, client,
+                                                 TFTP_Options::RequestedWindowSize);
+                    fastCase.sizeKiB = options_.faultSizeKiB;
+                    fastCase.faults = faults;
+                    cases.push_back(std::move(fastCase));
+                }
+            }
+            MeasureAlternately(std::move(cases), serverPort, faults, results);
+        }
+    }
+}
+
+double FastRunner::SentPerBlock(const FastCase& fastCase, std::uint64_t sent)
+{
+    const std::uint64_t bytes = fastCase.sizeKiB * BytesPerKiB;
+    const std::uint64_t blockSize = fastCase.grantedBlockSize > 0 ? static_cast<std::uint64_t>(fastCase.grantedBlockSize)
+                                                                  : TFTP_Options::BlockSizeIPv4;
+    const double blocks = static_cast<double>(bytes / blockSize + 1);
+    return static_cast<double>(sent > 0 ? sent - 1 : 0) / blocks;
+}
+
 void FastRunner::MeasureAlternately(std::vector<FastCase> cases, int serverPort, std::chrono::microseconds delay,
                                     int windowCap, FastResults& results)
 {
-    std::optional<FaultRelay> relay;
+    std::optional<FaultSettings> settings;
     if (delay != FastOptions::Direct) {
-        FaultSettings settings;
-        settings.oneWayDelay = delay;
-        settings.windowSizeCap = windowCap;
-        relay.emplace(serverPort, settings);
+        settings.emplace();
+        settings->oneWayDelay = delay;
+        settings->windowSizeCap = windowCap;
+    }
+    MeasureAlternately(std::move(cases), serverPort, settings, results);
+}
+
+void FastRunner::MeasureAlternately(std::vector<FastCase> cases, int serverPort,
+                                    std::optional<FaultSettings> relaySettings, FastResults& results)
+{
+    std::optional<FaultRelay> relay;
+    if (relaySettings) {
+        relay.emplace(serverPort, *relaySettings);
     }
     const int clientPort = relay ? relay->Port() : serverPort;
+    // A receive's file has the same name every run: the relay adds its
+    // transfers up, and each run's count is what came since the last.
+    std::map<std::string, std::uint64_t> sentBefore;
     for (int run = 0; run < options_.repeat; ++run) {
         // Turning the order round every other run evens out drifts of the
         // machine (page cache, other load) between the clients.
         for (std::size_t i = 0; i < cases.size(); ++i) {
             FastCase& fastCase = cases[run % 2 == 0 ? i : cases.size() - 1 - i];
-            const Sample sample = Measure(fastCase, clientPort, run);
+            const TransferFiles files = FilesFor(fastCase, run);
+            const Sample sample = Measure(fastCase, clientPort, files);
             fastCase.samples.Add(sample);
+            if (relay && fastCase.faults) {
+                relay->Settle();
+                const TransferCounts counts = relay->CountsFor(files.remote);
+                const std::uint64_t sent = (fastCase.direction == Direction::Send ? counts.toServer : counts.toClient).arrived;
+                fastCase.sentPerBlock.push_back(SentPerBlock(fastCase, sent - sentBefore[files.remote]));
+                sentBefore[files.remote] = sent;
+                std::fprintf(stderr, "  sent per block: %.3f\n", fastCase.sentPerBlock.back());
+            }
             const double megabytes = static_cast<double>(fastCase.sizeKiB) / static_cast<double>(BytesPerKiB);
             std::fprintf(stderr, "%-9s %-8s %-7s %-13s %5llu KiB run %d/%d: %8.2f MB/s  %6.2f CPU s  %6ld KiB\n",
                          FastReport::ServerName(fastCase.server), FastReport::DelayName(fastCase.delay).c_str(),
@@ -209,9 +263,8 @@ void FastRunner::MeasureAlternately(std::vector<FastCase> cases, int serverPort,
     }
 }
 
-Sample FastRunner::Measure(FastCase& fastCase, int clientPort, int run)
+Sample FastRunner::Measure(FastCase& fastCase, int clientPort, const TransferFiles& files)
 {
-    const TransferFiles files = FilesFor(fastCase, run);
     const ChildResult result = RunClient(Command(fastCase, clientPort, files));
     if (!ArrivedIntact(Payload(fastCase.sizeKiB), files.arrived)) {
         // tftp-hpa exits 0 even when the server refused: its output says why.

@@ -41,14 +41,21 @@ private:
     std::unique_ptr<testsupport::LoopbackServer> StartServer(FastServer server) const;
     void MeasureDelay(FastServer server, int serverPort, std::chrono::microseconds delay, FastResults& results);
     void MeasureWindows(int serverPort, FastResults& results);
+    void MeasureFaults(FastServer server, int serverPort, FastResults& results);
     // Through a relay of `delay` with `windowCap` (or straight to the
     // server for FastOptions::Direct), each case `repeat` times, the order
     // of the clients turned round every other run.
     void MeasureAlternately(std::vector<FastCase> cases, int serverPort, std::chrono::microseconds delay, int windowCap,
                             FastResults& results);
+    // The same through a relay with these settings.
+    void MeasureAlternately(std::vector<FastCase> cases, int serverPort, std::optional<FaultSettings> relaySettings,
+                            FastResults& results);
+    // The datagrams the file's sender sent per block: `sent` less the
+    // request or the option answer.
+    static double SentPerBlock(const FastCase& fastCase, std::uint64_t sent);
     FastCase MakeCase(FastServer server, std::chrono::microseconds delay, Direction direction, FastClient client,
                       int window) const;
-    Sample Measure(FastCase& fastCase, int clientPort, int run);
+    Sample Measure(FastCase& fastCase, int clientPort, const TransferFiles& files);
     TransferFiles FilesFor(const FastCase& fastCase, int run) const;
     std::vector<std::string> Command(const FastCase& fastCase, int clientPort, const TransferFiles& files) const;
     static bool ArrivedIntact(const std::filesystem::path& expected, const std::filesystem::path& arrived);
