@@ -51,8 +51,9 @@ TFTP_Base::TFTP_Base()
     peer_.AwaitAnswer({}, ServerAddress::DefaultPort);
     // The socket lives no longer than its transfer and calls back only as
     // events of their own, so it may call this transfer directly.
-    ownSocket_ = std::make_shared<TFTP_OwnSocket>([this](const Datagram& datagram) { Receive(datagram); },
-                                                  [this](int code) { SocketFailed(code); });
+    ownSocket_ = std::make_shared<TFTP_OwnSocket>(
+        [this](const Datagram& datagram) { Receive(datagram); }, [this](int code) { SocketFailed(code); },
+        [this](const std::string& address, int port) { PeerUnreachable(address, port); });
     ownSocket_->SetRouterHops(RouterHopsLimit);
     link_ = ownSocket_;
 }
@@ -562,6 +563,16 @@ void TFTP_Base::TurnAwayStranger(const Datagram& datagram, PacketKind kind)
         return;
     }
     SendErrorPacket(ErrorUnknownTransferID, datagram.Address, datagram.Port);
+}
+
+void TFTP_Base::PeerUnreachable(const std::string& address, int port)
+{
+    if (TransferStage::HasEnded(GetStage()) ||
+        peer_.Check(Datagram{address, port, {}}) != TFTP_PeerFilter::Verdict::Peer || port != peer_.Port()) {
+        return;  // about a datagram of ours to someone else, or long ago
+    }
+    ++unreachableAnswers_;
+    Note(TransferRecord::Entry(TransferRecord::Event::Unreachable).Peer(address, port));
 }
 
 void TFTP_Base::SocketFailed(int code)

@@ -130,6 +130,12 @@ public:
     void Receive(const Datagram& datagram);
     // The socket failed with this OS error number.
     void SocketFailed(int code);
+    // The computer at the peer's address answered that nothing listens on
+    // `port`: counted and recorded; the transfer goes on (a device's server
+    // often starts moments after the device), and gives up as it would.
+    void PeerUnreachable(const std::string& address, int port);
+    // How often the peer's computer answered so.
+    int UnreachableAnswers() const { return unreachableAnswers_; }
 
     // --- the name on the server ---
     // The name the request carries, as bytes (UTF-8 from the window); set
@@ -424,6 +430,7 @@ private:
     TFTP_Retransmission retransmission_;
     std::int64_t timerDueMs_ = 0;
     bool sizeDiffersFromTold_ = false;
+    int unreachableAnswers_ = 0;
     std::optional<std::int64_t> dataDoneMs_;
 
     std::int64_t bytesMoved_ = 0;

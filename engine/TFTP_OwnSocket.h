@@ -14,7 +14,9 @@ namespace ostrel {
 
 class TFTP_OwnSocket final : public UDPSocket, public TFTP_Link {
 public:
-    TFTP_OwnSocket(std::function<void(const Datagram&)> onDatagram, std::function<void(int)> onError);
+    using UnreachableFunction = std::function<void(const std::string& address, int port)>;
+    TFTP_OwnSocket(std::function<void(const Datagram&)> onDatagram, std::function<void(int)> onError,
+                   UnreachableFunction onUnreachable);
 
     // Binds `port` in the family of `peerAddress`: 0 or the OS error number
     // (IsConnected tells whether it is bound).
@@ -27,10 +29,12 @@ public:
 protected:
     void Event_DataAvailable() override;
     void Event_Error() override;
+    void Event_Unreachable(const std::string& address, int port) override;
 
 private:
     std::function<void(const Datagram&)> onDatagram_;
     std::function<void(int)> onError_;
+    UnreachableFunction onUnreachable_;
 };
 
 }  // namespace ostrel

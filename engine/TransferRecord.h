@@ -26,6 +26,7 @@ public:
         Repeated,         // value: the repeat in a row (1 for the first); value2: the block (0: the request)
         ErrorReceived,    // address, port; value: its code; text: its text
         ErrorSent,        // address, port; value: its code; text: its text
+        Unreachable,      // address, port: nothing listens there, said the computer at the address
         LastBlock,        // value: the last block, received; value2: the bytes received
         SizeDiffers,      // value: the size the server told; value2: the bytes received
         Ended,            // value: 1 on success; value2: bytes moved; text: why it failed

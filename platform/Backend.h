@@ -33,6 +33,10 @@ struct SocketEvents {
     std::function<void()> dataAvailable;  // once per received datagram waiting
     std::function<void(int)> error;       // OS error number
     std::function<void()> sendComplete;   // after a write
+    // The computer at the address answered a datagram sent to it that
+    // nothing listens on that port (ICMP port unreachable). Not a failure
+    // of the socket: a device may start its server moments later.
+    std::function<void(const std::string& address, int port)> unreachable;
 };
 
 // Drives one UDPSocket.

@@ -16,6 +16,7 @@ UDPSocket::UDPSocket()
         Event_Error();
     };
     events.sendComplete = [this] { Event_SendComplete(); };
+    events.unreachable = [this](const std::string& address, int port) { Event_Unreachable(address, port); };
     driver_ = Backend::Current().MakeSocket(std::move(events));
     driver_->SetHopLimit(hops_);
 }

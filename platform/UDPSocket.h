@@ -46,6 +46,8 @@ protected:
     virtual void Event_DataAvailable() { }
     virtual void Event_Error() { }
     virtual void Event_SendComplete() { }
+    // The computer at `address` answered that nothing listens on `port`.
+    virtual void Event_Unreachable(const std::string& /*address*/, int /*port*/) { }
 
 private:
     int port_ = 0;

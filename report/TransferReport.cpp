@@ -44,6 +44,13 @@ QString TransferReport::FailureReason(const TFTP_Base& transfer, const QString& 
                 .arg(text, localName, SystemReason(transfer.LocalErrorCode()));
         }
         return TransferReport::tr("%1 (\u201C%2\u201D on this computer)").arg(text, localName);
+    case TFTP_Base::FailureOrigin::Exchange:
+        if (transfer.UnreachableAnswers() > 0 && !transfer.ServerAnswered()) {
+            return TransferReport::tr("%1 The computer at %2 answered that nothing listens on UDP port %3.")
+                .arg(text, QString::fromStdString(transfer.TargetAddress()))
+                .arg(transfer.TargetPort());
+        }
+        return text;
     default:
         return text;
     }
@@ -113,6 +120,8 @@ QString TransferReport::EntryText(const TransferRecord::Entry& entry)
             .arg(Peer(entry), FromBytes(entry.text));
     case Event::ErrorSent:
         return TransferReport::tr("ERROR %1 sent to %2: %3").arg(entry.value).arg(Peer(entry), FromBytes(entry.text));
+    case Event::Unreachable:
+        return TransferReport::tr("The computer at %1 answered that nothing listens there").arg(Peer(entry));
     case Event::LastBlock:
         return TransferReport::tr("Last block %1 received, %2 bytes in all")
             .arg(entry.value)

@@ -12,6 +12,12 @@ constexpr const char* RetryingText =
 // With options the transfer gives up after a time rather than a count.
 constexpr const char* RetryingAdaptivelyText =
     QT_TRANSLATE_NOOP("ostrel::TransferStatus", "No answer from the server, trying again (%1)");
+// The server's computer answers that nothing listens on the port yet: a
+// device in recovery mode often starts its server seconds after power-on.
+constexpr const char* NothingListensText =
+    QT_TRANSLATE_NOOP("ostrel::TransferStatus", "Nothing listens on UDP port %1 at %2 yet; trying again (%3 of %4)");
+constexpr const char* NothingListensAdaptivelyText =
+    QT_TRANSLATE_NOOP("ostrel::TransferStatus", "Nothing listens on UDP port %1 at %2 yet; trying again (%3)");
 constexpr const char* FinishingText =
     QT_TRANSLATE_NOOP("ostrel::TransferStatus", "Finishing: the last block is in\u2026");
 
@@ -25,6 +31,13 @@ QString TransferStatus::Waiting(const TFTP_Base& transfer, const QString& addres
 QString TransferStatus::Meter(const TFTP_Base& transfer, const TransferMeter& meter)
 {
     const int repeats = transfer.RepeatsSinceProgress();
+    if (repeats > 0 && transfer.UnreachableAnswers() > 0 && !transfer.ServerAnswered()) {
+        const QString port = QString::number(transfer.TargetPort());
+        const QString address = QString::fromStdString(transfer.TargetAddress());
+        return transfer.OptionsInEffect()
+            ? tr(NothingListensAdaptivelyText).arg(port, address).arg(repeats)
+            : tr(NothingListensText).arg(port, address).arg(repeats).arg(TFTP_Base::MaxRetries);
+    }
     if (repeats > 0) {
         return transfer.OptionsInEffect() ? tr(RetryingAdaptivelyText).arg(repeats)
                                           : tr(RetryingText).arg(repeats).arg(TFTP_Base::MaxRetries);

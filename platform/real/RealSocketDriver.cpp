@@ -11,7 +11,11 @@
 #include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <linux/errqueue.h>
+#endif
 #include <utility>
 
 namespace ostrel {
@@ -82,6 +86,30 @@ bool LostQuietly(int error)
     return error == EAGAIN || error == EWOULDBLOCK || error == ENOBUFS;
 }
 
+// An ICMP answer to an earlier datagram, reported by the next call on the
+// socket: news about a peer, not a failure of the socket.
+bool IsIcmpNews(int error)
+{
+    return error == ECONNREFUSED || error == EHOSTUNREACH || error == ENETUNREACH;
+}
+
+// Asks the kernel to keep ICMP answers to this socket's datagrams, with the
+// address each one was about, for DrainErrorQueue (Linux). Elsewhere an
+// unconnected socket does not hear of them.
+void KeepIcmpAnswers(int fd, int family)
+{
+#ifdef IP_RECVERR
+    const int on = 1;
+    ::setsockopt(fd, IPPROTO_IP, IP_RECVERR, &on, sizeof on);
+    if (family == AF_INET6) {
+        ::setsockopt(fd, IPPROTO_IPV6, IPV6_RECVERR, &on, sizeof on);
+    }
+#else
+    (void)fd;
+    (void)family;
+#endif
+}
+
 }  // namespace
 
 RealSocketDriver::RealSocketDriver(SocketEvents events)
@@ -128,6 +156,7 @@ int RealSocketDriver::Bind(int port, const std::string& familyHint)
     // comes late (the kernel caps it at net.core.rmem_max); the default
     // holds about 90 datagrams of 1.5 KB, a burst of 64 and little more.
     ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &ReceiveBufferBytes, sizeof ReceiveBufferBytes);
+    KeepIcmpAnswers(fd, family);
     if (!MakeNonBlocking(fd) || ::bind(fd, local.Raw(), local.length) != 0) {
         const int error = errno;
         ::close(fd);
@@ -187,7 +216,9 @@ void RealSocketDriver::Send(const Datagram& datagram)
     do {
         sent = ::sendto(fd_, datagram.Data.data(), datagram.Data.size(), SendFlags, to->Raw(), to->length);
     } while (sent < 0 && errno == EINTR);
-    if (sent < 0 && !LostQuietly(errno)) {
+    if (sent < 0 && IsIcmpNews(errno)) {
+        DrainErrorQueue();  // the answer to an earlier datagram; this one may go again
+    } else if (sent < 0 && !LostQuietly(errno)) {
         RaiseLater(errno);
         return;
     }
@@ -302,7 +333,9 @@ std::optional<Datagram> RealSocketDriver::ReceiveNow()
         got = ::recvfrom(fd_, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
     } while (got < 0 && errno == EINTR);
     if (got < 0) {
-        if (errno != EAGAIN && errno != EWOULDBLOCK) {
+        if (IsIcmpNews(errno)) {
+            DrainErrorQueue();
+        } else if (errno != EAGAIN && errno != EWOULDBLOCK) {
             // A lasting failure would keep the notifier firing; report it
             // once and stop listening.
             Listen(false);
@@ -347,9 +380,51 @@ void RealSocketDriver::Close()
     waiting_.reset();
     notifyTimer_.stop();
     pendingErrors_.clear();
+    pendingUnreachable_.clear();
     pendingSendComplete_ = false;
     destinationPort_ = -1;
     destinationText_.clear();
+}
+
+void RealSocketDriver::DrainErrorQueue()
+{
+#ifdef IP_RECVERR
+    for (int taken = 0; taken < MostAnnouncedPerWakeUp; ++taken) {
+        sockaddr_storage about{};
+        char payload[1];
+        iovec io{payload, sizeof payload};
+        alignas(cmsghdr) char control[512];
+        msghdr message{};
+        message.msg_name = &about;
+        message.msg_namelen = sizeof about;
+        message.msg_iov = &io;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        if (::recvmsg(fd_, &message, MSG_ERRQUEUE | MSG_DONTWAIT) < 0) {
+            break;
+        }
+        for (cmsghdr* part = CMSG_FIRSTHDR(&message); part != nullptr; part = CMSG_NXTHDR(&message, part)) {
+            const bool icmp = (part->cmsg_level == IPPROTO_IP && part->cmsg_type == IP_RECVERR) ||
+                (part->cmsg_level == IPPROTO_IPV6 && part->cmsg_type == IPV6_RECVERR);
+            sock_extended_err error{};
+            if (icmp) {
+                std::memcpy(&error, CMSG_DATA(part), sizeof error);
+            }
+            // The message names the datagram's destination: the peer whose
+            // computer says that nothing listens there.
+            if (icmp && error.ee_errno == ECONNREFUSED) {
+                const int port =
+                    ntohs(about.ss_family == AF_INET6 ? reinterpret_cast<const sockaddr_in6*>(&about)->sin6_port
+                                                      : reinterpret_cast<const sockaddr_in*>(&about)->sin_port);
+                pendingUnreachable_.emplace_back(std::string(SenderText(about, message.msg_namelen)), port);
+            }
+        }
+    }
+    if (!pendingUnreachable_.empty()) {
+        ScheduleNotices(0);
+    }
+#endif
 }
 
 void RealSocketDriver::RaiseLater(int errorCode)
@@ -378,7 +453,7 @@ void RealSocketDriver::timerEvent(QTimerEvent* event)
 
 bool RealSocketDriver::DeliverPendingFirst()
 {
-    if (pendingErrors_.empty() && !pendingSendComplete_) {
+    if (pendingErrors_.empty() && pendingUnreachable_.empty() && !pendingSendComplete_) {
         return true;
     }
     return DeliverPending();
@@ -395,6 +470,17 @@ bool RealSocketDriver::DeliverPending()
         const std::function<void(int)> notify = events_.error;
         if (notify) {
             notify(code);
+        }
+        if (alive.expired()) {
+            return false;
+        }
+    }
+    while (!pendingUnreachable_.empty()) {
+        const auto [address, port] = pendingUnreachable_.front();
+        pendingUnreachable_.erase(pendingUnreachable_.begin());
+        const auto notify = events_.unreachable;
+        if (notify) {
+            notify(address, port);
         }
         if (alive.expired()) {
             return false;

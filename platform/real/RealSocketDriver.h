@@ -26,6 +26,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QSocketNotifier;
@@ -57,6 +58,9 @@ private:
     const std::string& SenderText(const sockaddr_storage& sender, socklen_t length);
     void ApplyHopLimit();
     void RaiseLater(int errorCode);
+    // Takes the ICMP answers the kernel kept (a peer's computer saying that
+    // nothing listens on its port) and announces them as notices.
+    void DrainErrorQueue();
     void ScheduleNotices(int delayMs);
     // Both deliver the pending notices; false when a handler closed or
     // destroyed the socket.
@@ -83,6 +87,7 @@ private:
     QBasicTimer notifyTimer_;
     int noticeDelayMs_ = 0;
     std::vector<int> pendingErrors_;
+    std::vector<std::pair<std::string, int>> pendingUnreachable_;  // address, port
     bool pendingSendComplete_ = false;
     // Expires with this driver: a handler that destroyed it is seen through
     // a weak reference taken before the call.

@@ -70,6 +70,10 @@ protected:
     }
     void Event_Error() override { errors.push_back(LastErrorCode()); }
     void Event_SendComplete() override { ++sendNotices; }
+    void Event_Unreachable(const std::string& address, int port) override { unreachable.emplace_back(address, port); }
+
+public:
+    std::vector<std::pair<std::string, int>> unreachable;
 };
 
 std::unique_ptr<LoggingSocket> Bound(const std::string& peerHint, int port = 0)
@@ -232,6 +236,28 @@ TEST(RealSocket, SendFailuresArriveLaterAsErrorAndNothingFollowsClose)
     EXPECT_EQ(quiet->sendNotices, 0);
     EXPECT_EQ(quiet->dataNotices, 0);
 }
+
+#ifdef __linux__
+TEST(RealSocket, APortNothingListensOnIsNewsNotAFailure)
+{
+    auto socket = Bound("127.0.0.1");
+    int closedPort = 0;
+    {
+        auto gone = Bound("127.0.0.1");
+        closedPort = gone->Port();
+    }
+    socket->Write(To("127.0.0.1", closedPort, "anyone?"));
+    ASSERT_TRUE(PumpUntil([&] { return !socket->unreachable.empty(); }));
+    EXPECT_EQ(socket->unreachable.front(), (std::pair<std::string, int>{"127.0.0.1", closedPort}));
+    EXPECT_TRUE(socket->errors.empty());
+
+    // The socket goes on as before.
+    auto other = Bound("127.0.0.1");
+    other->Write(To("127.0.0.1", socket->Port(), "still here"));
+    ASSERT_TRUE(PumpUntil([&] { return socket->dataNotices == 1; }));
+    EXPECT_EQ(socket->received.at(0).Data, "still here");
+}
+#endif
 
 // ---------------------------------------------------------------- timers
 

@@ -57,6 +57,7 @@ private slots:
     void runningTransferTellsBytesRateAndTimeLeft_data();
     void runningTransferTellsBytesRateAndTimeLeft();
     void waitingIsSaidInPlainWords();
+    void nothingListeningIsToldWhileTryingAndAtTheEnd();
     void successTellsFiguresDigestsAndRecord();
     void failureSaysWhichSideAndWhereItStopped_data();
     void failureSaysWhichSideAndWhereItStopped();
@@ -153,6 +154,27 @@ void TFTPWndTellsTest::waitingIsSaidInPlainWords()
     world_->Tick(12);
     QCOMPARE(silent->ErrorFld()->text(), QStringLiteral("Error: No response from server."));
     QCOMPARE(silent->ErrorFld()->accessibleDescription(), silent->ErrorFld()->text());
+}
+
+void TFTPWndTellsTest::nothingListeningIsToldWhileTryingAndAtTheEnd()
+{
+    // The computer is there, its TFTP server not yet: each request is
+    // answered with ICMP port unreachable. The window keeps trying for as
+    // long as ever, and says why nothing answers.
+    const std::string device = "192.0.2.77";
+    world_->world.AddPeer(device, 69, [this, device](const sim::SentDatagram& request) {
+        world_->world.AnswerUnreachable(request.fromPort, device, 69);
+    });
+    ProbeWnd* w = world_->ReadyToSend("fw.bin", pk::Pattern(2000));
+    w->AddressFld()->setText(QString::fromStdString(device));
+    w->StartBtn()->click();
+    world_->Tick(7);
+    QCOMPARE(w->MeterFld()->text(),
+             QStringLiteral("Nothing listens on UDP port 69 at 192.0.2.77 yet; trying again (2 of 5)"));
+    world_->Tick(12);
+    QCOMPARE(w->ErrorFld()->text(),
+             QStringLiteral("Error: No response from server. The computer at 192.0.2.77 answered that nothing "
+                            "listens on UDP port 69."));
 }
 
 void TFTPWndTellsTest::successTellsFiguresDigestsAndRecord()

@@ -98,6 +98,17 @@ void SimSocketDriver::RaiseError(std::uint64_t binding, int code)
     }
 }
 
+void SimSocketDriver::RaiseUnreachable(std::uint64_t binding, const std::string& address, int port)
+{
+    if (!Current(binding)) {
+        return;
+    }
+    const auto notify = events_.unreachable;
+    if (notify) {
+        notify(address, port);
+    }
+}
+
 void SimSocketDriver::RaiseSendComplete(std::uint64_t binding)
 {
     if (!Current(binding)) {

@@ -30,6 +30,7 @@ public:
     void Deliver(std::uint64_t binding, Datagram datagram);
     void RaiseError(std::uint64_t binding, int code);
     void RaiseSendComplete(std::uint64_t binding);
+    void RaiseUnreachable(std::uint64_t binding, const std::string& address, int port);
 
     int Id() const { return id_; }
     void Detach() { world_ = nullptr; }

@@ -289,7 +289,22 @@ void SimWorld::FailNextBind(int errorCode)
     impl_->failNextBind = errorCode;
 }
 
+void SimWorld::AnswerUnreachable(int localPort, const std::string& address, int port)
+{
+    const std::string text = Impl::TextOfAddress(address);
+    NotifySocket(localPort, [text, port](SimSocketDriver& socket, std::uint64_t binding) {
+        socket.RaiseUnreachable(binding, text, port);
+    });
+}
+
 void SimWorld::RaiseSocketError(int localPort, int errorCode)
+{
+    NotifySocket(localPort, [errorCode](SimSocketDriver& socket, std::uint64_t binding) {
+        socket.RaiseError(binding, errorCode);
+    });
+}
+
+void SimWorld::NotifySocket(int localPort, const std::function<void(SimSocketDriver&, std::uint64_t)>& notice)
 {
     SimSocketDriver* socket = impl_->SocketAtPort(localPort);
     if (socket == nullptr) {
@@ -298,9 +313,9 @@ void SimWorld::RaiseSocketError(int localPort, int errorCode)
     Impl* world = impl_.get();
     const int id = socket->Id();
     const std::uint64_t binding = socket->Binding();
-    impl_->Schedule(now_, [world, id, binding, errorCode] {
+    impl_->Schedule(now_, [world, id, binding, notice] {
         if (SimSocketDriver* target = world->FindSocket(id)) {
-            target->RaiseError(binding, errorCode);
+            notice(*target, binding);
         }
     });
     if (!impl_->InsideEvent()) {

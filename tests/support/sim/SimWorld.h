@@ -23,6 +23,8 @@
 
 namespace ostrel::sim {
 
+class SimSocketDriver;
+
 struct SentDatagram {
     std::string fromAddress;  // the local host's address in the family used
     int fromPort = 0;
@@ -77,6 +79,10 @@ public:
     std::vector<int> BoundPorts() const;
 
     // --- faults ---
+    // The computer at `address` answers the socket bound at localPort that
+    // nothing listens on `port` (ICMP port unreachable), as an event (run
+    // at once when called from outside one).
+    void AnswerUnreachable(int localPort, const std::string& address, int port);
     // The next bind fails with this OS error number.
     void FailNextBind(int errorCode);
     // Raises the Error notification of the socket bound at localPort with
@@ -109,6 +115,10 @@ public:
     struct Impl;
 
 private:
+    // Runs `notice` on the socket bound at localPort as an event of its
+    // binding (at once when called from outside an event).
+    void NotifySocket(int localPort, const std::function<void(SimSocketDriver&, std::uint64_t)>& notice);
+
     std::unique_ptr<Impl> impl_;
     Backend* previous_ = nullptr;
     std::int64_t now_ = 0;
