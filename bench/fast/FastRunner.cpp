@@ -14,8 +14,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <optional>
 #include <map>
+#include <optional>
 #include <set>
 #include <thread>
 #include <utility>
@@ -205,8 +205,9 @@ void FastRunner::MeasureFaults(FastServer server, int serverPort, FastResults& r
 double FastRunner::SentPerBlock(const FastCase& fastCase, std::uint64_t sent)
 {
     const std::uint64_t bytes = fastCase.sizeKiB * BytesPerKiB;
-    const std::uint64_t blockSize = fastCase.grantedBlockSize > 0 ? static_cast<std::uint64_t>(fastCase.grantedBlockSize)
-                                                                  : TFTP_Options::BlockSizeIPv4;
+    const std::uint64_t blockSize = fastCase.grantedBlockSize > 0
+        ? static_cast<std::uint64_t>(fastCase.grantedBlockSize)
+        : TFTP_Options::BlockSizeIPv4;
     const double blocks = static_cast<double>(bytes / blockSize + 1);
     return static_cast<double>(sent > 0 ? sent - 1 : 0) / blocks;
 }
@@ -245,7 +246,8 @@ void FastRunner::MeasureAlternately(std::vector<FastCase> cases, int serverPort,
             if (relay && fastCase.faults) {
                 relay->Settle();
                 const TransferCounts counts = relay->CountsFor(files.remote);
-                const std::uint64_t sent = (fastCase.direction == Direction::Send ? counts.toServer : counts.toClient).arrived;
+                const std::uint64_t sent =
+                    (fastCase.direction == Direction::Send ? counts.toServer : counts.toClient).arrived;
                 fastCase.sentPerBlock.push_back(SentPerBlock(fastCase, sent - sentBefore[files.remote]));
                 sentBefore[files.remote] = sent;
                 std::fprintf(stderr, "  sent per block: %.3f\n", fastCase.sentPerBlock.back());
