@@ -497,6 +497,20 @@ TEST_F(OptionsTest, RepeatedAcksWithoutProgressEndTheTransferAfter18Seconds)
     EXPECT_LT(data, 20u * 64u);
 }
 
+TEST_F(OptionsTest, StopInTheMiddleOfAWindowTellsTheServerOnceAndSendsNothingMore)
+{
+    StartSending(pk::Pattern(40 * 100));
+    FromServer(*writer, ServerPort, OptionAck({{"blksize", "100"}, {"windowsize", "8"}}));
+    EXPECT_EQ(Blocks(Sent()), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
+    writer->Stop();
+    EXPECT_EQ(OnlySent().data, pk::Error(0, "Transfer stopped by the user"));
+    FromServer(*writer, ServerPort, pk::Ack(4));
+    FromServer(*writer, ServerPort, pk::Ack(8));
+    world.Advance(20000);
+    EXPECT_TRUE(Sent().empty()) << "no block after the stop, no repeat";
+    EXPECT_EQ(writer->GetStage(), TransferStage::Failed);
+}
+
 class WindowedFaultsTest : public WindowedBulkTest {
 protected:
     static constexpr std::size_t Blocks = 600;
