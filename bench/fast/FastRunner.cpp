@@ -243,6 +243,12 @@ void FastRunner::MeasureAlternately(std::vector<FastCase> cases, int serverPort,
             const TransferFiles files = FilesFor(fastCase, run);
             const Sample sample = Measure(fastCase, clientPort, files);
             fastCase.samples.Add(sample);
+            const double megabytes = static_cast<double>(fastCase.sizeKiB) / static_cast<double>(BytesPerKiB);
+            std::fprintf(stderr, "%-9s %-8s %-7s %-13s %5llu KiB run %d/%d: %8.2f MB/s  %6.2f CPU s  %6ld KiB\n",
+                         FastReport::ServerName(fastCase.server), FastReport::DelayName(fastCase.delay).c_str(),
+                         DirectionName(fastCase.direction), FastReport::ClientLabel(fastCase).c_str(),
+                         static_cast<unsigned long long>(fastCase.sizeKiB), run + 1, options_.repeat,
+                         megabytes / sample.dataSeconds, sample.cpuSeconds, sample.maxRssKiB);
             if (relay && fastCase.faults) {
                 relay->Settle();
                 const TransferCounts counts = relay->CountsFor(files.remote);
@@ -252,12 +258,6 @@ void FastRunner::MeasureAlternately(std::vector<FastCase> cases, int serverPort,
                 sentBefore[files.remote] = sent;
                 std::fprintf(stderr, "  sent per block: %.3f\n", fastCase.sentPerBlock.back());
             }
-            const double megabytes = static_cast<double>(fastCase.sizeKiB) / static_cast<double>(BytesPerKiB);
-            std::fprintf(stderr, "%-9s %-8s %-7s %-13s %5llu KiB run %d/%d: %8.2f MB/s  %6.2f CPU s  %6ld KiB\n",
-                         FastReport::ServerName(fastCase.server), FastReport::DelayName(fastCase.delay).c_str(),
-                         DirectionName(fastCase.direction), FastReport::ClientLabel(fastCase).c_str(),
-                         static_cast<unsigned long long>(fastCase.sizeKiB), run + 1, options_.repeat,
-                         megabytes / sample.dataSeconds, sample.cpuSeconds, sample.maxRssKiB);
         }
     }
     for (FastCase& fastCase : cases) {
