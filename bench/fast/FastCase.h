@@ -30,6 +30,7 @@ struct FastCase {
     // datagrams the sender of the file sent per block of it.
     std::optional<FaultSettings> faults;
     std::vector<double> sentPerBlock;
+    int failedRuns = 0;  // runs in which another client than Ostrel gave up
     std::uint64_t sizeKiB = 0;
     SampleSet samples;
     int grantedBlockSize = 0;  // Ostrel only, from its last run

@@ -241,12 +241,12 @@ void FastReport::PrintFaults(std::FILE* out) const
     if (options_.faults.empty()) {
         return;
     }
-    std::fprintf(
-        out,
-        "Under faults, %s asking for options (loss / duplication / reordering each way; sent per block: "
-        "the datagrams the file's sender sent per block of the file, every run):\n\n"
-        "| Server | Faults | Direction | Client | MB/s (range) | sent per block |\n|---|---|---|---|---|---|\n",
-        Size(options_.faultSizeKiB).c_str());
+    std::fprintf(out,
+                 "Under faults, %s asking for options (loss / duplication / reordering each way; sent per block: "
+                 "the datagrams the file's sender sent per block of the file, every run):\n\n"
+                 "| Server | Faults | Direction | Client | MB/s (range) | sent per block | gave up |\n"
+                 "|---|---|---|---|---|---|---|\n",
+                 Size(options_.faultSizeKiB).c_str());
     constexpr double Percent = 100.0;
     for (const FastCase& c : results_.cases) {
         if (!c.faults) {
@@ -259,10 +259,15 @@ void FastReport::PrintFaults(std::FILE* out) const
             perBlock += figure;
         }
         const double size = static_cast<double>(c.sizeKiB) / KiBPerMB;
-        std::fprintf(out, "| %s | %g / %g / %g %% | %s | %s | %.3g (%.3g–%.3g) | %s |\n", ServerName(c.server),
+        char speed[64] = "-";
+        if (!c.sentPerBlock.empty()) {
+            std::snprintf(speed, sizeof speed, "%.3g (%.3g–%.3g)", MBps(c), size / c.samples.SlowestDataSeconds(),
+                          size / c.samples.FastestDataSeconds());
+        }
+        std::fprintf(out, "| %s | %g / %g / %g %% | %s | %s | %s | %s | %d of %d |\n", ServerName(c.server),
                      c.faults->lossRate * Percent, c.faults->duplicateRate * Percent, c.faults->reorderRate * Percent,
-                     DirectionName(c.direction), ClientLabel(c).c_str(), MBps(c), size / c.samples.SlowestDataSeconds(),
-                     size / c.samples.FastestDataSeconds(), perBlock.c_str());
+                     DirectionName(c.direction), ClientLabel(c).c_str(), speed, perBlock.c_str(), c.failedRuns,
+                     options_.repeat);
     }
     std::fprintf(out, "\n");
 }

@@ -241,7 +241,19 @@ void FastRunner::MeasureAlternately(std::vector<FastCase> cases, int serverPort,
         for (std::size_t i = 0; i < cases.size(); ++i) {
             FastCase& fastCase = cases[run % 2 == 0 ? i : cases.size() - 1 - i];
             const TransferFiles files = FilesFor(fastCase, run);
-            const Sample sample = Measure(fastCase, clientPort, files);
+            Sample sample;
+            try {
+                sample = Measure(fastCase, clientPort, files);
+            } catch (const BenchError& failure) {
+                // Under faults another client may give up; that is a figure
+                // too. Ostrel giving up ends the run.
+                if (!fastCase.faults || IsOstrel(fastCase.client)) {
+                    throw;
+                }
+                ++fastCase.failedRuns;
+                std::fprintf(stderr, "%s failed: %s\n", FastReport::ClientLabel(fastCase).c_str(), failure.what());
+                continue;
+            }
             fastCase.samples.Add(sample);
             const double megabytes = static_cast<double>(fastCase.sizeKiB) / static_cast<double>(BytesPerKiB);
             std::fprintf(stderr, "%-9s %-8s %-7s %-13s %5llu KiB run %d/%d: %8.2f MB/s  %6.2f CPU s  %6ld KiB\n",
