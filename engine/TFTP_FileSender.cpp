@@ -144,6 +144,15 @@ void TFTP_FileSender::MakeProgress(const TFTP_BlockSender::AckNews& news)
     // kind, new blocks wait: after a loss the receiver drops every block
     // until the lost one comes again.
     const bool shortOfLastSent = blocks_.WindowSize() > 1 && blocks_.Outstanding();
+    if (shortOfLastSent && LossShown()) {
+        // The blocks out go again first, then new ones where they may:
+        // each block once for this ACK.
+        GoBack();
+        if (receiverAcksEarly_ && !TransferStage::HasEnded(GetStage())) {
+            SendWindow();
+        }
+        return;
+    }
     if (!shortOfLastSent || receiverAcksEarly_) {
         SendWindow();
     }
@@ -152,14 +161,19 @@ void TFTP_FileSender::MakeProgress(const TFTP_BlockSender::AckNews& news)
     }
 }
 
+bool TFTP_FileSender::LossShown() const
+{
+    return NowUs() - blocks_.FirstOutstandingSentAtUs() >= LossEvidenceUs();
+}
+
 void TFTP_FileSender::SuspectLoss(bool checkLater)
 {
-    const std::int64_t outUs = NowUs() - blocks_.FirstOutstandingSentAtUs();
-    const std::int64_t evidenceUs = LossEvidenceUs();
-    if (outUs >= evidenceUs) {
+    if (LossShown()) {
         GoBack();
         return;
     }
+    const std::int64_t outUs = NowUs() - blocks_.FirstOutstandingSentAtUs();
+    const std::int64_t evidenceUs = LossEvidenceUs();
     if (checkLater) {
         lossCheckFor_ = blocks_.Acknowledged() + 1;
         const std::int64_t waitUs = evidenceUs - outUs;
