@@ -10,8 +10,6 @@ namespace {
 constexpr std::uint8_t ReceiveFlag = 1;
 constexpr std::uint8_t TextModeFlag = 2;
 constexpr std::uint8_t ExistingTargetFlag = 4;
-constexpr std::uint8_t ServerFlag = 8;
-constexpr std::uint8_t OptionsFlag = 16;
 constexpr int BlockSizeChoices = FuzzInput::LargestBlockSize - FuzzInput::SmallestBlockSize + 1;
 constexpr int KindCount = 4;
 constexpr int ByteSpan = 256;
@@ -66,8 +64,8 @@ FuzzInput FuzzInput::Parse(const std::uint8_t* bytes, std::size_t size)
     input.receive = (flags & ReceiveFlag) != 0;
     input.textMode = (flags & TextModeFlag) != 0;
     input.existingTarget = (flags & ExistingTargetFlag) != 0;
-    input.server = (flags & ServerFlag) != 0;
-    input.options = (flags & OptionsFlag) != 0;
+    input.server = (flags & FuzzInput::ServerFlag) != 0;
+    input.options = (flags & FuzzInput::OptionsFlag) != 0;
     const int blocks = in.Byte() % BlockChoices;
     const int offset = static_cast<std::int8_t>(static_cast<std::uint8_t>(in.Byte()));
     input.fileSize = static_cast<std::size_t>(std::max(0, blocks * static_cast<int>(BlockSize) + offset));

@@ -48,6 +48,10 @@ struct FuzzInput {
         int ms = 0;        // Advance
     };
 
+    // The flag bits of byte 0 that choose the role and the mode.
+    static constexpr std::uint8_t ServerFlag = 8;
+    static constexpr std::uint8_t OptionsFlag = 16;
+
     static constexpr std::size_t BlockSize = 512;
     static constexpr int BlockChoices = 9;
     static constexpr int SmallestBlockSize = 8;
