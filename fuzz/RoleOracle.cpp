@@ -294,6 +294,12 @@ void RoleOracle::CheckDatagram(const std::string& address, int port, const std::
             Progress(step);
         }
     }
+    const bool plainRequestFollows = !transfer_.server &&
+        std::any_of(step.sent.begin(), step.sent.end(),
+                    [this](const sim::SentDatagram& sent) { return sent.toPort == transfer_.requestPort; });
+    if (fromPeer && wire::IsError(data) && plainRequestFollows) {
+        Progress(step);  // a refusal of the options: the plain request has its own chance
+    }
     if (running && address != transfer_.peerAddress) {
         Require(step.sent.empty(), "a packet from another address was answered");
         Require(step.after.stage == step.stageBefore, "a packet from another address changed the stage");
@@ -320,10 +326,13 @@ void RoleOracle::CheckClock(const Step& step)
     if (HasEnded(step.stageBefore)) {
         return;
     }
+    const std::int64_t sinceProgress = step.to - progressAt_;
     if (step.after.stage == TransferStage::Failed && step.after.errorText == NoResponseText) {
-        Require(step.to - progressAt_ >= NoProgressLimitMs,
-                "gave up " + std::to_string(step.to - progressAt_) + " ms after the last progress");
+        Require(sinceProgress >= NoProgressLimitMs,
+                "gave up " + std::to_string(sinceProgress) + " ms after the last progress");
     }
+    Require(HasEnded(step.after.stage) || sinceProgress <= NoProgressLimitMs,
+            "still running " + std::to_string(sinceProgress) + " ms after the last progress");
 }
 
 // --- the end ---

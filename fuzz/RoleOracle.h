@@ -20,8 +20,9 @@
 //     was asked and what it allows, tsize the file's size on a read, and
 //     leaves out nothing it could grant; the engine runs with what the OACK
 //     says;
-//   - a transfer gives up for silence no sooner than the plain rule's 18 s
-//     after its last progress; stages only move forward;
+//   - a transfer gives up for silence when the plain rule's 18 s have
+//     passed since its last progress, neither sooner nor later, whatever
+//     arrives meanwhile; stages only move forward;
 //   - at the end, a received file is exactly the blocks acknowledged, a
 //     send succeeded only once its final block was acknowledged, and the
 //     folder is otherwise as it was: a server reads and writes only the
