@@ -69,8 +69,12 @@ void RoleOracle::CheckEveryStep(const Step& step, std::size_t mostPackets, bool 
 {
     Require(step.sent.size() <= mostPackets,
             std::to_string(step.sent.size()) + " packets for one event, at most " + std::to_string(mostPackets));
+    repeatedInStep_ = false;
     for (const auto& sent : step.sent) {
         CheckSent(sent, step, forDatagram);
+    }
+    if (repeatedInStep_ && granted_) {
+        ++repeats_;  // the adaptive timer backs off
     }
     Require(step.after.stage >= step.stageBefore, "the stage moved back");
     if (HasEnded(step.stageBefore)) {
@@ -131,11 +135,17 @@ void RoleOracle::CheckDataSent(const std::string& packet, const Step& step, bool
     if (last == lastSentAt_.end()) {
         Require(block == highestSent_ + 1, "a new block skipped one");
         highestSent_ = block;
-    } else if (forDatagram) {
-        Require(windowSize_ > 1, "a lock-step sender sent a block again for a datagram");
-        Require(step.to - last->second >= LossEvidenceFloorMs,
+    } else {
+        // A go-back for a datagram waits for the loss evidence, which
+        // doubles with each repeat since the last progress.
+        const std::int64_t evidenceMs =
+            std::min(LossEvidenceFloorMs << std::min(repeats_, 16), std::int64_t{LongestLossEvidenceMs});
+        Require(!forDatagram || windowSize_ > 1, "a lock-step sender sent a block again for a datagram");
+        Require(!forDatagram || step.to - last->second >= evidenceMs,
                 "DATA " + std::to_string(block) + " sent again for a datagram " +
-                    std::to_string(step.to - last->second) + " ms after its last sending");
+                    std::to_string(step.to - last->second) + " ms after its last sending, " + std::to_string(repeats_) +
+                    " repeats since the last progress");
+        repeatedInStep_ = true;
     }
     lastSentAt_[block] = step.to;
 }
@@ -271,18 +281,24 @@ void RoleOracle::CheckDatagram(const std::string& address, int port, const std::
     // The engine's own view of the exchange, mirrored before its packets
     // are judged.
     std::size_t mostPackets = 1;
+    bool newBlocksAllowed = true;
     if (fromPeer && wire::IsOptionAck(data) && !transfer_.server) {
         CheckClientGrant(data, step);
         if (!transfer_.receive) {
             mostPackets = static_cast<std::size_t>(windowSize_);
         }
     } else if (fromPeer && !transfer_.receive && wire::IsAck(data)) {
+        // An ACK that moves the window on, or opens the exchange, may be
+        // answered with new blocks; a repeated or stale one only with a
+        // go-back, and CheckDataSent holds that to the loss evidence.
         const std::int64_t block = wire::NumberOf(data);
         if (block > acked_ && block <= highestSent_) {
             acked_ = block;
             Progress(step);
         } else if (block == 0 && highestSent_ == 0 && !step.sent.empty()) {
             Progress(step);  // the exchange opens
+        } else {
+            newBlocksAllowed = false;
         }
         mostPackets = static_cast<std::size_t>(windowSize_);
     } else if (fromPeer && transfer_.receive && wire::IsData(data, static_cast<std::size_t>(blockSize_))) {
@@ -314,7 +330,9 @@ void RoleOracle::CheckDatagram(const std::string& address, int port, const std::
         Require(step.sent.empty(), "the peer's ERROR was answered");
         Require(step.after.stage == TransferStage::Failed, "the peer's ERROR did not end the transfer");
     }
+    const std::int64_t highestBefore = highestSent_;
     CheckEveryStep(step, mostPackets, true);
+    Require(newBlocksAllowed || highestSent_ == highestBefore, "a repeated or stale ACK sent a new block");
 }
 
 // --- the clock ---

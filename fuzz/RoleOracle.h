@@ -10,9 +10,12 @@
 //     nothing else larger than a plain DATA packet (but the request and the
 //     OACK);
 //   - at most one packet per datagram received or per expiry; a windowed
-//     sender may send a window for an ACK or an expiry, but sends a block
-//     again for a datagram only once that block has been out for the
-//     loss-evidence floor, and never a block past the window;
+//     sender may send a window for an expiry or an ACK that moves the
+//     window on (or opens the exchange); a repeated or stale ACK sends no
+//     new block, and a block goes again for a datagram only once it has
+//     been out for the loss-evidence floor, doubled for each repeat since
+//     the last progress (once a round trip, however many duplicates come);
+//     never a block past the window;
 //   - a sender's DATA n holds the file's bytes of block n at the block size
 //     in effect; a receiver acknowledges only blocks it holds in order;
 //   - an OACK accepted by a client names only options asked, each within
@@ -42,6 +45,8 @@ public:
     static constexpr int NoProgressLimitMs = 18000;
     // An ACK shows a block lost only once the block has been out this long.
     static constexpr std::int64_t LossEvidenceFloorMs = 5;
+    // Doubled with each repeat up to a plain period.
+    static constexpr int LongestLossEvidenceMs = 3000;
 
     struct Transfer {
         bool server = false;
@@ -72,7 +77,11 @@ private:
     void CheckClientGrant(const std::string& oack, const Step& step);
     void CheckServerOffer(const std::string& oack, const TransferState& after);
     void FollowPeerPort(const Step& step, std::optional<int> deliveredFrom);
-    void Progress(const Step& step) { progressAt_ = step.to; }
+    void Progress(const Step& step)
+    {
+        progressAt_ = step.to;
+        repeats_ = 0;
+    }
 
     Transfer transfer_;
     int localPort_ = 0;
@@ -81,6 +90,8 @@ private:
     int blockSize_ = 512;
     int windowSize_ = 1;
     std::int64_t progressAt_ = 0;
+    int repeats_ = 0;              // steps that sent a block again since the last progress
+    bool repeatedInStep_ = false;  // the step being judged sent a block again
 
     // A sender's: the blocks acknowledged and sent, and when each last went.
     std::int64_t acked_ = 0;
