@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -58,6 +59,7 @@ FuzzRun::FuzzRun(const FuzzInput& input, std::filesystem::path folder)
     , fileName_(input.receive ? ReceivedFileName : SentFileName)
     , peerAddress_(input.server ? ClientAddress : TransferOracle::ServerAddress)
     , peerPort_(input.server ? ClientPort : ServerPort)
+    , trace_(std::getenv("OSTREL_FUZZ_TRACE") != nullptr)
 {
 }
 
@@ -114,11 +116,16 @@ Step FuzzRun::Observe(const std::function<void()>& action)
     step.to = world_.Now();
     step.sent = world_.TakeSent();
     step.after = State();
+    if (trace_) {
+        std::fprintf(stderr, "  %lld-%lld ms: stage %d -> %d, sent %s\n", static_cast<long long>(step.from),
+                     static_cast<long long>(step.to), step.stageBefore, step.after.stage, Listed(step.sent).c_str());
+    }
     return step;
 }
 
 void FuzzRun::SetContext(const std::function<std::string()>& describe)
 {
+    describe_ = describe;
     for (const auto& oracle : oracles_) {
         oracle->SetContext(describe);
     }
@@ -141,6 +148,9 @@ void FuzzRun::Play()
             }
             return text.str();
         });
+        if (trace_) {
+            std::fprintf(stderr, "%s\n", describe_().c_str());
+        }
         if (record.kind == FuzzInput::Kind::Advance) {
             Advance(record.ms);
         } else {

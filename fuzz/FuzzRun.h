@@ -7,6 +7,7 @@
 // virtual time, taken one due event at a time), lets the clock run until the
 // transfer ends, and has the oracles judge every step and the end:
 // RoleOracle always, TransferOracle's exact rules too for a plain client.
+// With OSTREL_FUZZ_TRACE set, each record and step is told on stderr.
 
 #include "engine/TFTP_Base.h"
 #include "fuzz/FuzzInput.h"
@@ -56,6 +57,8 @@ private:
     std::string fileName_;
     std::string peerAddress_;
     int peerPort_ = 0;
+    bool trace_ = false;  // OSTREL_FUZZ_TRACE set: every step told on stderr
+    std::function<std::string()> describe_;
     sim::SimWorld world_;  // before the transfer, which must go first
     std::shared_ptr<TFTP_Base> transfer_;
     // RoleOracle, and for a plain client TransferOracle too.

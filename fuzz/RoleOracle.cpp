@@ -68,7 +68,8 @@ bool RoleOracle::FromPeer(const std::string& address, int port) const
 void RoleOracle::CheckEveryStep(const Step& step, std::size_t mostPackets, bool forDatagram)
 {
     Require(step.sent.size() <= mostPackets,
-            std::to_string(step.sent.size()) + " packets for one event, at most " + std::to_string(mostPackets));
+            std::to_string(step.sent.size()) + " packets for one event (" + Listed(step.sent) + "), at most " +
+                std::to_string(mostPackets));
     repeatedInStep_ = false;
     for (const auto& sent : step.sent) {
         CheckSent(sent, step, forDatagram);

@@ -40,6 +40,9 @@ struct Step {
 // The local folder's files, name to content.
 using Folder = std::map<std::string, std::string>;
 
+// The packets of a step, as "DATA 5, ACK 2, ..." (for messages and traces).
+std::string Listed(const std::vector<sim::SentDatagram>& sent);
+
 class StepOracle {
 public:
     virtual ~StepOracle() = default;
