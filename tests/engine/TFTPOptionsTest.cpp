@@ -7,6 +7,7 @@
 #include "support/ScriptedTftpServer.h"
 
 #include <algorithm>
+#include <set>
 
 namespace ostrel {
 namespace {
@@ -470,6 +471,29 @@ TEST_F(OptionsTest, AnAckThatLeavesOutABlockSendsItAgainOnceItsRoundTripHasPasse
     EXPECT_EQ(Blocks(Sent()), (std::vector<int>{9, 10, 11}));
     FromServer(*writer, ServerPort, pk::Ack(8));
     EXPECT_EQ(Blocks(Sent()), (std::vector<int>{12}));
+}
+
+TEST_F(OptionsTest, AnAckThatMovesTheWindowOnSendsEachBlockOnceAtMostAWindow)
+{
+    StartSending(pk::Pattern(40 * 100));
+    world.Advance(20);
+    FromServer(*writer, ServerPort, OptionAck({{"blksize", "100"}, {"windowsize", "4"}}));
+    EXPECT_EQ(Blocks(Sent()), (std::vector<int>{1, 2, 3, 4}));
+    world.Advance(20);
+    // A receiver that acknowledges before its window is full.
+    FromServer(*writer, ServerPort, pk::Ack(2));
+    FromServer(*writer, ServerPort, pk::Ack(3));
+    FromServer(*writer, ServerPort, pk::Ack(4));
+    EXPECT_EQ(Blocks(Sent()), (std::vector<int>{5, 6, 7, 8}));
+    world.Advance(150);
+    EXPECT_EQ(Blocks(Sent()), (std::vector<int>{5, 6, 7, 8})) << "the loss check sends the window again";
+    // Long after, an ACK short of the last block sent moves the window on:
+    // blocks 9 and 10 are new, 7 and 8 may be presumed lost, but no block
+    // goes twice for it and no more than a window goes.
+    FromServer(*writer, ServerPort, pk::Ack(6));
+    const auto blocks = Blocks(Sent());
+    EXPECT_LE(blocks.size(), 4u);
+    EXPECT_EQ(std::set<int>(blocks.begin(), blocks.end()).size(), blocks.size()) << "a block sent twice at once";
 }
 
 TEST_F(OptionsTest, RepeatedAcksWithoutProgressEndTheTransferAfter18Seconds)
