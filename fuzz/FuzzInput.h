@@ -22,9 +22,9 @@
 //     3  clock advance, in ms                     [tag][ms hi][ms lo]
 //   `which` picks the stranger port or the other address (unused for 0); a
 //   length past the end of the input takes what is left. A client's peer
-//   is the server, which answers from a port of its choosing until the
-//   client has adopted one: kind 0 then comes from the request port's
-//   neighbour FuzzRun::PeerPort.
+//   is the server at TransferOracle::ServerAddress, whose transfer port
+//   (FuzzRun::ServerPort) the client learns from its first answer; a
+//   server's is the client at FuzzRun::ClientAddress, ClientPort.
 //
 // The local file's size is used by a send (its content is wire::Pattern) and
 // by a receive that starts over an existing file. Parse reads any bytes
