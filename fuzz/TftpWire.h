@@ -1,20 +1,36 @@
 #pragma once
-// TFTP packets as the fuzz target reads and writes them, spelled out byte by
-// byte and kept apart from the engine's own builders and readers, so that the
-// engine is judged against an independent reading of the wire.
+// TFTP packets as the fuzz target reads them, spelled out byte by byte and
+// kept apart from the engine's own readers, so that the engine is judged
+// against an independent reading of the wire. The packets it writes come
+// from the tests' builders (support/TftpPackets.h), which are just as
+// independent of the engine.
+
+#include "support/TftpPackets.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace ostrel::fuzz::wire {
+
+using testsupport::packets::Ack;
+using testsupport::packets::Data;
+using testsupport::packets::Error;
+using testsupport::packets::Fields;
+using testsupport::packets::OptionAck;
+using testsupport::packets::Pattern;
+using testsupport::packets::Request;
 
 inline constexpr int OpReadRequest = 1;
 inline constexpr int OpWriteRequest = 2;
 inline constexpr int OpData = 3;
 inline constexpr int OpAck = 4;
 inline constexpr int OpError = 5;
+inline constexpr int OpOptionAck = 6;
 
 inline constexpr std::size_t HeaderSize = 4;
 inline constexpr std::size_t BlockSize = 512;
@@ -23,33 +39,7 @@ inline constexpr std::int64_t BlockNumberSpan = 65536;
 
 inline constexpr int ErrorIllegalOperation = 4;
 inline constexpr int ErrorUnknownTransferID = 5;
-
-inline std::string Header(int opcode, std::int64_t number)
-{
-    const auto wire = static_cast<int>(number % BlockNumberSpan);
-    return {'\0', static_cast<char>(opcode), static_cast<char>(wire / 256), static_cast<char>(wire % 256)};
-}
-
-inline std::string Data(std::int64_t block, std::string_view payload = {})
-{
-    return Header(OpData, block).append(payload);
-}
-
-inline std::string Ack(std::int64_t block)
-{
-    return Header(OpAck, block);
-}
-
-inline std::string Error(int code, std::string_view text)
-{
-    return Header(OpError, code).append(text).append(1, '\0');
-}
-
-inline std::string Request(int opcode, std::string_view name, std::string_view mode)
-{
-    std::string packet{'\0', static_cast<char>(opcode)};
-    return packet.append(name).append(1, '\0').append(mode).append(1, '\0');
-}
+inline constexpr int ErrorOptionsRefused = 8;
 
 inline int ByteAt(std::string_view packet, std::size_t offset)
 {
@@ -69,15 +59,16 @@ inline int NumberOf(std::string_view packet)
     return ByteAt(packet, 2) * 256 + ByteAt(packet, 3);
 }
 
-// The three packets a transfer acts on, as strictly as the engine must read them.
-inline bool IsData(std::string_view packet)
+// The packets a transfer acts on, as strictly as the engine must read them,
+// under the block size in effect.
+inline bool IsData(std::string_view packet, std::size_t blockSize = BlockSize)
 {
-    return OpcodeOf(packet) == OpData && packet.size() <= FullDataSize;
+    return OpcodeOf(packet) == OpData && packet.size() <= HeaderSize + blockSize;
 }
 
-inline bool IsOversizeData(std::string_view packet)
+inline bool IsOversizeData(std::string_view packet, std::size_t blockSize = BlockSize)
 {
-    return OpcodeOf(packet) == OpData && packet.size() > FullDataSize;
+    return OpcodeOf(packet) == OpData && packet.size() > HeaderSize + blockSize;
 }
 
 inline bool IsAck(std::string_view packet)
@@ -88,6 +79,12 @@ inline bool IsAck(std::string_view packet)
 inline bool IsError(std::string_view packet)
 {
     return OpcodeOf(packet) == OpError;
+}
+
+// An OACK: its opcode, whatever follows (its fields are judged apart).
+inline bool IsOptionAck(std::string_view packet)
+{
+    return packet.size() >= 2 && packet[0] == '\0' && ByteAt(packet, 1) == OpOptionAck;
 }
 
 inline std::string_view PayloadOf(std::string_view packet)
@@ -102,16 +99,51 @@ inline std::string ErrorTextOf(std::string_view packet)
     return std::string(text.substr(0, text.find('\0')));
 }
 
-// Deterministic file content: every block differs from its neighbours.
-inline std::string Pattern(std::size_t size)
+// Option fields (a request's after its mode, an OACK's after its opcode) as
+// name and value pairs, names in lower case; nullopt when a string lacks its
+// zero byte or a name its value.
+inline std::optional<std::vector<std::pair<std::string, std::string>>> OptionPairs(std::string_view fields)
 {
-    std::string bytes(size, '\0');
-    std::uint32_t state = 2654435761u;
-    for (auto& byte : bytes) {
-        state = state * 1664525u + 1013904223u;
-        byte = static_cast<char>(state >> 24);
+    std::vector<std::string> strings;
+    while (!fields.empty()) {
+        const auto end = fields.find('\0');
+        if (end == std::string_view::npos) {
+            return std::nullopt;
+        }
+        strings.emplace_back(fields.substr(0, end));
+        fields.remove_prefix(end + 1);
     }
-    return bytes;
+    if (strings.size() % 2 != 0) {
+        return std::nullopt;
+    }
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (std::size_t i = 0; i < strings.size(); i += 2) {
+        std::string name = strings[i];
+        for (char& c : name) {
+            if (c >= 'A' && c <= 'Z') {
+                c = static_cast<char>(c - 'A' + 'a');
+            }
+        }
+        pairs.emplace_back(std::move(name), strings[i + 1]);
+    }
+    return pairs;
+}
+
+// A value of plain decimal digits (at most 18), or nullopt.
+inline std::optional<std::int64_t> NumberIn(std::string_view text)
+{
+    constexpr std::size_t LongestNumber = 18;
+    if (text.empty() || text.size() > LongestNumber) {
+        return std::nullopt;
+    }
+    std::int64_t value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+        value = value * 10 + (c - '0');
+    }
+    return value;
 }
 
 }  // namespace ostrel::fuzz::wire

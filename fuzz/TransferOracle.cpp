@@ -4,7 +4,6 @@
 #include "fuzz/TftpWire.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 namespace ostrel::fuzz {
 
@@ -57,20 +56,6 @@ TransferOracle::TransferOracle(Transfer transfer)
     : transfer_(std::move(transfer))
     , request_(wire::Request(ModeOpcode(transfer_.receive), transfer_.fileName, transfer_.mode))
 {
-}
-
-void TransferOracle::Broken(const std::string& rule) const
-{
-    std::fprintf(stderr, "\n*** Ostrel engine fuzz: rule broken: %s\n    at %s\n", rule.c_str(),
-                 describe_ ? describe_().c_str() : "?");
-    std::abort();
-}
-
-void TransferOracle::Require(bool holds, const std::string& rule) const
-{
-    if (!holds) {
-        Broken(rule);
-    }
 }
 
 // --- every step ---

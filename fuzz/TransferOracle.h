@@ -1,44 +1,20 @@
 #pragma once
-// The rules one transfer must keep whatever the server sends, judged step by
-// step from the outside: what the engine wrote during the step and where it
-// stands after it. A step is the start, one datagram handed to the transfer,
-// or a stretch of virtual time no longer than one retransmission period. The
+// The exact rules a plain client's transfer must keep whatever the server
+// sends, judged step by step from the outside (StepOracle). The
 // oracle follows the transfer with a small model of its own (the server's
 // transfer port once learned, the blocks acknowledged or sent, the time of
 // the last progress and the repeats since) and aborts the process with a
 // message at the first broken rule, so that libFuzzer keeps the input.
 
-#include "support/sim/SimWorld.h"
+#include "fuzz/StepOracle.h"
 
 #include <cstdint>
-#include <functional>
-#include <map>
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace ostrel::fuzz {
 
-// Where the transfer stands, as the engine reports it.
-struct TransferState {
-    int stage = 0;
-    int errorCode = 0;
-    std::string errorText;
-};
-
-// What one step did.
-struct Step {
-    std::int64_t from = 0;  // virtual time when the step began
-    std::int64_t to = 0;    // and when it ended
-    int stageBefore = 0;
-    std::vector<sim::SentDatagram> sent;
-    TransferState after;
-};
-
-// The local folder's files, name to content.
-using Folder = std::map<std::string, std::string>;
-
-class TransferOracle {
+class TransferOracle final : public StepOracle {
 public:
     static constexpr const char* ServerAddress = "192.0.2.7";
     static constexpr int RequestPort = 69;
@@ -56,18 +32,12 @@ public:
 
     explicit TransferOracle(Transfer transfer);
 
-    // Names the step being judged, for the message if a rule breaks.
-    void SetContext(std::function<std::string()> describe) { describe_ = std::move(describe); }
-
-    void CheckStart(const Step& step);
-    void CheckDatagram(const std::string& address, int port, const std::string& data, const Step& step);
-    void CheckClock(const Step& step);
-    void CheckEnd(const TransferState& state, const Folder& folderAfter);
+    void CheckStart(const Step& step) override;
+    void CheckDatagram(const std::string& address, int port, const std::string& data, const Step& step) override;
+    void CheckClock(const Step& step) override;
+    void CheckEnd(const TransferState& state, const Folder& folderAfter) override;
 
 private:
-    [[noreturn]] void Broken(const std::string& rule) const;
-    void Require(bool holds, const std::string& rule) const;
-
     void CheckEveryStep(const Step& step);
     void ExpectIgnored(const Step& step, const std::string& what);
     void ExpectServerError(const std::string& data, const Step& step);
@@ -81,7 +51,6 @@ private:
 
     Transfer transfer_;
     std::string request_;
-    std::function<std::string()> describe_;
 
     int localPort_ = 0;
     std::optional<int> serverPort_;   // the server's transfer port, once learned

@@ -5,7 +5,9 @@
 # seeds change only when one is added by hand. Prints libFuzzer's progress
 # (cov:/ft: lines) and its final statistics; a broken rule or a sanitizer
 # report stops it and leaves the input as build-fuzz/crash-*.
-#   ./scripts/fuzz.sh [SECONDS]     fuzz
+#   ./scripts/fuzz.sh [SECONDS] [ROLE-MODE]   fuzz; ROLE-MODE (client-plain,
+#                                 client-options, server-plain or
+#                                 server-options) holds every input to it
 #   ./scripts/fuzz.sh seeds         rewrite fuzz/corpus from fuzz/WriteSeeds.cpp
 # Extra libFuzzer flags may come in OSTREL_FUZZ_FLAGS. Not part of test.sh.
 set -euo pipefail
@@ -39,13 +41,16 @@ if [ "${1:-}" = seeds ]; then
 fi
 
 seconds=${1:-300}
+if [ -n "${2:-}" ]; then
+  export OSTREL_FUZZ_ONLY=$2
+fi
 build_target ostrel_engine_fuzzer
 
 work=$build/corpus
 rm -rf "$work"
 mkdir -p "$work"
 cp fuzz/corpus/* "$work/"
-echo "Fuzzing the engine for $seconds s, working corpus $work ($(ls "$work" | wc -l) seeds)"
+echo "Fuzzing the engine for $seconds s (${OSTREL_FUZZ_ONLY:-every role and mode}), working corpus $work ($(ls "$work" | wc -l) seeds)"
 cd "$build"
 # Each input writes and renames a few small files: keep them in memory.
 if [ -z "${TMPDIR:-}" ] && [ -w /dev/shm ]; then

@@ -251,6 +251,8 @@ void FastRunner::MeasureAlternately(std::vector<FastCase> cases, int serverPort,
                     throw;
                 }
                 ++fastCase.failedRuns;
+                std::filesystem::remove(files.arrived);  // the next case may use the same names
+                std::filesystem::remove(files.local);
                 std::fprintf(stderr, "%s failed: %s\n", FastReport::ClientLabel(fastCase).c_str(), failure.what());
                 continue;
             }

@@ -144,6 +144,15 @@ protected:
         EXPECT_TRUE(reader->StartTransfer(LocalFile("down.bin"), ServerIP, "", 0));
         return OnlySent().data;
     }
+    // Sends 40 blocks of 100 in windows of 4 after a round trip of 20 ms:
+    // blocks 1 to 4 are out.
+    void SendInWindowsOf4()
+    {
+        StartSending(pk::Pattern(40 * 100));
+        world.Advance(20);
+        FromServer(*writer, ServerPort, OptionAck({{"blksize", "100"}, {"windowsize", "4"}}));
+        EXPECT_EQ(Blocks(Sent()), (std::vector<int>{1, 2, 3, 4}));
+    }
     // The DATA blocks among the datagrams sent, by wire number.
     static std::vector<int> Blocks(const std::vector<sim::SentDatagram>& sent)
     {
@@ -425,10 +434,7 @@ TEST_F(WindowedBulkTest, SmallBlocksRollOverAndALossyNetworkLosesNothingBothWays
 
 TEST_F(OptionsTest, RepeatedAcksSendNothingNewAndALossAtMostOnceARoundTrip)
 {
-    StartSending(pk::Pattern(40 * 100));
-    world.Advance(20);  // a round trip of 20 ms
-    FromServer(*writer, ServerPort, OptionAck({{"blksize", "100"}, {"windowsize", "4"}}));
-    EXPECT_EQ(Blocks(Sent()), (std::vector<int>{1, 2, 3, 4}));
+    SendInWindowsOf4();
     for (int i = 0; i < 5; ++i) {
         FromServer(*writer, ServerPort, pk::Ack(0));  // ACK 0 repeated after the OACK
     }
@@ -452,10 +458,7 @@ TEST_F(OptionsTest, RepeatedAcksSendNothingNewAndALossAtMostOnceARoundTrip)
 
 TEST_F(OptionsTest, AnAckThatLeavesOutABlockSendsItAgainOnceItsRoundTripHasPassed)
 {
-    StartSending(pk::Pattern(40 * 100));
-    world.Advance(20);
-    FromServer(*writer, ServerPort, OptionAck({{"blksize", "100"}, {"windowsize", "4"}}));
-    EXPECT_EQ(Blocks(Sent()), (std::vector<int>{1, 2, 3, 4}));
+    SendInWindowsOf4();
     world.Advance(20);
     // Block 3 lost: the receiver acknowledges 2 when block 4 arrives, about
     // a round trip after block 3 went. Unless block 3 is acknowledged
@@ -482,10 +485,7 @@ TEST_F(OptionsTest, AnAckThatLeavesOutABlockSendsItAgainOnceItsRoundTripHasPasse
 
 TEST_F(OptionsTest, AnAckThatMovesTheWindowOnSendsEachBlockOnceAtMostAWindow)
 {
-    StartSending(pk::Pattern(40 * 100));
-    world.Advance(20);
-    FromServer(*writer, ServerPort, OptionAck({{"blksize", "100"}, {"windowsize", "4"}}));
-    EXPECT_EQ(Blocks(Sent()), (std::vector<int>{1, 2, 3, 4}));
+    SendInWindowsOf4();
     world.Advance(20);
     // A receiver that acknowledges before its window is full.
     FromServer(*writer, ServerPort, pk::Ack(2));

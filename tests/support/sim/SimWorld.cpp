@@ -247,6 +247,14 @@ void SimWorld::RunUntilIdle()
     impl_->RunDueUntil(now_);
 }
 
+std::optional<std::int64_t> SimWorld::NextEventAt() const
+{
+    if (impl_->events.empty()) {
+        return std::nullopt;
+    }
+    return impl_->events.begin()->first.first;
+}
+
 void SimWorld::AddName(const std::string& host, const std::string& address)
 {
     impl_->names[Lowercase(host)] = address;

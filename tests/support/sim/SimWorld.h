@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -53,6 +54,9 @@ public:
     // Runs every event due now, including those that running them schedules
     // for now.
     void RunUntilIdle();
+    // When the earliest event still queued falls due (a timer's expiry, a
+    // delivery), if any: stepping the clock to it runs one moment at a time.
+    std::optional<std::int64_t> NextEventAt() const;
 
     // --- names ---
     // Numeric IPv4/IPv6 literals always resolve to themselves (in canonical
