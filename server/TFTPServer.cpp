@@ -13,6 +13,7 @@ namespace ostrel {
 namespace {
 constexpr const char* UploadsOffText = "Access violation: uploads are not allowed";
 constexpr const char* UnreadableText = "Access violation";
+constexpr const char* UploadInProgressText = "Access violation: an upload in progress";
 constexpr const char* IPv4Everywhere = "0.0.0.0";
 
 bool IsUnspecified(const std::string& address)
@@ -119,6 +120,10 @@ void TFTPServer::HandleRequest(const Datagram& datagram, const TFTP_Request& req
         return;
     }
     const auto& parts = std::get<ServedName::Parts>(resolved);
+    if (UploadPlace::IsTemporaryName(parts.back())) {
+        Refuse(datagram, request, Refusal{TFTP_Base::ErrorAccessViolation, UploadInProgressText});
+        return;
+    }
     const ClientKey client{datagram.Address, datagram.Port};
     Refusal refusal;
     const auto transfer =

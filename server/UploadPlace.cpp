@@ -91,6 +91,11 @@ void UploadPlace::Discard()
     }
 }
 
+bool UploadPlace::IsTemporaryName(const std::string& name)
+{
+    return name.starts_with(TemporaryPrefix) && name.ends_with(TemporarySuffix);
+}
+
 std::string UploadPlace::VersionName(const std::string& name, std::time_t when, int attempt)
 {
     std::tm local{};

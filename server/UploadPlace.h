@@ -29,6 +29,10 @@ public:
     int Commit() override;
     void Discard() override;
 
+    // Whether `name` (a last part) has the form of an upload's temporary
+    // file: the server's own, never read or written by a client, so that
+    // no client can take or replace another's upload before it completes.
+    static bool IsTemporaryName(const std::string& name);
     // The name an earlier file is kept under, for the time `when` and the
     // attempt (0: without a number).
     static std::string VersionName(const std::string& name, std::time_t when, int attempt);
