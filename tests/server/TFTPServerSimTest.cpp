@@ -4,6 +4,8 @@
 // same-request rule, the client rules, answering from the listening port,
 // and a client that goes silent.
 
+#include "engine/TFTP_Reader.h"
+#include "engine/TFTP_Writer.h"
 #include "server/TFTPServer.h"
 #include "server/UploadPlace.h"
 #include "support/TempDir.h"
@@ -350,6 +352,54 @@ TEST_F(ServerSimTest, FromTheListeningPortEachClientPortGetsItsOwnTransfer)
     EXPECT_EQ(server->RunningTransfers(), 0);
     ASSERT_EQ(finished.size(), 2u);
     EXPECT_TRUE(finished[0].Succeeded() && finished[1].Succeeded());
+}
+
+TEST_F(ServerSimTest, OstrelsOwnClientReadsAndWritesOverALossyNetworkThroughTheListeningPort)
+{
+    // The engine's client on the same simulated host, reaching the server
+    // as a client behind NAT would: every answer from the listening port.
+    constexpr const char* ServerIP = "192.0.2.7";
+    constexpr const char* NattedClientIP = "198.51.100.60";
+    ServeSettings settings;
+    settings.answerFromListeningPort = true;
+    settings.uploads = UploadPolicy::Replace;
+    settings.allows = {TFTP_Options::BlockSizeIPv4, 16};
+    Serve(std::move(settings));
+    world.SetLatency(3);
+    world.SetDropRate(0.05, 20261213);
+    world.SetDuplicateRate(0.05, 2);
+    world.AddPeer(ServerIP, ListenPort, [this, NattedClientIP](const sim::SentDatagram& d) {
+        world.Inject(NattedClientIP, d.fromPort, ListenPort, d.data);
+    });
+    const std::string upload = pk::Pattern(200 * 1468 + 7, 3);
+    TempDir::WriteFile(dir / "up.bin", upload);
+    const std::string download = pk::Pattern(200 * 1468 + 9, 5);
+    TempDir::WriteFile(served / "down.bin", download);
+    for (const bool up : {true, false}) {
+        SCOPED_TRACE(up ? "a write" : "a read");
+        std::shared_ptr<TFTP_Base> client =
+            up ? std::shared_ptr<TFTP_Base>(TFTP_Writer::Create()) : std::shared_ptr<TFTP_Base>(TFTP_Reader::Create());
+        client->SetNegotiateOptions(true);
+        client->SetRemoteName(up ? "up.bin" : "down.bin");
+        ASSERT_TRUE(
+            client->StartTransfer(std::make_shared<FolderItem>(dir / (up ? "up.bin" : "down.bin")), ServerIP, "", 0));
+        world.AddPeer(NattedClientIP, client->MyPort(),
+                      [this, ServerIP, port = client->MyPort()](const sim::SentDatagram& d) {
+                          world.Inject(ServerIP, ListenPort, port, d.data);
+                      });
+        while (!TransferStage::HasEnded(client->GetStage()) || server->RunningTransfers() > 0) {
+            ASSERT_LT(world.Now(), 3600 * 1000) << "within a virtual hour";
+            world.Advance(10);
+            Sent();
+        }
+        ASSERT_EQ(client->GetStage(), TransferStage::Succeeded) << client->TerminationErrorString();
+        EXPECT_EQ(client->WindowSize(), 16);
+        EXPECT_TRUE(up ? TempDir::ReadFile(served / "up.bin") == upload
+                       : TempDir::ReadFile(dir / "down.bin") == download)
+            << "byte for byte";
+        EXPECT_TRUE(finished.back().Succeeded());
+        world.RemovePeer(NattedClientIP, client->MyPort());
+    }
 }
 
 TEST_F(ServerSimTest, AClientThatNeverAcknowledgesIsGivenUpAndItsSlotFreed)
