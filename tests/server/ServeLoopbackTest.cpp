@@ -11,11 +11,17 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <arpa/inet.h>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <netinet/in.h>
 #include <random>
 #include <string>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace ostrel {
@@ -39,6 +45,22 @@ std::string RandomBytes(std::size_t size, unsigned seed)
     for (char& byte : bytes)
         byte = static_cast<char>(generator());
     return bytes;
+}
+
+// Binds UDP `port` of 127.0.0.1 (0: any free one); the port bound, or 0
+// when it is taken. The socket is closed again at once.
+int TryBind(int port)
+{
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    socklen_t length = sizeof address;
+    const bool bound = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0;
+    close(fd);
+    return bound ? ntohs(address.sin_port) : 0;
 }
 
 struct ClientRun {
@@ -101,6 +123,35 @@ protected:
         return QStandardPaths::findExecutable(QString::fromLatin1(program)).toStdString();
     }
 };
+
+TEST_F(ServeLoopbackTest, ATakenPortIsExplainedAndCtrlCEndsServingWithZero)
+{
+    const int port = TryBind(0);
+    ASSERT_NE(port, 0);
+    const std::vector<std::string> serve = {"serve",  served.Path().string(), "--address", "127.0.0.1",
+                                            "--port", std::to_string(port)};
+    QStringList arguments;
+    for (const std::string& argument : serve)
+        arguments << QString::fromStdString(argument);
+    QProcess first;
+    first.start(QStringLiteral(OSTREL_PROGRAM), arguments);
+    ASSERT_TRUE(first.waitForStarted());
+    const auto deadline = std::chrono::steady_clock::now() + UploadDeadline;
+    while (TryBind(port) != 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(PollInterval);
+    ASSERT_EQ(TryBind(port), 0) << "the first server listens";
+
+    const ClientRun second = Run(OSTREL_PROGRAM, serve);
+    EXPECT_EQ(second.exitCode, 3);
+    EXPECT_NE(second.output.find("another program already uses that port"), std::string::npos) << second.output;
+    EXPECT_NE(second.output.find("ss -ulpn sport = :" + std::to_string(port)), std::string::npos);
+
+    ::kill(static_cast<pid_t>(first.processId()), SIGINT);
+    ASSERT_TRUE(first.waitForFinished(ClientDeadlineMs));
+    EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first.exitCode(), 0);
+    EXPECT_NE(first.readAllStandardError().toStdString().find("Serving"), std::string::npos);
+}
 
 TEST_F(ServeLoopbackTest, TftpHpaReadsAndWritesAndIsRefusedOutsideTheFolder)
 {
