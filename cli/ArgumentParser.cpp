@@ -2,9 +2,12 @@
 
 #include "cli/HostText.h"
 #include "engine/TFTP_Base.h"
+#include "platform/AddressText.h"
+#include "server/ClientRules.h"
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
 #include <set>
 #include <string_view>
 
@@ -16,8 +19,6 @@ using Command = Invocation::Command;
 
 constexpr const char* SendWord = "send";
 constexpr const char* ReceiveWord = "receive";
-// The server is not built yet; its word is known so that it gets a clear
-// answer rather than a window for a file named "serve".
 constexpr const char* ServeWord = "serve";
 constexpr const char* HelpWord = "help";
 constexpr const char* HelpOption = "--help";
@@ -25,7 +26,24 @@ constexpr const char* ShortHelpOption = "-h";
 constexpr const char* VersionOption = "--version";
 constexpr const char* EndOfOptions = "--";
 
-enum CommandMask : unsigned { ForSend = 1, ForReceive = 2, ForBoth = ForSend | ForReceive };
+enum CommandMask : unsigned { ForSend = 1, ForReceive = 2, ForBoth = ForSend | ForReceive, ForServe = 4 };
+
+constexpr int HighestPort = 65535;
+// More transfers at once than any desktop serves; a typo of a zero too many
+// is caught.
+constexpr int MostTransfers = 10000;
+
+// The words of --uploads, in UploadPolicy's order.
+struct UploadWord {
+    const char* word;
+    UploadPolicy policy;
+};
+constexpr UploadWord UploadWords[] = {
+    {"off", UploadPolicy::Off},
+    {"new", UploadPolicy::NewNames},
+    {"versions", UploadPolicy::Versions},
+    {"replace", UploadPolicy::Replace},
+};
 
 // What an option does with its value (empty for options without one); a
 // non-empty result is the usage error.
@@ -37,6 +55,7 @@ struct OptionSpec {
     bool takesValue;
     unsigned commands;
     Apply apply;
+    bool repeatable = false;  // each value counts (--allow NET...)
 };
 
 std::string ReadCount(const std::string& value, int lowest, int highest, int& into)
@@ -48,6 +67,33 @@ std::string ReadCount(const std::string& value, int lowest, int highest, int& in
         return "'" + value + "' is not a number from " + std::to_string(lowest) + " to " + std::to_string(highest);
     }
     into = number;
+    return {};
+}
+
+std::string ReadUploads(Invocation& inv, const std::string& value)
+{
+    for (const UploadWord& entry : UploadWords) {
+        if (value == entry.word) {
+            inv.uploads = entry.policy;
+            return {};
+        }
+    }
+    return "--uploads takes off, new, versions or replace, not '" + value + "'";
+}
+
+std::string ReadAddress(Invocation& inv, const std::string& value)
+{
+    // A name would need the resolver; a server listens on its own numbers.
+    inv.address = AddressText::Canonical(AddressText::StripBrackets(value));
+    return inv.address.empty() ? "--address takes a numeric IPv4 or IPv6 address of this computer, not '" + value + "'"
+                               : std::string();
+}
+
+std::string ReadAllowed(Invocation& inv, const std::string& value)
+{
+    if (!ClientRules().Allow(value))
+        return "--allow takes an address or a network (192.168.1.0/24, 2001:db8::/32), not '" + value + "'";
+    inv.allow.push_back(value);
     return {};
 }
 
@@ -119,10 +165,19 @@ constexpr OptionSpec Options[] = {
          inv.json = true;
          return std::string();
      }},
+    {"address", 0, true, ForServe, ReadAddress},
+    {"port", 0, true, ForServe,
+     [](Invocation& inv, const std::string& v) { return ReadCount(v, 1, HighestPort, inv.port); }},
+    {"uploads", 0, true, ForServe, ReadUploads},
+    {"allow", 0, true, ForServe, ReadAllowed, true},
+    {"max", 0, true, ForServe,
+     [](Invocation& inv, const std::string& v) { return ReadCount(v, 1, MostTransfers, inv.maxTransfers); }},
 };
 
 unsigned MaskOf(Command command)
 {
+    if (command == Command::Serve)
+        return ForServe;
     return command == Command::Send ? ForSend : ForReceive;
 }
 
@@ -206,7 +261,7 @@ private:
             Fail(std::string(Word()) + " has no option " + shown);
             return;
         }
-        if (!seen_.insert(option->name).second) {
+        if (!seen_.insert(option->name).second && !option->repeatable) {
             Fail(shown + " is given twice");
             return;
         }
@@ -229,6 +284,13 @@ private:
 
     void TakeOperands(const std::vector<std::string>& operands)
     {
+        if (Inv().command == Command::Serve) {
+            if (operands.size() != 1)
+                Fail(operands.empty() ? "serve needs the FOLDER to serve" : "serve takes one FOLDER");
+            else
+                Inv().file = operands.front();
+            return;
+        }
         const bool sending = Inv().Sending();
         if (operands.empty()) {
             Fail(sending ? "send needs the FILE to send and a HOST" : "receive needs the NAME to receive and a HOST");
@@ -247,6 +309,11 @@ private:
     void CheckTogether()
     {
         const Invocation& inv = Inv();
+        if (inv.command == Command::Serve) {
+            if (inv.file.empty())
+                Fail("the folder's name is empty");
+            return;
+        }
         if (seen_.contains("quiet") && seen_.contains("verbose"))
             Fail("--quiet and --verbose contradict each other");
         if (inv.fast && inv.password)
@@ -271,6 +338,15 @@ private:
     ArgumentParser::Outcome outcome_;
 };
 
+std::optional<Command> CommandNamed(const std::string& word)
+{
+    for (const Command command : {Command::Send, Command::Receive, Command::Serve}) {
+        if (word == ArgumentParser::CommandWord(command))
+            return command;
+    }
+    return std::nullopt;
+}
+
 ArgumentParser::Outcome Usage(std::string error)
 {
     ArgumentParser::Outcome outcome;
@@ -294,6 +370,8 @@ const char* ArgumentParser::CommandWord(Invocation::Command command)
         return SendWord;
     case Command::Receive:
         return ReceiveWord;
+    case Command::Serve:
+        return ServeWord;
     default:
         return "";
     }
@@ -310,10 +388,8 @@ ArgumentParser::Outcome ArgumentParser::Parse(const std::vector<std::string>& ar
     if (arguments.empty())
         return Usage("no command given");
     const std::string& word = arguments.front();
-    if (word == SendWord || word == ReceiveWord)
-        return CommandReader(word == SendWord ? Command::Send : Command::Receive, arguments).Read();
-    if (word == ServeWord)
-        return Usage("serve is not available yet: this version of Ostrel sends and receives only");
+    if (const std::optional<Command> command = CommandNamed(word))
+        return CommandReader(*command, arguments).Read();
     const bool tail = arguments.size() > 1;
     if (word == VersionOption) {
         if (tail)
@@ -325,9 +401,9 @@ ArgumentParser::Outcome ArgumentParser::Parse(const std::vector<std::string>& ar
     if (word == HelpWord || IsHelp(word)) {
         if (!tail)
             return HelpFor(Command::Help);
-        if (arguments.size() == 2 && (arguments[1] == SendWord || arguments[1] == ReceiveWord))
-            return HelpFor(arguments[1] == SendWord ? Command::Send : Command::Receive);
-        return Usage("help takes one command: send or receive");
+        if (const std::optional<Command> command = CommandNamed(arguments[1]); command && arguments.size() == 2)
+            return HelpFor(*command);
+        return Usage("help takes one command: send, receive or serve");
     }
     return Usage("unknown command '" + word + "'");
 }

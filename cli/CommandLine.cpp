@@ -13,6 +13,7 @@
 #include <iostream>
 #include <sys/ioctl.h>
 #include <unistd.h>
+#include <utility>
 
 namespace ostrel {
 
@@ -76,6 +77,13 @@ std::optional<int> CommandLine::Begin(const std::vector<std::string>& arguments,
         console_.out << HelpText::Version() << std::flush;
         return TransferOutcome::Success;
     }
+    if (invocation.command == Invocation::Command::Serve) {
+        serve_ = std::make_unique<ServeCommand>(console_, invocation);
+        if (const std::optional<int> failed = serve_->Start())
+            return failed;
+        finished_ = std::move(finished);
+        return std::nullopt;
+    }
     TransferPlan::Outcome plan = TransferPlan::Make(invocation, console_.in);
     if (!plan.error.empty())
         return Refuse(plan.error, plan.exitCode, invocation.command);
@@ -87,6 +95,12 @@ std::optional<int> CommandLine::Begin(const std::vector<std::string>& arguments,
 
 void CommandLine::Interrupt()
 {
+    if (serve_ && serve_->Server().Serving()) {
+        serve_->Stop();
+        if (finished_)
+            std::exchange(finished_, nullptr)();
+        return;
+    }
     if (!batch_ || batch_->Finished())
         return;
     report_->Note(StoppingNote);

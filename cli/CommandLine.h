@@ -1,5 +1,5 @@
 #pragma once
-// Ostrel's command line: `ostrel send`, `ostrel receive`, help and the
+// Ostrel's command line: `ostrel send`, `ostrel receive`, `ostrel serve`, help and the
 // version, run without a display and without the single-instance hand-over
 // of the windows. main() hands it the program's arguments when the first
 // one is a command word.
@@ -10,6 +10,7 @@
 
 #include "cli/BatchReport.h"
 #include "cli/Console.h"
+#include "cli/ServeCommand.h"
 #include "cli/TransferBatch.h"
 
 #include <functional>
@@ -40,7 +41,10 @@ public:
     // Ctrl-C: stops the transfers as Stop does.
     void Interrupt();
     bool Finished() const { return batch_ && batch_->Finished(); }
+    // A server stopped by Ctrl-C or SIGTERM ended as asked: 0.
     int ExitCode() const { return batch_ ? batch_->ExitCode() : 0; }
+    // While `ostrel serve` runs: its server.
+    const ServeCommand* Serving() const { return serve_.get(); }
 
 private:
     int Refuse(const std::string& error, int exitCode, Invocation::Command command);
@@ -48,6 +52,8 @@ private:
     Console& console_;
     std::unique_ptr<BatchReport> report_;
     std::unique_ptr<TransferBatch> batch_;
+    std::unique_ptr<ServeCommand> serve_;
+    std::function<void()> finished_;  // serve: run once it has stopped
 };
 
 }  // namespace ostrel

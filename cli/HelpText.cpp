@@ -8,12 +8,14 @@ namespace {
 
 constexpr const char* Overview = R"(Usage: ostrel send FILE HOST[:PORT]... [OPTIONS]
        ostrel receive NAME HOST[:PORT]... [OPTIONS]
+       ostrel serve FOLDER [OPTIONS]
        ostrel COMMAND --help | ostrel --help | ostrel --version
        ostrel [FILE...]            open a transfer window for each FILE
        ostrel -- FILE...           the same for files named like a command
 
 Moves files to and from TFTP servers without a display: send puts a local
-file on one or more servers, receive fetches a file from them.
+file on one or more servers, receive fetches a file from them, serve answers
+the devices that fetch files from this computer or send files to it.
 
 )";
 
@@ -32,6 +34,30 @@ replaces it only when the transfer succeeds.
   -o, --output FILE  where to save it (default: the last part of NAME, here);
                      with several servers FILE must hold {host}, which
                      becomes each server's name
+)";
+
+constexpr const char* ServeHelp = R"(Usage: ostrel serve FOLDER [OPTIONS]
+
+Serves the files in FOLDER over TFTP until Ctrl-C or SIGTERM, and prints one
+line per finished transfer or refused request. Names are read inside FOLDER
+only: '..', drive letters, control characters and links leading out are
+refused.
+
+  --address ADDR     listen on this address of this computer only
+                     (default: every address, IPv4 and IPv6)
+  --port N           the port (default 69, which needs a privilege; 6969
+                     does not, but the devices must be told the port)
+  --uploads POLICY   what a device may write: off (the default), new (new
+                     names only), versions (an earlier file is kept as
+                     NAME.YYYY-MM-DDTHH-MM-SS) or replace
+  --allow NET        answer only these addresses or networks
+                     (192.168.1.0/24, 2001:db8::/32); may be repeated;
+                     others get no answer
+  --max N            at most N transfers at once (default 100; 8 per client)
+  -h, --help         this help
+
+Exit codes: 0 stopped by Ctrl-C or SIGTERM; 3 the folder or the port could
+not be had; 4 usage.
 )";
 
 constexpr const char* CommonOptions = R"(  --fast             ask for larger blocks, a window of 64 blocks and the size
@@ -63,7 +89,7 @@ Exit codes (with several servers, the worst):
 )";
 
 constexpr const char* MoreHelp = R"(
-Commands: send, receive. "ostrel COMMAND --help" gives a command's options;
+Commands: send, receive, serve. "ostrel COMMAND --help" gives a command's options;
 "man ostrel" tells more.
 )";
 
@@ -76,6 +102,8 @@ std::string HelpText::For(Invocation::Command command)
         return std::string(SendHelp) + CommonOptions + ExitCodes;
     case Invocation::Command::Receive:
         return std::string(ReceiveHelp) + CommonOptions + ExitCodes;
+    case Invocation::Command::Serve:
+        return ServeHelp;
     default:
         return std::string(Overview) + ExitCodes + MoreHelp;
     }

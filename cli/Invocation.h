@@ -3,6 +3,9 @@
 // command, its operands and its options, checked and nothing more. Nothing
 // has been opened or looked up yet.
 
+#include "server/ServeSettings.h"
+#include "server/UploadPolicy.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,7 +13,7 @@
 namespace ostrel {
 
 struct Invocation {
-    enum class Command { Help, Version, Send, Receive };
+    enum class Command { Help, Version, Send, Receive, Serve };
     enum class Verbosity { Normal, Quiet, Verbose };
 
     static constexpr int DefaultParallel = 8;
@@ -20,7 +23,8 @@ struct Invocation {
     // overview).
     Command helpFor = Command::Help;
 
-    // Send: the local file. Receive: the file's name on the server.
+    // Send: the local file. Receive: the file's name on the server. Serve:
+    // the folder served.
     std::string file;
     // The servers as typed (HOST or HOST:PORT), in order: the operands first,
     // then those read from --hosts-from.
@@ -43,6 +47,15 @@ struct Invocation {
     int parallel = DefaultParallel;
     Verbosity verbosity = Verbosity::Normal;
     bool json = false;
+
+    // Serve: the address to listen on (numeric, canonical), the port, what
+    // uploads may do, the networks allowed (none: everyone) and how many
+    // transfers may run at once.
+    std::string address = ServeSettings::AllAddresses;
+    int port = ServeSettings::DefaultPort;
+    UploadPolicy uploads = UploadPolicy::Off;
+    std::vector<std::string> allow;
+    int maxTransfers = ServeSettings::DefaultMaxTransfers;
 
     bool Sending() const { return command == Command::Send; }
     // The mode as a request names it.

@@ -43,6 +43,12 @@ std::string TFTP_FileReceiver::TemporaryName(int attempt) const
 
 int TFTP_FileReceiver::CreateTemporaryFile()
 {
+    if (place_) {
+        int placeError = 0;
+        fileStream_ = place_->CreateTemporary(placeError);
+        placeHoldsTemporary_ = fileStream_ != nullptr;
+        return fileStream_ ? 0 : placeError;
+    }
     int systemError = EEXIST;
     for (int attempt = 0; attempt < MaxTemporaryNameAttempts; ++attempt) {
         auto candidate = std::make_shared<FolderItem>(myFile_->Sibling(TemporaryName(attempt)));
@@ -225,6 +231,13 @@ bool TFTP_FileReceiver::MoveIntoPlace()
     // The bytes must be on disk before the file takes the target's place.
     const bool closed = !fileStream_ || fileStream_->Close();
     fileStream_.reset();
+    if (place_) {
+        if (!closed || !placeHoldsTemporary_ || place_->Commit() != 0) {
+            return false;
+        }
+        placeHoldsTemporary_ = false;
+        return true;
+    }
     if (!closed || !temporaryFile_ || !myFile_) {
         return false;
     }
@@ -237,6 +250,10 @@ bool TFTP_FileReceiver::MoveIntoPlace()
 
 void TFTP_FileReceiver::DiscardTemporaryFile()
 {
+    if (placeHoldsTemporary_) {
+        place_->Discard();
+        placeHoldsTemporary_ = false;
+    }
     if (temporaryFile_) {
         temporaryFile_->Delete();
         temporaryFile_.reset();

@@ -15,6 +15,7 @@
 // face supplies the handshake.
 
 #include "engine/TFTP_Base.h"
+#include "engine/TFTP_FilePlace.h"
 
 #include <memory>
 #include <string>
@@ -38,8 +39,14 @@ public:
     // temporary file goes.
     void ShutDown(bool failed) override;
 
-    // The temporary file being received into, or null when there is none.
+    // The temporary file being received into, or null when there is none
+    // (or when a place keeps it).
     const FolderItemPtr& TemporaryFile() const { return temporaryFile_; }
+
+    // Receives through `place` instead of by the file's path; set before
+    // the transfer starts. The file still names the target (its name goes
+    // in the record).
+    void UseFilePlace(std::shared_ptr<TFTP_FilePlace> place) { place_ = std::move(place); }
 
 protected:
     TFTP_FileReceiver() = default;
@@ -76,6 +83,8 @@ private:
     bool repeatedSinceAck_ = false;
     std::int64_t ackSentAtUs_ = 0;
     FolderItemPtr temporaryFile_;
+    std::shared_ptr<TFTP_FilePlace> place_;
+    bool placeHoldsTemporary_ = false;  // the place's temporary file is there
 };
 
 }  // namespace ostrel

@@ -16,7 +16,7 @@ constexpr const char* ShrunkText = "The file became shorter while it was being s
 
 bool TFTP_FileSender::OpenFile()
 {
-    fileStream_ = BinaryStream::Open(*myFile_, false);
+    fileStream_ = openedFile_ ? std::move(openedFile_) : BinaryStream::Open(*myFile_, false);
     if (!fileStream_) {
         FailOnLocalFileTellingPeer(OpenFailedText, errno);  // the open's own error, nothing ran since
         return false;

@@ -29,6 +29,12 @@ public:
     // The expiry of a check on a presumed loss, or of the timer.
     void Retry() override;
 
+    // Sends from `stream`, already opened by the one who starts the
+    // transfer (a server opens relative to its folder), instead of opening
+    // the file by its path; set before the transfer starts. The file still
+    // names what is sent (its name goes in the record).
+    void UseOpenedFile(std::unique_ptr<BinaryStream> stream) { openedFile_ = std::move(stream); }
+
 protected:
     TFTP_FileSender() = default;
 
@@ -73,6 +79,7 @@ private:
     // A local failure once the peer is in the transfer is told to it.
     void FailReading(std::string text);
 
+    std::unique_ptr<BinaryStream> openedFile_;  // given, until the transfer takes it
     TFTP_BlockSender blocks_{[this](const std::string& packet) { SendToServer(packet); }};
     std::string readAhead_;  // bytes read from the file, not yet in a packet
     std::int64_t bytesRead_ = 0;

@@ -1,5 +1,6 @@
 #include "platform/Backend.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +23,14 @@ Backend& Backend::Current()
         std::abort();
     }
     return *installed;
+}
+
+int SocketDriver::BindAt(const std::string& localAddress, int port)
+{
+    if (localAddress == UnspecifiedIPv4 || localAddress == UnspecifiedIPv6) {
+        return Bind(port, localAddress);
+    }
+    return EADDRNOTAVAIL;
 }
 
 std::optional<std::string> Backend::LookupIPAddressLater(const std::string& host,

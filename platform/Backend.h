@@ -42,11 +42,19 @@ struct SocketEvents {
 // Drives one UDPSocket.
 class SocketDriver {
 public:
+    static constexpr const char* UnspecifiedIPv4 = "0.0.0.0";
+    static constexpr const char* UnspecifiedIPv6 = "::";
+
     virtual ~SocketDriver() = default;
     // Binds the local port (0: any) in the address family of familyHint (an
     // IPv6 address text selects IPv6, anything else IPv4). Returns 0 or the OS
     // error number.
     virtual int Bind(int port, const std::string& familyHint) = 0;
+    // Binds the local port (0: any) on one local address (numeric text; the
+    // unspecified "::" takes IPv4 peers too, "0.0.0.0" IPv4 only), as a
+    // server listens. Returns 0 or the OS error number. By default only the
+    // unspecified addresses are known, as Bind in their family.
+    virtual int BindAt(const std::string& localAddress, int port);
     virtual bool IsBound() const = 0;
     virtual int BoundPort() const = 0;
     virtual void SetHopLimit(int hops) = 0;

@@ -51,12 +51,27 @@ std::unique_ptr<BinaryStream> BinaryStream::Open(const FolderItem& file, bool re
     return stream->Examine() ? std::move(stream) : nullptr;
 }
 
-std::unique_ptr<BinaryStream> BinaryStream::Create(const FolderItem& file, bool overwrite)
+std::unique_ptr<BinaryStream> BinaryStream::Adopt(int fd)
 {
-    const int fd = OpenFile(file, O_RDWR | O_CREAT | (overwrite ? O_TRUNC : O_EXCL));
     if (fd < 0) {
         return nullptr;
     }
+    ProcessSignals::IgnoreFatalWriteSignals();
+    std::unique_ptr<BinaryStream> stream(new BinaryStream(fd, true));
+    return stream->Examine() ? std::move(stream) : nullptr;
+}
+
+std::unique_ptr<BinaryStream> BinaryStream::Create(const FolderItem& file, bool overwrite)
+{
+    return AdoptCreated(OpenFile(file, O_RDWR | O_CREAT | (overwrite ? O_TRUNC : O_EXCL)));
+}
+
+std::unique_ptr<BinaryStream> BinaryStream::AdoptCreated(int fd)
+{
+    if (fd < 0) {
+        return nullptr;
+    }
+    ProcessSignals::IgnoreFatalWriteSignals();
     std::unique_ptr<BinaryStream> stream(new BinaryStream(fd, false));
     if (!stream->Examine()) {
         return nullptr;

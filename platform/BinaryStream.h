@@ -38,6 +38,14 @@ public:
     // it fail (null), so it can claim a new name safely.
     static std::unique_ptr<BinaryStream> Create(const FolderItem& file, bool overwrite);
 
+    // The same over a descriptor the caller has already opened (a server
+    // opens its files relative to its folder, so that no link leads out):
+    // the stream owns it from now on and closes it, also when it returns
+    // null. Adopt reads it as Open(file, false) does; AdoptCreated writes a
+    // new, empty file as Create does.
+    static std::unique_ptr<BinaryStream> Adopt(int fd);
+    static std::unique_ptr<BinaryStream> AdoptCreated(int fd);
+
     ~BinaryStream();
     BinaryStream(const BinaryStream&) = delete;
     BinaryStream& operator=(const BinaryStream&) = delete;

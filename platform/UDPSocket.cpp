@@ -26,7 +26,7 @@ UDPSocket::~UDPSocket() = default;
 
 void UDPSocket::Connect()
 {
-    lastError_ = driver_->Bind(port_, peerHint_);
+    lastError_ = localAddress_.empty() ? driver_->Bind(port_, peerHint_) : driver_->BindAt(localAddress_, port_);
     if (lastError_ == 0) {
         port_ = driver_->BoundPort();
     }

@@ -28,6 +28,10 @@ public:
     // The address this socket will talk to; Connect binds in its family.
     void SetPeerAddressHint(const std::string& address) { peerHint_ = address; }
 
+    // The one local address to bind to, as a server listens (numeric
+    // text); empty, the default: any address of the peer's family.
+    void SetLocalAddress(const std::string& address) { localAddress_ = address; }
+
     // Binds to Port(). On success LastErrorCode() is 0 and IsConnected() true.
     void Connect();
     bool IsConnected() const;
@@ -54,6 +58,7 @@ private:
     int hops_ = 64;
     int lastError_ = 0;
     std::string peerHint_;
+    std::string localAddress_;
     std::unique_ptr<SocketDriver> driver_;
 };
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Fails when a file of the product includes a header of a layer above its
 # own, or any test support. Layers, bottom to top: platform (its core),
-# platform/real and platform/gui beside each other, engine, report,
+# platform/real and platform/gui beside each other, engine, server (the
+# TFTP server over the engine), report,
 # controls, shell, then window and cli beside each other, and app. The
 # engine sees only the platform's core: it must run the same on real
 # sockets and in the simulation. The command line (cli) runs without a
@@ -15,15 +16,16 @@ declare -A allowed=(
   [platform/real]="platform"
   [platform/gui]="platform"
   [engine]="platform"
+  [server]="platform engine"
   [report]="platform platform/gui engine"
   [controls]="platform platform/gui"
   [shell]="platform platform/gui"
-  [window]="platform platform/gui engine report controls shell"
-  [cli]="platform platform/real engine report"
-  [app]="platform platform/gui platform/real engine report controls shell window cli"
+  [window]="platform platform/gui engine server report controls shell"
+  [cli]="platform platform/real engine server report"
+  [app]="platform platform/gui platform/real engine server report controls shell window cli"
 )
 # Longest folder first, so platform/gui is not taken for platform.
-folders=(platform/real platform/gui platform engine report controls shell window cli app)
+folders=(platform/real platform/gui platform engine server report controls shell window cli app)
 
 layer_of() {  # the layer a path (file or included header) belongs to
   local path=$1 folder
@@ -49,7 +51,7 @@ while IFS= read -r file; do
       failures=$((failures + 1))
     fi
   done < <(grep -E '^\s*#\s*include\s+"' "$file" || true)
-done < <(find platform engine report controls shell window cli app -name '*.h' -o -name '*.cpp' | sort)
+done < <(find platform engine server report controls shell window cli app -name '*.h' -o -name '*.cpp' | sort)
 
 if ((failures > 0)); then
   echo "check-layers: $failures include(s) point up or out of the product" >&2

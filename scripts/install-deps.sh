@@ -11,6 +11,8 @@ packages=(
   libqt6svg6
   libgtest-dev googletest
   tftpd-hpa tftp-hpa
+  # clients that read and write through ostrel serve in the loopback tests
+  curl atftp
   # atftpd's libraries: the build unpacks atftpd itself (scripts/fetch-atftpd.sh)
   libwrap0 libpcre2-8-0
   fonts-dejavu-core

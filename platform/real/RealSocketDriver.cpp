@@ -126,31 +126,45 @@ RealSocketDriver::~RealSocketDriver()
 
 int RealSocketDriver::Bind(int port, const std::string& familyHint)
 {
-    Close();
     if (port < 0 || port > HighestPort) {
+        Close();
         return EINVAL;
     }
-    const int family = AddressText::IsIPv6Literal(familyHint) ? AF_INET6 : AF_INET;
+    // Any address of the family; the IPv6 one dual stack, so that an IPv4
+    // peer reached through a mapped address works.
+    const bool ipv6 = AddressText::IsIPv6Literal(familyHint);
+    const std::optional<SocketAddress> any = AddressText::Parse(ipv6 ? UnspecifiedIPv6 : UnspecifiedIPv4, port);
+    return BindLocal(*any, ipv6);
+}
+
+int RealSocketDriver::BindAt(const std::string& localAddress, int port)
+{
+    if (port < 0 || port > HighestPort) {
+        Close();
+        return EINVAL;
+    }
+    const std::optional<SocketAddress> local = AddressText::Parse(localAddress, port);
+    if (!local) {
+        Close();
+        return EADDRNOTAVAIL;
+    }
+    // Only the unspecified IPv6 address also takes IPv4 peers; a named
+    // IPv6 address is that address alone.
+    const bool dualStack = local->Family() == AF_INET6 && AddressText::Canonical(localAddress) == UnspecifiedIPv6;
+    return BindLocal(*local, dualStack);
+}
+
+int RealSocketDriver::BindLocal(const SocketAddress& local, bool dualStack)
+{
+    Close();
+    const int family = local.Family();
     const int fd = ::socket(family, SOCK_DGRAM, 0);
     if (fd < 0) {
         return errno;
     }
-    SocketAddress local;
     if (family == AF_INET6) {
-        // Dual stack, so an IPv4 peer reached through a mapped address works.
-        const int off = 0;
-        ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &off, sizeof off);
-        auto* v6 = reinterpret_cast<sockaddr_in6*>(&local.storage);
-        v6->sin6_family = AF_INET6;
-        v6->sin6_addr = in6addr_any;
-        v6->sin6_port = htons(static_cast<uint16_t>(port));
-        local.length = sizeof(sockaddr_in6);
-    } else {
-        auto* v4 = reinterpret_cast<sockaddr_in*>(&local.storage);
-        v4->sin_family = AF_INET;
-        v4->sin_addr.s_addr = htonl(INADDR_ANY);
-        v4->sin_port = htons(static_cast<uint16_t>(port));
-        local.length = sizeof(sockaddr_in);
+        const int v6only = dualStack ? 0 : 1;
+        ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &v6only, sizeof v6only);
     }
     // Room for a whole window of large blocks even when the event loop
     // comes late (the kernel caps it at net.core.rmem_max); the default

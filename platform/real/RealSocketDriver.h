@@ -39,6 +39,7 @@ public:
     ~RealSocketDriver() override;
 
     int Bind(int port, const std::string& familyHint) override;
+    int BindAt(const std::string& localAddress, int port) override;
     bool IsBound() const override { return fd_ >= 0; }
     int BoundPort() const override { return port_; }
     void SetHopLimit(int hops) override;
@@ -50,6 +51,9 @@ protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
+    // Binds the socket to `local`; an IPv6 one takes IPv4 peers too (as
+    // mapped addresses) when `dualStack`.
+    int BindLocal(const SocketAddress& local, bool dualStack);
     void Readable();
     void Listen(bool on);
     std::optional<Datagram> ReceiveNow();

@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{{"--help"}, "", 0, "Exit codes"}, Case{{"send", "--help"}, "", 0, "--as NAME"},
         Case{{"receive", "x", "-h"}, "", 0, "--output FILE"}, Case{{"help", "receive"}, "", 0, "{host}"},
         Case{{"--version"}, "", 0, "ostrel 0."}, Case{{"--version", "x"}, "", 4, "takes nothing"},
-        Case{{"serve", "DIR"}, "", 4, "not available yet"},
+        Case{{"serve", "--help"}, "", 0, "--uploads POLICY"}, Case{{"help", "serve"}, "", 0, "--allow NET"},
         // operands
         Case{{"send"}, "", 4, "needs the FILE"}, Case{{"send", "FILE"}, "", 4, "needs a HOST"},
         Case{{"receive", "", "127.0.0.1"}, "", 4, "name on the server is empty"},
@@ -120,6 +120,16 @@ INSTANTIATE_TEST_SUITE_P(
         Case{{"send", "DIR/missing", "127.0.0.1"}, "", 3, "No such file"},
         Case{{"send", "DIR", "127.0.0.1"}, "", 3, "it is a folder"},
         Case{{"send", "FIFO", "127.0.0.1"}, "", 3, "only regular files"},
+        // serve
+        Case{{"serve"}, "", 4, "needs the FOLDER"}, Case{{"serve", "DIR", "DIR"}, "", 4, "takes one FOLDER"},
+        Case{{"serve", "DIR", "--uploads", "sometimes"}, "", 4, "off, new, versions or replace"},
+        Case{{"serve", "DIR", "--allow", "10.0.0.0/8", "--allow", "10.0.0.0/33"}, "", 4, "not '10.0.0.0/33'"},
+        Case{{"serve", "DIR", "--address", "router.lan"}, "", 4, "numeric"},
+        Case{{"serve", "DIR", "--port", "0"}, "", 4, "from 1 to 65535"},
+        Case{{"serve", "DIR", "--max", "3", "--max", "4"}, "", 4, "--max is given twice"},
+        Case{{"serve", "DIR", "--fast"}, "", 4, "serve has no option --fast"},
+        Case{{"send", "FILE", "127.0.0.1", "--uploads", "new"}, "", 4, "send has no option --uploads"},
+        Case{{"serve", "DIR/missing", "--port", "1"}, "", 3, "cannot serve"},
         // where received files go
         Case{{"receive", "configs/", "127.0.0.1"}, "", 4, "give -o FILE"},
         Case{{"receive", "r1.cfg", "127.0.0.1", "127.0.0.2"}, "", 4, "-o with {host}"},

@@ -35,6 +35,14 @@ int SimSocketDriver::Bind(int port, const std::string& /*familyHint*/)
     return 0;
 }
 
+int SimSocketDriver::BindAt(const std::string& localAddress, int port)
+{
+    if (localAddress == SimWorld::LocalAddressV4 || localAddress == SimWorld::LocalAddressV6) {
+        return Bind(port, localAddress);
+    }
+    return SocketDriver::BindAt(localAddress, port);
+}
+
 void SimSocketDriver::Send(const Datagram& datagram)
 {
     // A socket that is not bound has nowhere to send from.

@@ -16,6 +16,8 @@ public:
     ~SimSocketDriver() override;
 
     int Bind(int port, const std::string& familyHint) override;
+    // The simulated host's own addresses and the unspecified ones.
+    int BindAt(const std::string& localAddress, int port) override;
     bool IsBound() const override { return bound_; }
     int BoundPort() const override { return port_; }
     void SetHopLimit(int hops) override { hops_ = hops; }

@@ -1,0 +1,153 @@
+#include "cli/ServeCommand.h"
+
+#include "cli/TransferOutcome.h"
+#include "report/ServerText.h"
+#include "report/TransferReport.h"
+
+#include <cerrno>
+#include <cstring>
+#include <iomanip>
+#include <ostream>
+#include <sstream>
+
+namespace ostrel {
+
+namespace {
+constexpr const char* ProgramPrefix = "ostrel: ";
+constexpr int UnprivilegedPort = 6969;
+constexpr int MsPerSecond = 1000;
+constexpr const char* UsualServers = "tftpd-hpa, atftpd or dnsmasq";
+
+std::string Cleaned(const std::string& untrusted)
+{
+    return ServerText::ForDisplay(untrusted).toStdString();
+}
+
+std::string Shown(const std::string& address, int port)
+{
+    const bool ipv6 = address.find(':') != std::string::npos;
+    return (ipv6 ? "[" + address + "]" : address) + ":" + std::to_string(port);
+}
+
+const char* PolicyWord(UploadPolicy policy)
+{
+    switch (policy) {
+    case UploadPolicy::NewNames:
+        return "new names only";
+    case UploadPolicy::Versions:
+        return "earlier versions kept";
+    case UploadPolicy::Replace:
+        return "replacing";
+    default:
+        return "off";
+    }
+}
+}  // namespace
+
+ServeCommand::ServeCommand(Console& console, const Invocation& invocation)
+    : console_(console)
+    , invocation_(invocation)
+    , server_(std::make_unique<TFTPServer>(SettingsFor(invocation)))
+{
+    server_->OnFinished([this](const FinishedTransfer& done) { console_.out << Line(done) << std::endl; });
+}
+
+std::optional<int> ServeCommand::Start()
+{
+    if (const auto problem = server_->Start()) {
+        console_.err << ProgramPrefix << StartProblemText(*problem, invocation_) << std::flush;
+        return TransferOutcome::LocalFileProblem;
+    }
+    const ServeSettings& settings = server_->Settings();
+    console_.err << "Serving " << Cleaned(settings.folder.string()) << " on "
+                 << Shown(settings.address, server_->Port()) << " (uploads " << PolicyWord(settings.uploads)
+                 << "); Ctrl-C stops." << std::endl;
+    return std::nullopt;
+}
+
+void ServeCommand::Stop()
+{
+    server_->Stop();
+}
+
+ServeSettings ServeCommand::SettingsFor(const Invocation& invocation)
+{
+    ServeSettings settings;
+    settings.folder = invocation.file;
+    settings.address = invocation.address;
+    settings.port = invocation.port;
+    settings.uploads = invocation.uploads;
+    settings.maxTransfers = invocation.maxTransfers;
+    for (const std::string& network : invocation.allow) {
+        settings.clients.Allow(network);  // read and checked by the parser
+    }
+    return settings;
+}
+
+std::string ServeCommand::Line(const FinishedTransfer& done)
+{
+    std::string line =
+        Shown(done.clientAddress, done.clientPort) + (done.read ? " read " : " write ") + Cleaned(done.name) + ": ";
+    if (!done.transfer) {
+        return line + "refused, ERROR " + std::to_string(done.refusal.code) + " " + done.refusal.text;
+    }
+    return line + Outcome(*done.transfer);
+}
+
+std::string ServeCommand::Outcome(const TFTP_Base& transfer)
+{
+    std::ostringstream text;
+    if (transfer.GetStage() == TransferStage::Succeeded) {
+        const std::int64_t ms = TransferReport::ElapsedMs(transfer);
+        text << transfer.BytesMoved() << " bytes in " << std::fixed << std::setprecision(2)
+             << static_cast<double>(ms) / MsPerSecond << " s, SHA-256 " << transfer.Sha256();
+        return text.str();
+    }
+    text << "failed after " << transfer.BytesMoved() << " bytes: ";
+    switch (transfer.Origin()) {
+    case TFTP_Base::FailureOrigin::ServerError:
+        // The peer of a served transfer is the client.
+        text << "the client says: " << Cleaned(transfer.TerminationErrorString()) << " (ERROR "
+             << transfer.TerminationErrorCode() << ")";
+        break;
+    case TFTP_Base::FailureOrigin::StoppedByUser:
+        text << "stopped with the server";
+        break;
+    case TFTP_Base::FailureOrigin::LocalFile:
+        text << Cleaned(transfer.TerminationErrorString());
+        if (transfer.LocalErrorCode() != 0) {
+            text << ": " << std::strerror(transfer.LocalErrorCode());
+        }
+        break;
+    default:
+        text << Cleaned(transfer.TerminationErrorString());
+        break;
+    }
+    return text.str();
+}
+
+std::string ServeCommand::StartProblemText(const TFTPServer::StartProblem& problem, const Invocation& invocation)
+{
+    const std::string reason = std::strerror(problem.systemError);
+    if (problem.part == TFTPServer::StartProblem::Part::Folder) {
+        return "cannot serve " + Cleaned(invocation.file) + ": " + reason + "\n";
+    }
+    const std::string where = Shown(invocation.address, invocation.port);
+    switch (problem.systemError) {
+    case EACCES:
+    case EPERM:
+        return "cannot listen on " + where + ": permission denied. Ports below 1024 need a privilege this " +
+            "program does not have; use a port above 1023, e.g. --port " + std::to_string(UnprivilegedPort) +
+            ", and tell the devices that port.\n";
+    case EADDRINUSE:
+        return "cannot listen on " + where + ": another program already uses that port (often " + UsualServers +
+            "). See which one with: ss -ulpn sport = :" + std::to_string(invocation.port) +
+            "\nStop it, or use another port, e.g. --port " + std::to_string(UnprivilegedPort) + ".\n";
+    case EADDRNOTAVAIL:
+        return "cannot listen on " + where + ": that address is not one of this computer's.\n";
+    default:
+        return "cannot listen on " + where + ": " + reason + "\n";
+    }
+}
+
+}  // namespace ostrel
