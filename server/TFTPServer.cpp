@@ -50,8 +50,10 @@ std::optional<TFTPServer::StartProblem> TFTPServer::Start()
     if (const int systemError = folder_.Open(settings_.folder); systemError != 0) {
         return StartProblem{StartProblem::Part::Folder, systemError};
     }
-    auto listener = std::make_shared<TFTP_OwnSocket>([this](const Datagram& datagram) { HandleListened(datagram); },
-                                                     [](int) { /* a client's lost datagram is its own */ });
+    auto listener =
+        std::make_shared<TFTP_OwnSocket>([this](const Datagram& datagram) { HandleListened(datagram); },
+                                         [](int) { /* a client's lost datagram is its own */ },
+                                         [](const std::string&, int) { /* a client gone: its timer tells */ });
     listener->SetLocalAddress(settings_.address);
     int systemError = listener->Bind(settings_.port, settings_.address);
     if (systemError == EAFNOSUPPORT && settings_.address == ServeSettings::AllAddresses) {
@@ -218,6 +220,11 @@ bool TFTPServer::Connect(const std::shared_ptr<TFTP_Base>& transfer, const Clien
             [weak](int code) {
                 if (const auto alive = weak.lock()) {
                     alive->SocketFailed(code);
+                }
+            },
+            [weak](const std::string& address, int port) {
+                if (const auto alive = weak.lock()) {
+                    alive->PeerUnreachable(address, port);
                 }
             });
         own->SetRouterHops(TFTP_Base::RouterHopsLimit);
