@@ -49,7 +49,7 @@ void TransferJob::Interrupt()
         return;
     interrupted_ = true;
     if (transfer_)
-        transfer_->Abort();
+        transfer_->Stop();  // as the window's Stop: the server is told
 }
 
 int TransferJob::RequestPort() const

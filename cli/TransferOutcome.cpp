@@ -66,6 +66,7 @@ TransferOutcome TransferOutcome::Of(const TransferJob& job)
     outcome.reason = TransferReport::FailureReason(*transfer, localName).toStdString();
     outcome.verdict = ErrorPrefix + outcome.reason;
     if (job.Interrupted()) {
+        outcome.verdict = outcome.reason;  // "Stopped": the user's, no error
         outcome.exitCode = Interrupted;
         outcome.side = InterruptedSide;
         return outcome;

@@ -44,6 +44,13 @@ QString TransferReport::FailureReason(const TFTP_Base& transfer, const QString& 
                 .arg(text, localName, SystemReason(transfer.LocalErrorCode()));
         }
         return TransferReport::tr("%1 (\u201C%2\u201D on this computer)").arg(text, localName);
+    case TFTP_Base::FailureOrigin::StoppedByUser:
+        // A server told of the stop may still keep what it has of a send.
+        if (!transfer.IsReceiving() && transfer.ServerAnswered()) {
+            return TransferReport::tr("Stopped. The server may keep a partial file named \u201C%1\u201D.")
+                .arg(FromBytes(transfer.RemoteName()));
+        }
+        return TransferReport::tr("Stopped");
     case TFTP_Base::FailureOrigin::Exchange:
         if (transfer.UnreachableAnswers() > 0 && !transfer.ServerAnswered()) {
             return TransferReport::tr("%1 The computer at %2 answered that nothing listens on UDP port %3.")

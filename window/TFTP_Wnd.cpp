@@ -649,7 +649,10 @@ void TFTP_Wnd::ProgressUpdater_Action()
         ShowOutcome(tr(SucceededText), StatusSucceeded);
         break;
     case TransferStage::Failed:
-        ShowOutcome(tr(ErrorPrefix) + TransferReport::FailureReason(*TFTPObject, LocalName()), StatusFailed);
+        // The user's stop is no error: it says so without the prefix.
+        ShowOutcome((TFTPObject->Origin() == TFTP_Base::FailureOrigin::StoppedByUser ? QString() : tr(ErrorPrefix)) +
+                        TransferReport::FailureReason(*TFTPObject, LocalName()),
+                    StatusFailed);
         break;
     default:
         break;

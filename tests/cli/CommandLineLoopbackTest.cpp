@@ -202,7 +202,7 @@ TEST_F(CommandLineLoopbackTest, CtrlCInTheMiddleOfAReceiveLeavesNoPartialFile)
     EXPECT_EQ(run.exitCode, 130) << run.err;
     EXPECT_EQ(local.Listing(), "fw.bin");
     EXPECT_EQ(TempDir::ReadFile(local / "fw.bin"), "old");
-    EXPECT_NE(run.err.find("Error: Aborted"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(": Stopped"), std::string::npos) << run.err;
 }
 
 }  // namespace

@@ -218,7 +218,7 @@ TEST_F(CommandLineSimTest, InterruptStopsAReceiveAndLeavesTheOldFileAlone)
     EXPECT_EQ(TempDir::ReadFile(dir / "fw.bin"), "old");
     EXPECT_EQ(dir.Listing(), "fw.bin");
     EXPECT_NE(err.str().find("Interrupted"), std::string::npos) << err.str();
-    EXPECT_NE(err.str().find("Error: Aborted"), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find(": Stopped"), std::string::npos) << err.str();
 }
 
 TEST_F(CommandLineSimTest, InterruptGivesUpTransfersNotStarted)

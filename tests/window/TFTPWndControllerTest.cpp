@@ -86,6 +86,12 @@ QStringList Failed(const QString& reason, const QString& title, bool startEnable
             "usable", "outcome: Error: " + reason,           asItRan ? "\u2717 " + title : title};
 }
 
+// The user's stop: the outcome without "Error: ".
+QStringList Stopped(const QString& outcome, const QString& title)
+{
+    return {"Start", "enabled", StartHelp, "usable", "outcome: " + outcome, "\u2717 " + title};
+}
+
 const QString SendTitle = QStringLiteral("TFTP Send: fw.bin");
 
 }  // namespace
@@ -305,7 +311,7 @@ void TFTPWndControllerTest::stopAsksFirst()
     QCOMPARE(w->TransferStatus, TFTP_Wnd::StatusIdle);
     QCOMPARE(LookOf(*w), Ready(SendTitle));
     world_->Tick();
-    QCOMPARE(LookOf(*w), Failed("Aborted", SendTitle));
+    QCOMPARE(LookOf(*w), Stopped("Stopped. The server may keep a partial file named \u201Cfw.bin\u201D.", SendTitle));
     QVERIFY(!world_->server.File("fw.bin"));
 }
 
@@ -581,7 +587,8 @@ void TFTPWndControllerTest::windowsTransferSideBySide()
     QCOMPARE(world_->Messages(), (QStringList{AbortQuestion, AbortQuestion}));
     QCOMPARE(LookOf(*goesOn), Running("TFTP Send: c.bin"));
     world_->Tick();
-    QCOMPARE(LookOf(*stopped), Failed("Aborted", "TFTP Send: a.bin"));
+    QCOMPARE(LookOf(*stopped),
+             Stopped("Stopped. The server may keep a partial file named \u201Ca.bin\u201D.", "TFTP Send: a.bin"));
     QCOMPARE(LookOf(*goesOn), Running("TFTP Send: c.bin"));
     world_->Tick(3);
     QCOMPARE(LookOf(*goesOn), Finished("TFTP Send: c.bin"));
