@@ -9,6 +9,7 @@
 #include "app/TrayIcon.h"
 #include "platform/ProcessSignals.h"
 #include "platform/gui/ApplicationQuit.h"
+#include "platform/gui/DBusNotifier.h"
 #include "platform/gui/MenuBarModel.h"
 #include "platform/gui/MenuItem.h"
 #include "platform/gui/OptionKey.h"
@@ -371,12 +372,16 @@ int App::Main(int argc, char** argv)
     if (app.StartupRefused())
         return application.exec();  // ends at once with the exit code asked for
 
+    // Transfer windows tell of a long transfer's end on the desktop.
+    DBusNotifier notifier;
+    DesktopNotifier::Install(&notifier);
     channel.Listen();
     app.ConnectChannel(channel);
     app.EnableTrayIcon();
     app.OpenDocuments(documents);
 
     const int exitCode = application.exec();
+    DesktopNotifier::Install(nullptr);
     app.Event_Close();
     // Closed windows wait for the loop to delete them; it has ended.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -16,6 +16,8 @@ packages=(
   # atftpd's libraries: the build unpacks atftpd itself (scripts/fetch-atftpd.sh)
   libwrap0 libpcre2-8-0
   fonts-dejavu-core
+  # the desktop notification tests' private session bus
+  dbus-daemon
   # the Debian package and its checks (scripts/package.sh)
   dpkg-dev desktop-file-utils appstream
 )

@@ -11,6 +11,7 @@
 #include "engine/TFTP_Reader.h"
 #include "engine/TFTP_Writer.h"
 #include "platform/Backend.h"
+#include "platform/gui/DesktopNotifier.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/MenuBarModel.h"
 #include "platform/gui/MenuItem.h"
@@ -79,6 +80,9 @@ constexpr const char* OfText = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", " of ");
 constexpr const char* ReceivedBlockText = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Received block ");
 constexpr const char* SucceededText = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Transfer completed successfully");
 constexpr const char* ErrorPrefix = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Error: ");
+// The desktop notice's summary, by outcome.
+constexpr const char* NoticeSucceededText = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Transfer completed");
+constexpr const char* NoticeFailedText = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Transfer failed");
 constexpr const char* ReceiveNamePrompt = QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "Type the filename exactly");
 constexpr const char* DropInReceiveMode =
     QT_TRANSLATE_NOOP("ostrel::TFTP_Wnd", "You can't drop a file in Receive mode.");
@@ -591,7 +595,8 @@ void TFTP_Wnd::StartTransfer()
     TFTPObject->SetRemoteName(RemoteNameToSend());
     started_ = QDateTime::currentDateTime();
     setUpAtStart_ = SetUp();
-    meter_.Restart(Backend::Current().NowMs());
+    startedMs_ = Backend::Current().NowMs();
+    meter_.Restart(startedMs_);
     TFTPObject->StartTransfer(FileFld()->GetFile(), AddressFld()->Text().toStdString(),
                               PasswordFld()->Text().toStdString(), Mode);
     TransferStatus = StatusRunning;
@@ -670,6 +675,36 @@ void TFTP_Wnd::ShowOutcome(const QString& text, int status)
     UpdateControls();
     // A Stop question still open has nothing left to stop.
     stopQuestion_.Dismiss();
+    NoticeEnd(status);
+}
+
+void TFTP_Wnd::NoticeEnd(int status)
+{
+    const bool stopped = TFTPObject->Origin() == TFTP_Base::FailureOrigin::StoppedByUser;
+    const bool ranLong = Backend::Current().NowMs() - startedMs_ > NoticeAfterMs;
+    if (stopped || !ranLong || InFront())
+        return;
+    QStringList lines;
+    for (const QString& line : {NumberedTitleName(), ErrorFld()->text(), MeterFld()->text()}) {
+        if (!line.isEmpty())
+            lines << ScreenText::OneLine(line);
+    }
+    DesktopNotifier::Post(tr(status == StatusSucceeded ? NoticeSucceededText : NoticeFailedText),
+                          lines.join(QLatin1Char('\n')), [window = QPointer<TFTP_Wnd>(this)] {
+                              if (window)
+                                  window->BringToFront();
+                          });
+}
+
+bool TFTP_Wnd::InFront() const
+{
+    // The record or a question of this window in front counts as the window.
+    for (const QWidget* active = QApplication::activeWindow(); active;
+         active = active->parentWidget() ? active->parentWidget()->window() : nullptr) {
+        if (active == this)
+            return true;
+    }
+    return false;
 }
 
 void TFTP_Wnd::ShowWaiting()

@@ -70,6 +70,11 @@ public:
     static constexpr int DirectionSend = 0;
     static constexpr int DirectionReceive = 1;
 
+    // A transfer that ran longer than this and ends while its window is not
+    // the one in front is told by a desktop notice: the user has turned to
+    // something else meanwhile.
+    static constexpr std::int64_t NoticeAfterMs = 5000;
+
     // Mode, which is also the index of the Transfer Type menu items.
     static constexpr int ModeBinary = 0;
     static constexpr int ModeText = TFTP_Base::TextMode;
@@ -203,6 +208,12 @@ private:
     void ArrangeControls();
 
     void ShowOutcome(const QString& text, int status);
+    // Tells the ended transfer's outcome on the desktop, if it ran long
+    // enough, ended on its own (not by Stop) and the user is elsewhere; the
+    // notice's Show raises the window.
+    void NoticeEnd(int status);
+    // Whether the window, or a dialog of its own, is the active window.
+    bool InFront() const;
     // Shows `text` in a status line and gives it to screen readers, which
     // are told of the change.
     static void SetStatusText(QLabel* label, const QString& text, const QString& emptyName);
@@ -282,6 +293,8 @@ private:
     QPointer<QWidget> editingFocus_;
     StopQuestion stopQuestion_;
     QDateTime started_;
+    // On the backend's clock, which the simulation runs in virtual time.
+    std::int64_t startedMs_ = 0;
     QPointer<TransferDetailsDialog> detailsDialog_;
     bool remoteFollowsLocal_ = true;
     std::unique_ptr<ostrel::ProgressUpdater> progressUpdater_;

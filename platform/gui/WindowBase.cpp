@@ -62,6 +62,10 @@ void WindowBase::BringToFront()
         return;
     if (!isVisible())
         show();
+    // Brought forward from elsewhere (the Window menu, a desktop notice), a
+    // minimised window must be seen.
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
     WindowList::BringToFront(this);
 }
 
