@@ -63,17 +63,11 @@ void DBusNotifier::Send(const QString& summary, const QString& body, Capabilitie
         actions = QStringList{Latin1(DefaultAction), tr(ShowCaption), Latin1(ShowAction), tr(ShowCaption)};
     const QVariantMap hints{{Latin1(DesktopEntryHint), Latin1(AppId)}};
     // The summary is never read as markup.
-    const QList<QVariant> arguments{Latin1(AppName),
-                                    ReplacesNone,
-                                    Latin1(AppId),
-                                    ScreenText::OneLine(summary),
-                                    PlainBody(body, can.markup),
-                                    actions,
-                                    hints,
-                                    DesktopTimeout};
-    Call(Latin1(NotifyMethod), arguments, [this, show = std::move(show)](const QList<QVariant>& reply) {
-        shown_[reply.value(0).toUInt()] = show;
-    });
+    const QList<QVariant> arguments{
+        Latin1(AppName), ReplacesNone, Latin1(AppId), ScreenText::OneLine(summary), PlainBody(body, can.markup),
+        actions,         hints,        DesktopTimeout};
+    Call(Latin1(NotifyMethod), arguments,
+         [this, show = std::move(show)](const QList<QVariant>& reply) { shown_[reply.value(0).toUInt()] = show; });
 }
 
 void DBusNotifier::Call(const QString& method, const QList<QVariant>& arguments,

@@ -88,8 +88,7 @@ void TFTPWndNoticeTest::endIsToldWhenTheUserIsElsewhere_data()
     QTest::newRow("short success, user elsewhere") << "success" << FastLatencyMs << "elsewhere" << QString();
     QTest::newRow("long success, user in the window") << "success" << SlowLatencyMs << "window" << QString();
     QTest::newRow("long success, user in its record") << "success" << SlowLatencyMs << "its record" << QString();
-    QTest::newRow("stopped after a long run, user elsewhere")
-        << "stopped" << SlowLatencyMs << "elsewhere" << QString();
+    QTest::newRow("stopped after a long run, user elsewhere") << "stopped" << SlowLatencyMs << "elsewhere" << QString();
 }
 
 void TFTPWndNoticeTest::endIsToldWhenTheUserIsElsewhere()

@@ -88,7 +88,7 @@ void DBusNotifierTest::noticeCarriesItsTextsAsPlainText()
     QFETCH(QString, sentBody);
     QFETCH(QStringList, actions);
     service_->SetCapabilities(capabilities);
-    notifier_->Notify(QStringLiteral("Transfer\tfailed"), UntrustedBody, [] { });
+    notifier_->Notify(QStringLiteral("Transfer\tfailed"), UntrustedBody, [] {});
     QTRY_COMPARE(service_->Calls().size(), std::size_t{1});
     const FakeNotificationService::Call& call = service_->Calls().front();
     QCOMPARE(call.appName, QStringLiteral("Ostrel"));
@@ -130,9 +130,9 @@ void DBusNotifierTest::onlyItsOwnNoticesActionsShowIt()
     service_->InvokeAction(first, QStringLiteral("reply"));
     service_->InvokeAction(first + 100, QStringLiteral("show"));
     QDBusConnection impostor = bus_->Connect(QStringLiteral("impostor"));
-    QDBusMessage forged = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/Notifications"),
-                                                     QStringLiteral("org.freedesktop.Notifications"),
-                                                     QStringLiteral("ActionInvoked"));
+    QDBusMessage forged =
+        QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/Notifications"),
+                                   QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("ActionInvoked"));
     forged << first << QStringLiteral("show");
     QVERIFY(impostor.send(forged));
     // A call answered by the bus: the signal sent before it has been routed.
@@ -158,9 +158,8 @@ void DBusNotifierTest::noServiceOrNoBusIsHarmless()
     QFETCH(bool, busThere);
     service_.reset();
     if (!busThere) {
-        notifier_ = std::make_unique<DBusNotifier>(
-            QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/ostrel-no-bus"),
-                                            QStringLiteral("no bus")));
+        notifier_ = std::make_unique<DBusNotifier>(QDBusConnection::connectToBus(
+            QStringLiteral("unix:path=/nonexistent/ostrel-no-bus"), QStringLiteral("no bus")));
     }
     bool shown = false;
     notifier_->Notify(QStringLiteral("Transfer completed"), QStringLiteral("TFTP Send: fw.bin"), [&] { shown = true; });
