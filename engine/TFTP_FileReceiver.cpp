@@ -1,5 +1,6 @@
 #include "engine/TFTP_FileReceiver.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <string_view>
 
@@ -118,9 +119,10 @@ void TFTP_FileReceiver::AcceptBlock(const Datagram& datagram)
         NoteRoundTrip(ackSentAtUs_);  // the first block after our ACK
     }
     const bool last = static_cast<int>(datagram.Data.size()) < FullPacketSize();
+    const bool ackAfterCommit = last && commitWhenComplete_;
     ++blocksSinceAck_;
     // Each block in lock-step; with a window, its last block and the file's.
-    if (last || blocksSinceAck_ >= WindowSize()) {
+    if ((last || blocksSinceAck_ >= WindowSize()) && !ackAfterCommit) {
         AcknowledgeInOrderOf(lastBlock_);
     }
     ++lastBlock_;
@@ -128,6 +130,12 @@ void TFTP_FileReceiver::AcceptBlock(const Datagram& datagram)
     if (!StoreBlock(datagram.Data)) {
         FailOnLocalFileAndTellServer(ErrorDiskFull, ErrorText(ErrorDiskFull), fileStream_->LastErrorCode());
         return;
+    }
+    if (ackAfterCommit) {
+        if (!CommitBeforeFinalAck()) {
+            return;
+        }
+        AcknowledgeInOrderOf(lastBlock_ - 1);
     }
     if (last) {
         EnterPhase(TransferPhase::FinalBlock);
@@ -212,9 +220,20 @@ void TFTP_FileReceiver::Retry()
     TFTP_Base::Retry();
 }
 
+bool TFTP_FileReceiver::CommitBeforeFinalAck()
+{
+    if (const int systemError = MoveIntoPlace(); systemError != 0) {
+        const int code = systemError > 0 ? ErrorCodeFor(systemError) : ErrorNotDefined;
+        FailOnLocalFileAndTellServer(code, SaveFailedText, std::max(systemError, 0));
+        return false;
+    }
+    committed_ = true;
+    return true;
+}
+
 void TFTP_FileReceiver::ShutDown(bool failed)
 {
-    if (!failed && !MoveIntoPlace()) {
+    if (!failed && !committed_ && MoveIntoPlace() != 0) {
         terminationErrorString_ = SaveFailedText;
         terminationErrorCode_ = 0;
         failureOrigin_ = FailureOrigin::LocalFile;
@@ -226,26 +245,34 @@ void TFTP_FileReceiver::ShutDown(bool failed)
     }
 }
 
-bool TFTP_FileReceiver::MoveIntoPlace()
+int TFTP_FileReceiver::MoveIntoPlace()
 {
+    constexpr int Unknown = -1;
     // The bytes must be on disk before the file takes the target's place.
     const bool closed = !fileStream_ || fileStream_->Close();
+    const int closeError = closed || !fileStream_ ? 0 : fileStream_->LastErrorCode();
     fileStream_.reset();
+    if (!closed) {
+        return closeError != 0 ? closeError : Unknown;
+    }
     if (place_) {
-        if (!closed || !placeHoldsTemporary_ || place_->Commit() != 0) {
-            return false;
+        if (!placeHoldsTemporary_) {
+            return Unknown;
+        }
+        if (const int error = place_->Commit(); error != 0) {
+            return error;
         }
         placeHoldsTemporary_ = false;
-        return true;
+        return 0;
     }
-    if (!closed || !temporaryFile_ || !myFile_) {
-        return false;
+    if (!temporaryFile_ || !myFile_) {
+        return Unknown;
     }
-    if (temporaryFile_->MoveTo(*myFile_) != 0) {
-        return false;
+    if (const int error = temporaryFile_->MoveTo(*myFile_); error != 0) {
+        return error;
     }
     temporaryFile_.reset();
-    return true;
+    return 0;
 }
 
 void TFTP_FileReceiver::DiscardTemporaryFile()

@@ -47,6 +47,9 @@ public:
     // the transfer starts. The file still names the target (its name goes
     // in the record).
     void UseFilePlace(std::shared_ptr<TFTP_FilePlace> place) { place_ = std::move(place); }
+    // The file takes its place when the last block is in, before the final
+    // ACK (a server's uploads), instead of after the final wait.
+    void CommitWhenComplete() { commitWhenComplete_ = true; }
 
 protected:
     TFTP_FileReceiver() = default;
@@ -75,7 +78,12 @@ private:
     void RepeatUnacknowledged() override;
     void RefuseOversizedBlock(const Datagram& datagram);
     bool StoreBlock(const std::string& packet);
-    bool MoveIntoPlace();
+    // 0, or the system's error number (-1 when none is known).
+    int MoveIntoPlace();
+    // The last block is in: the file takes its place before the final ACK
+    // goes, so that a place that refuses it (a name taken meanwhile, a
+    // full disk) is told to the peer instead of a success.
+    bool CommitBeforeFinalAck();
     void DiscardTemporaryFile();
 
     int blocksSinceAck_ = 0;
@@ -85,6 +93,8 @@ private:
     FolderItemPtr temporaryFile_;
     std::shared_ptr<TFTP_FilePlace> place_;
     bool placeHoldsTemporary_ = false;  // the place's temporary file is there
+    bool committed_ = false;            // the file has taken its place already
+    bool commitWhenComplete_ = false;
 };
 
 }  // namespace ostrel

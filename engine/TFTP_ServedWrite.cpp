@@ -10,6 +10,9 @@ bool TFTP_ServedWrite::Serve(const TFTP_Request& request, const std::string& pee
     if (request.IsRead() || !BeginServing(request, peerAddress, peerPort, std::move(file))) {
         return false;
     }
+    // A client told of success must find its file there: it takes its
+    // place before the final ACK, and a refusal then goes instead.
+    CommitWhenComplete();
     if (const int systemError = CreateTemporaryFile(); systemError != 0) {
         FailOnLocalFileTellingPeer("Couldn't open file", systemError);
         return false;

@@ -215,19 +215,43 @@ TEST_F(ServerSimTest, KeptVersionsAreMadeUniqueAndANewNameIsWrittenOnlyWhenCompl
     settings.uploads = UploadPolicy::Versions;
     Serve(std::move(settings));
     TempDir::WriteFile(served / "cfg", "first");
-    for (const char* content : {"second", "third"}) {
+    const std::string full(512, 'x');
+    for (const char* tail : {"second", "third"}) {
         Request(2, "cfg");
         const auto ack0 = One();
-        world.Inject(ClientIP, ClientPort, ack0.fromPort, pk::Data(1, content));
+        world.Inject(ClientIP, ClientPort, ack0.fromPort, pk::Data(1, full));
         EXPECT_EQ(One().data, pk::Ack(1));
-        EXPECT_NE(TempDir::ReadFile(served / "cfg"), content) << "not in place before the transfer completes";
+        EXPECT_NE(TempDir::ReadFile(served / "cfg"), full + tail) << "not in place before the last block";
+        // In place when the final ACK goes: a client told of success finds
+        // its file there.
+        world.Inject(ClientIP, ClientPort, ack0.fromPort, pk::Data(2, tail));
+        EXPECT_EQ(One().data, pk::Ack(2));
+        EXPECT_EQ(TempDir::ReadFile(served / "cfg"), full + tail);
         world.Advance(3000);
         world.RunUntilIdle();
     }
-    EXPECT_EQ(TempDir::ReadFile(served / "cfg"), "third");
+    EXPECT_EQ(TempDir::ReadFile(served / "cfg"), full + "third");
     EXPECT_EQ(TempDir::ReadFile(served / UploadPlace::VersionName("cfg", UploadTime, 0)), "first");
-    EXPECT_EQ(TempDir::ReadFile(served / UploadPlace::VersionName("cfg", UploadTime, 1)), "second");
+    EXPECT_EQ(TempDir::ReadFile(served / UploadPlace::VersionName("cfg", UploadTime, 1)), full + "second");
     EXPECT_EQ(UploadPlace::VersionName("cfg", UploadTime, 1).substr(0, 4), "cfg.");
+}
+
+TEST_F(ServerSimTest, ANameTakenDuringAnUploadIsRefusedInsteadOfTheFinalAck)
+{
+    ServeSettings settings;
+    settings.uploads = UploadPolicy::NewNames;
+    Serve(std::move(settings));
+    Request(2, "late");
+    const auto ack0 = One();
+    world.Inject(ClientIP, ClientPort, ack0.fromPort, pk::Data(1, std::string(512, 'x')));
+    EXPECT_EQ(One().data, pk::Ack(1));
+    TempDir::WriteFile(served / "late", "someone else's");
+    world.Inject(ClientIP, ClientPort, ack0.fromPort, pk::Data(2, "tail"));
+    EXPECT_EQ(One().data.substr(0, 4), pk::Header(5, 6)) << "the client is never told of a success";
+    EXPECT_EQ(TempDir::ReadFile(served / "late"), "someone else's");
+    for (const auto& entry : fs::directory_iterator(served)) {
+        EXPECT_EQ(entry.path().filename().string().find(".part"), std::string::npos) << "nothing left behind";
+    }
 }
 
 TEST_F(ServerSimTest, AnUploadTooLargeIsRefusedBeforeAnyDataAndAnAbandonedOneLeavesNothing)
