@@ -2,9 +2,11 @@
 
 #include "engine/TFTP_ServedRead.h"
 #include "engine/TFTP_ServedWrite.h"
+#include "platform/AddressText.h"
 #include "server/TransferLink.h"
 #include "server/UploadPlace.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <variant>
 
@@ -189,8 +191,19 @@ std::shared_ptr<TFTP_Base> TFTPServer::Launch(const std::shared_ptr<Face>& serve
     running_[client] = Running{served, request.IsRead(), request.FileName()};
     ++perAddress_[client.first];
     // A failure here has told the client and closed the link: it is swept.
-    served->Serve(request, client.first, client.second, ItemFor(parts), settings_.allows);
+    served->Serve(request, client.first, client.second, ItemFor(parts), AllowsFor(client.first));
     return served;
+}
+
+TFTP_Options::ServerAllows TFTPServer::AllowsFor(const std::string& clientAddress) const
+{
+    // A block that fits an Ethernet frame over IPv6 is smaller: its header
+    // is 20 bytes longer.
+    TFTP_Options::ServerAllows allows = settings_.allows;
+    if (AddressText::IsIPv6Literal(clientAddress)) {
+        allows.largestBlockSize = std::min(allows.largestBlockSize, TFTP_Options::BlockSizeIPv6);
+    }
+    return allows;
 }
 
 bool TFTPServer::UploadFits(const TFTP_Request& request, const ServedFolder::UploadTarget& target) const

@@ -61,6 +61,8 @@ public:
     int RunningTransfers() const { return static_cast<int>(running_.size()); }
 
 private:
+    // What the server grants a client at this address.
+    TFTP_Options::ServerAllows AllowsFor(const std::string& clientAddress) const;
     using ClientKey = std::pair<std::string, int>;  // address, port
     struct Running {
         std::shared_ptr<TFTP_Base> transfer;

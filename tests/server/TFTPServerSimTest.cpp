@@ -236,6 +236,18 @@ TEST_F(ServerSimTest, KeptVersionsAreMadeUniqueAndANewNameIsWrittenOnlyWhenCompl
     EXPECT_EQ(UploadPlace::VersionName("cfg", UploadTime, 1).substr(0, 4), "cfg.");
 }
 
+TEST_F(ServerSimTest, ABlockIsGrantedAtMostWhatFitsTheClientsFrame)
+{
+    Serve();
+    const std::string asked = pk::Fields({{"blksize", "1468"}});
+    const std::pair<const char*, const char*> cases[] = {{ClientIP, "1468"}, {"2001:db8::50", "1448"}};
+    for (const auto& [client, granted] : cases) {
+        SCOPED_TRACE(client);
+        Request(1, "fw.bin", client, ClientPort, asked);
+        EXPECT_EQ(One().data, pk::OptionAck({{"blksize", granted}}));
+    }
+}
+
 TEST_F(ServerSimTest, ANameTakenDuringAnUploadIsRefusedInsteadOfTheFinalAck)
 {
     ServeSettings settings;
