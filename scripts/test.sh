@@ -19,8 +19,10 @@ run_suite() {
 }
 
 run_suite build -DCMAKE_BUILD_TYPE=Release
+# Line tables only (-g1): a sanitizer's report still names files and lines,
+# and the build takes a fifth less time than with full debug information.
 run_suite build-sanitize -DCMAKE_BUILD_TYPE=Debug -DOSTREL_SANITIZE=ON -DOSTREL_BUILD_BENCH=OFF -DOSTREL_BUILD_TOOLS=OFF \
-  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g"
+  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1"
 # The Debian package from the normal build: seconds, the program is built.
 ./scripts/package.sh build
 echo "All tests passed, in the normal and the sanitizer build, and the package checks out."
