@@ -1,5 +1,7 @@
 #include "engine/TFTP_BlockSender.h"
 
+#include "engine/TFTP_Base.h"
+
 #include <algorithm>
 #include <cassert>
 
@@ -19,7 +21,8 @@ TFTP_BlockSender::AckNews TFTP_BlockSender::Acknowledge(int wireBlock)
 {
     AckNews news;
     // Which block the ACK names, counted on from the last one acknowledged.
-    const std::int64_t ahead = (wireBlock - acknowledged_ % BlockNumberSpan + BlockNumberSpan) % BlockNumberSpan;
+    const std::int64_t ahead = (wireBlock - acknowledged_ % TFTP_Base::BlockNumberSpan + TFTP_Base::BlockNumberSpan) %
+        TFTP_Base::BlockNumberSpan;
     if (ahead == 0) {
         news.kind = AckNews::Kind::Repeat;
         return news;
@@ -33,7 +36,7 @@ TFTP_BlockSender::AckNews TFTP_BlockSender::Acknowledge(int wireBlock)
         news.sentOnceAtUs = named.sentAtUs;
     }
     for (std::int64_t i = 0; i < ahead; ++i) {
-        news.bytes += static_cast<std::int64_t>(blocks_.front().packet.size()) - HeaderSize;
+        news.bytes += static_cast<std::int64_t>(blocks_.front().packet.size()) - TFTP_Base::HeaderSize;
         blocks_.pop_front();
     }
     acknowledged_ += ahead;

@@ -75,8 +75,6 @@ private:
     };
 
     void Send(Block& block, std::int64_t nowUs);
-    static constexpr int HeaderSize = 4;
-    static constexpr std::int64_t BlockNumberSpan = 65536;
 
     SendFunction send_;
     std::deque<Block> blocks_;  // from block acknowledged_ + 1 on

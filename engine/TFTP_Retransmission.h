@@ -9,6 +9,7 @@
 // was caused.
 
 #include "engine/TFTP_RoundTrip.h"
+#include "engine/TFTP_Timeout.h"
 
 #include <cstdint>
 
@@ -16,7 +17,7 @@ namespace ostrel {
 
 class TFTP_Retransmission {
 public:
-    static constexpr int PlainPeriodMs = 3000;
+    static constexpr int PlainPeriodMs = TFTP_Timeout::RetransmitPeriodMs;
     static constexpr int MaxRetries = 5;
     // As long as the plain rule's five repeats allow.
     static constexpr int NoProgressLimitMs = 18000;

@@ -27,12 +27,8 @@ public:
     void BackOff();
     // Progress: the period follows the measurement again.
     void ResetBackOff() { backoffs_ = 0; }
-    // The smoothed round trip in microseconds; UnmeasuredUs before the
-    // first measurement.
-    std::int64_t SmoothedUs() const { return smoothedUs_ ? static_cast<std::int64_t>(*smoothedUs_) : UnmeasuredUs; }
-    // Longer than a round trip on loopback, far shorter than a period: an
-    // unmeasured round trip neither makes every duplicate a go-back nor
-    // leaves a loss to the timer.
+    // Stands for the round trip before the first measurement: longer than
+    // a round trip on loopback, far shorter than a period.
     static constexpr std::int64_t UnmeasuredUs = 1000;
 
     // How long after a block's last sending an ACK that leaves it out shows

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <netinet/in.h>
 #include <random>
 #include <string>
@@ -109,13 +110,22 @@ protected:
     // it never came).
     std::string WaitForUpload(const std::string& name) const
     {
+        // An upload takes its name by a rename: once there, it is whole.
+        return WaitUntil([&] { return std::filesystem::exists(served / name); }) ? TempDir::ReadFile(served / name)
+                                                                                 : std::string();
+    }
+
+    // Polls `done` until it holds or UploadDeadline passes (another
+    // process's progress cannot be waited for otherwise).
+    static bool WaitUntil(const std::function<bool()>& done)
+    {
         const auto deadline = std::chrono::steady_clock::now() + UploadDeadline;
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (std::filesystem::exists(served / name))
-                return TempDir::ReadFile(served / name);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() >= deadline)
+                return false;
             std::this_thread::sleep_for(PollInterval);
         }
-        return {};
+        return true;
     }
 
     static std::string Found(const char* program)
@@ -136,10 +146,7 @@ TEST_F(ServeLoopbackTest, ATakenPortIsExplainedAndCtrlCEndsServingWithZero)
     QProcess first;
     first.start(QStringLiteral(OSTREL_PROGRAM), arguments);
     ASSERT_TRUE(first.waitForStarted());
-    const auto deadline = std::chrono::steady_clock::now() + UploadDeadline;
-    while (TryBind(port) != 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(PollInterval);
-    ASSERT_EQ(TryBind(port), 0) << "the first server listens";
+    ASSERT_TRUE(WaitUntil([port] { return TryBind(port) == 0; })) << "the first server listens";
 
     const ClientRun second = Run(OSTREL_PROGRAM, serve);
     EXPECT_EQ(second.exitCode, 3);
