@@ -338,6 +338,39 @@ void TFTP_Base::NoteFileBytes(std::string_view bytes)
     }
 }
 
+TransferSnapshot TFTP_Base::Snapshot(bool withRecord) const
+{
+    TransferSnapshot shot;
+    shot.stage = GetStage();
+    shot.receiving = IsReceiving();
+    shot.lookingUpServer = LookingUpServer();
+    shot.serverAnswered = ServerAnswered();
+    shot.finishing = Finishing();
+    shot.repeatsSinceProgress = RepeatsSinceProgress();
+    shot.unreachableAnswers = UnreachableAnswers();
+    shot.targetAddress = TargetAddress();
+    shot.targetPort = TargetPort();
+    shot.remoteName = RemoteName();
+    shot.optionsInEffect = OptionsInEffect();
+    shot.blockSize = BlockSize();
+    shot.windowSize = WindowSize();
+    shot.transferSize = TransferSize();
+    shot.bytesMoved = BytesMoved();
+    shot.bytesExpected = BytesExpected();
+    shot.lastBlock = GetLastBlock();
+    shot.dataDoneMs = DataDoneMs();
+    shot.sizeDiffersFromTold = SizeDiffersFromTold();
+    shot.origin = Origin();
+    shot.errorCode = TerminationErrorCode();
+    shot.errorText = TerminationErrorString();
+    shot.localErrorCode = LocalErrorCode();
+    shot.sha256 = Sha256();
+    shot.md5 = Md5();
+    if (withRecord)
+        shot.record = Record();
+    return shot;
+}
+
 const std::string& TFTP_Base::Sha256() const
 {
     static const std::string none;

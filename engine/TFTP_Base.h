@@ -12,6 +12,7 @@
 // timer refers back to its transfer weakly. Failures are never thrown: the
 // transfer records a code and a text and enters TransferStage::Failed.
 
+#include "engine/FailureOrigin.h"
 #include "engine/TFTP_Link.h"
 #include "engine/TFTP_Options.h"
 #include "engine/TFTP_OwnSocket.h"
@@ -21,6 +22,7 @@
 #include "engine/TFTP_Timeout.h"
 #include "engine/TransferPhase.h"
 #include "engine/TransferRecord.h"
+#include "engine/TransferSnapshot.h"
 #include "engine/TransferStage.h"
 #include "platform/BinaryStream.h"
 #include "platform/Datagram.h"
@@ -199,7 +201,7 @@ public:
     // Where a failure came from: an ERROR from the server (its code is
     // TerminationErrorCode), the local file, or the exchange itself (no
     // answer, a socket or a protocol fault, the user's stop).
-    enum class FailureOrigin { None, ServerError, LocalFile, Exchange, StoppedByUser };
+    using FailureOrigin = ostrel::FailureOrigin;
     FailureOrigin Origin() const { return failureOrigin_; }
     // The system's error number behind a local file's failure, when one is
     // known (0 otherwise).
@@ -213,6 +215,8 @@ public:
     const std::string& Sha256() const;
     const std::string& Md5() const;
     const TransferRecord& Record() const { return record_; }
+    // All of the above as one value, the record included when asked for.
+    TransferSnapshot Snapshot(bool withRecord = false) const;
     // When the data was done, in ms on the record's clock: a receive's last
     // block (its final wait follows), a send's last ACK. Time and rate run
     // to here. nullopt before.
