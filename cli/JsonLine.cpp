@@ -68,7 +68,8 @@ std::string JsonLine::For(const TransferJob& job, const TransferOutcome& outcome
     object["address"] = transfer ? TextOrNull(transfer->TargetAddress()) : QJsonValue();
     object["options"] = transfer ? OptionsGranted(*transfer) : QJsonValue();
     object["bytes"] = transfer ? static_cast<qint64>(transfer->BytesMoved()) : 0;
-    object["seconds"] = transfer ? static_cast<double>(TransferReport::ElapsedMs(*transfer)) / MsPerSecond : 0.0;
+    object["seconds"] =
+        transfer ? static_cast<double>(TransferReport::ElapsedMs(transfer->Snapshot(true))) / MsPerSecond : 0.0;
     object["sha256"] = transfer ? TextOrNull(transfer->Sha256()) : QJsonValue();
     object["md5"] = transfer ? TextOrNull(transfer->Md5()) : QJsonValue();
     return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString();

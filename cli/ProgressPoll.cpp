@@ -15,11 +15,12 @@ void ProgressPoll::Sample(const TransferJob& job, std::int64_t nowMs)
         begun_ = true;
     }
     meter_.Sample(nowMs, transfer->BytesMoved());
-    const QString meter = TransferStatus::Meter(*transfer, meter_);
+    const TransferSnapshot shot = transfer->Snapshot();
+    const QString meter = TransferStatus::Meter(shot, meter_);
     if (transfer->ServerAnswered() || !meter.isEmpty())
         status_ = meter;
     else
-        status_ = TransferStatus::Waiting(*transfer, QString::fromStdString(job.Spec().host));
+        status_ = TransferStatus::Waiting(shot, QString::fromStdString(job.Spec().host));
 }
 
 }  // namespace ostrel

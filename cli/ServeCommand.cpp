@@ -98,7 +98,7 @@ std::string ServeCommand::Outcome(const TFTP_Base& transfer)
 {
     std::ostringstream text;
     if (transfer.GetStage() == TransferStage::Succeeded) {
-        const std::int64_t ms = TransferReport::ElapsedMs(transfer);
+        const std::int64_t ms = TransferReport::ElapsedMs(transfer.Snapshot(true));
         text << transfer.BytesMoved() << " bytes in " << std::fixed << std::setprecision(2)
              << static_cast<double>(ms) / MsPerSecond << " s, SHA-256 " << transfer.Sha256();
         return text.str();

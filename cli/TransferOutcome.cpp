@@ -56,14 +56,15 @@ TransferOutcome TransferOutcome::Of(const TransferJob& job)
         outcome.verdict = ErrorPrefix + outcome.reason;
         return outcome;
     }
-    outcome.details = TransferReport::OutcomeDetails(*transfer).toStdString();
+    const TransferSnapshot shot = transfer->Snapshot(true);
+    outcome.details = TransferReport::OutcomeDetails(shot).toStdString();
     if (transfer->GetStage() == TransferStage::Succeeded) {
         outcome.verdict = SucceededText;
         return outcome;
     }
     // A path is the user's, but may hold anything a file name can.
     const QString localName = ServerText::ForDisplay(job.Spec().localPath);
-    outcome.reason = TransferReport::FailureReason(*transfer, localName).toStdString();
+    outcome.reason = TransferReport::FailureReason(shot, localName).toStdString();
     outcome.verdict = ErrorPrefix + outcome.reason;
     if (job.Interrupted()) {
         outcome.verdict = outcome.reason;  // "Stopped": the user's, no error

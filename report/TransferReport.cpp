@@ -32,30 +32,30 @@ QString Peer(const TransferRecord::Entry& entry)
 
 }  // namespace
 
-QString TransferReport::FailureReason(const TFTP_Base& transfer, const QString& localName)
+QString TransferReport::FailureReason(const TransferSnapshot& transfer, const QString& localName)
 {
-    const QString text = FromBytes(transfer.TerminationErrorString());
-    switch (transfer.Origin()) {
-    case TFTP_Base::FailureOrigin::ServerError:
+    const QString text = FromBytes(transfer.errorText);
+    switch (transfer.origin) {
+    case FailureOrigin::ServerError:
         return TransferReport::tr("The server says: %1").arg(text);
-    case TFTP_Base::FailureOrigin::LocalFile:
-        if (transfer.LocalErrorCode() != 0) {
+    case FailureOrigin::LocalFile:
+        if (transfer.localErrorCode != 0) {
             return TransferReport::tr("%1 (\u201C%2\u201D on this computer: %3)")
-                .arg(text, localName, SystemReason(transfer.LocalErrorCode()));
+                .arg(text, localName, SystemReason(transfer.localErrorCode));
         }
         return TransferReport::tr("%1 (\u201C%2\u201D on this computer)").arg(text, localName);
-    case TFTP_Base::FailureOrigin::StoppedByUser:
+    case FailureOrigin::StoppedByUser:
         // A server told of the stop may still keep what it has of a send.
-        if (!transfer.IsReceiving() && transfer.ServerAnswered()) {
+        if (!transfer.receiving && transfer.serverAnswered) {
             return TransferReport::tr("Stopped. The server may keep a partial file named \u201C%1\u201D.")
-                .arg(FromBytes(transfer.RemoteName()));
+                .arg(FromBytes(transfer.remoteName));
         }
         return TransferReport::tr("Stopped");
-    case TFTP_Base::FailureOrigin::Exchange:
-        if (transfer.UnreachableAnswers() > 0 && !transfer.ServerAnswered()) {
+    case FailureOrigin::Exchange:
+        if (transfer.unreachableAnswers > 0 && !transfer.serverAnswered) {
             return TransferReport::tr("%1 The computer at %2 answered that nothing listens on UDP port %3.")
-                .arg(text, QString::fromStdString(transfer.TargetAddress()))
-                .arg(transfer.TargetPort());
+                .arg(text, QString::fromStdString(transfer.targetAddress))
+                .arg(transfer.targetPort);
         }
         return text;
     default:
@@ -63,30 +63,30 @@ QString TransferReport::FailureReason(const TFTP_Base& transfer, const QString& 
     }
 }
 
-std::int64_t TransferReport::ElapsedMs(const TFTP_Base& transfer)
+std::int64_t TransferReport::ElapsedMs(const TransferSnapshot& transfer)
 {
     // To the last block: a receive's final wait moves nothing.
-    if (const auto done = transfer.DataDoneMs()) {
+    if (const auto done = transfer.dataDoneMs) {
         return *done;
     }
-    const auto entries = transfer.Record().Entries();
+    const auto entries = transfer.record.Entries();
     return entries.empty() ? 0 : entries.back().atMs;
 }
 
-QString TransferReport::OutcomeDetails(const TFTP_Base& transfer)
+QString TransferReport::OutcomeDetails(const TransferSnapshot& transfer)
 {
     const QLocale locale;
-    const std::int64_t bytes = transfer.BytesMoved();
-    if (transfer.GetStage() == TransferStage::Succeeded) {
+    const std::int64_t bytes = transfer.bytesMoved;
+    if (transfer.stage == TransferStage::Succeeded) {
         return TransferMeter::Summary(bytes, ElapsedMs(transfer), locale);
     }
-    QString where = transfer.ServerAnswered()
+    QString where = transfer.serverAnswered
         ? TransferReport::tr("Stopped at %1 (block %2)")
-              .arg(TransferMeter::Size(bytes, locale), locale.toString(static_cast<qlonglong>(transfer.GetLastBlock())))
+              .arg(TransferMeter::Size(bytes, locale), locale.toString(static_cast<qlonglong>(transfer.lastBlock)))
         : TransferReport::tr("Nothing was transferred");
-    if (transfer.Origin() == TFTP_Base::FailureOrigin::ServerError) {
-        where += QString::fromUtf8(TransferMeter::Separator) +
-            TransferReport::tr("TFTP error %1").arg(transfer.TerminationErrorCode());
+    if (transfer.origin == FailureOrigin::ServerError) {
+        where +=
+            QString::fromUtf8(TransferMeter::Separator) + TransferReport::tr("TFTP error %1").arg(transfer.errorCode);
     }
     return where;
 }
@@ -147,22 +147,22 @@ QString TransferReport::EntryText(const TransferRecord::Entry& entry)
     return {};
 }
 
-QString TransferReport::RecordText(const TFTP_Base& transfer, const Heading& heading)
+QString TransferReport::RecordText(const TransferSnapshot& transfer, const Heading& heading)
 {
     const QLocale locale;
     QStringList lines;
     lines << TransferReport::tr("Started: %1").arg(locale.toString(heading.started, QLocale::LongFormat));
     lines << (heading.send ? TransferReport::tr("Send %1 as \u201C%2\u201D, %3 mode")
                            : TransferReport::tr("Receive %1 from \u201C%2\u201D, %3 mode"))
-                 .arg(heading.localPath, FromBytes(transfer.RemoteName()), heading.mode);
+                 .arg(heading.localPath, FromBytes(transfer.remoteName), heading.mode);
     lines << TransferReport::tr("Outcome: %1").arg(heading.outcome);
-    if (!transfer.Sha256().empty()) {
-        lines << TransferReport::tr("SHA-256: %1").arg(QString::fromStdString(transfer.Sha256()));
-        lines << TransferReport::tr("MD5: %1").arg(QString::fromStdString(transfer.Md5()));
+    if (!transfer.sha256.empty()) {
+        lines << TransferReport::tr("SHA-256: %1").arg(QString::fromStdString(transfer.sha256));
+        lines << TransferReport::tr("MD5: %1").arg(QString::fromStdString(transfer.md5));
     }
     lines << QString();
 
-    const TransferRecord& record = transfer.Record();
+    const TransferRecord& record = transfer.record;
     const auto entries = record.Entries();
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (i == record.OmittedAfter() && record.Omitted() > 0) {

@@ -4,7 +4,7 @@
 // and copy into a ticket. Functions of the transfer object; they hold
 // nothing.
 
-#include "engine/TFTP_Base.h"
+#include "engine/TransferSnapshot.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -19,12 +19,12 @@ public:
     // The reason after "Error: ": the server's own text as the server's,
     // a local file's failure with the file and the system's reason, the
     // rest as the transfer put it. `localName` is the file's name as shown.
-    static QString FailureReason(const TFTP_Base& transfer, const QString& localName);
+    static QString FailureReason(const TransferSnapshot& transfer, const QString& localName);
     // The line under the outcome: what moved in how long after a success;
     // where it stopped, and the server's error code, after a failure.
-    static QString OutcomeDetails(const TFTP_Base& transfer);
+    static QString OutcomeDetails(const TransferSnapshot& transfer);
     // How long an ended transfer ran, from its start to its end.
-    static std::int64_t ElapsedMs(const TFTP_Base& transfer);
+    static std::int64_t ElapsedMs(const TransferSnapshot& transfer);
 
     // What the record shows above its entries.
     struct Heading {
@@ -36,7 +36,7 @@ public:
     };
     // The whole record as plain text: the heading, the digests after a
     // success, then one line per entry.
-    static QString RecordText(const TFTP_Base& transfer, const Heading& heading);
+    static QString RecordText(const TransferSnapshot& transfer, const Heading& heading);
     static QString EntryText(const TransferRecord::Entry& entry);
     // An entry as the record shows it: "+1.234 s  " and its text.
     static QString EntryLine(const TransferRecord::Entry& entry);

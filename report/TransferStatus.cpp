@@ -1,5 +1,7 @@
 #include "report/TransferStatus.h"
 
+#include "engine/TFTP_Retransmission.h"
+
 namespace ostrel {
 
 namespace {
@@ -23,30 +25,30 @@ constexpr const char* FinishingText =
 
 }  // namespace
 
-QString TransferStatus::Waiting(const TFTP_Base& transfer, const QString& addressText)
+QString TransferStatus::Waiting(const TransferSnapshot& transfer, const QString& addressText)
 {
-    return transfer.LookingUpServer() ? tr(LookingUpText).arg(addressText) : tr(WaitingText);
+    return transfer.lookingUpServer ? tr(LookingUpText).arg(addressText) : tr(WaitingText);
 }
 
-QString TransferStatus::Meter(const TFTP_Base& transfer, const TransferMeter& meter)
+QString TransferStatus::Meter(const TransferSnapshot& transfer, const TransferMeter& meter)
 {
-    const int repeats = transfer.RepeatsSinceProgress();
-    if (repeats > 0 && transfer.UnreachableAnswers() > 0 && !transfer.ServerAnswered()) {
-        const QString port = QString::number(transfer.TargetPort());
-        const QString address = QString::fromStdString(transfer.TargetAddress());
-        return transfer.OptionsInEffect()
+    const int repeats = transfer.repeatsSinceProgress;
+    if (repeats > 0 && transfer.unreachableAnswers > 0 && !transfer.serverAnswered) {
+        const QString port = QString::number(transfer.targetPort);
+        const QString address = QString::fromStdString(transfer.targetAddress);
+        return transfer.optionsInEffect
             ? tr(NothingListensAdaptivelyText).arg(port, address).arg(repeats)
-            : tr(NothingListensText).arg(port, address).arg(repeats).arg(TFTP_Base::MaxRetries);
+            : tr(NothingListensText).arg(port, address).arg(repeats).arg(TFTP_Retransmission::MaxRetries);
     }
     if (repeats > 0) {
-        return transfer.OptionsInEffect() ? tr(RetryingAdaptivelyText).arg(repeats)
-                                          : tr(RetryingText).arg(repeats).arg(TFTP_Base::MaxRetries);
+        return transfer.optionsInEffect ? tr(RetryingAdaptivelyText).arg(repeats)
+                                        : tr(RetryingText).arg(repeats).arg(TFTP_Retransmission::MaxRetries);
     }
-    if (transfer.Finishing())
+    if (transfer.finishing)
         return tr(FinishingText);
-    if (!transfer.ServerAnswered())
+    if (!transfer.serverAnswered)
         return {};
-    return meter.Figures(transfer.BytesExpected());
+    return meter.Figures(transfer.bytesExpected);
 }
 
 }  // namespace ostrel

@@ -4,7 +4,7 @@
 // is silent, the finish of a receive, and otherwise the meter's figures.
 // Functions of the transfer object; they hold nothing.
 
-#include "engine/TFTP_Base.h"
+#include "engine/TransferSnapshot.h"
 #include "report/TransferMeter.h"
 
 #include <QCoreApplication>
@@ -18,11 +18,11 @@ class TransferStatus {
 public:
     // Before the server answers: the name being looked up (`addressText`,
     // as the user typed it), or the wait for the server's answer.
-    static QString Waiting(const TFTP_Base& transfer, const QString& addressText);
+    static QString Waiting(const TransferSnapshot& transfer, const QString& addressText);
     // Beside the block counter: the repeats in a row while the server is
     // silent, the finish of a receive, or the meter's figures; empty before
     // the server answers.
-    static QString Meter(const TFTP_Base& transfer, const TransferMeter& meter);
+    static QString Meter(const TransferSnapshot& transfer, const TransferMeter& meter);
 };
 
 }  // namespace ostrel

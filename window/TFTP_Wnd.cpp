@@ -626,7 +626,8 @@ void TFTP_Wnd::ShowDetails()
     const bool ended = TransferStatus == StatusSucceeded || TransferStatus == StatusFailed;
     heading.outcome =
         ended ? ErrorFld()->text() + QStringLiteral(" \u2014 ") + MeterFld()->text() : OutputFld()->text();
-    detailsDialog_->SetText(tr(DetailsTitle).arg(LocalName()), TransferReport::RecordText(*TFTPObject, heading));
+    detailsDialog_->SetText(tr(DetailsTitle).arg(LocalName()),
+                            TransferReport::RecordText(TFTPObject->Snapshot(true), heading));
     detailsDialog_->show();
     detailsDialog_->raise();
     detailsDialog_->activateWindow();
@@ -656,7 +657,7 @@ void TFTP_Wnd::ProgressUpdater_Action()
     case TransferStage::Failed:
         // The user's stop is no error: it says so without the prefix.
         ShowOutcome((TFTPObject->Origin() == TFTP_Base::FailureOrigin::StoppedByUser ? QString() : tr(ErrorPrefix)) +
-                        TransferReport::FailureReason(*TFTPObject, LocalName()),
+                        TransferReport::FailureReason(TFTPObject->Snapshot(true), LocalName()),
                     StatusFailed);
         break;
     default:
@@ -668,7 +669,7 @@ void TFTP_Wnd::ShowOutcome(const QString& text, int status)
 {
     SetStatusText(OutputFld(), QString(), tr(ProgressName));
     SetStatusText(ErrorFld(), text, tr(OutcomeName));
-    SetStatusText(MeterFld(), TransferReport::OutcomeDetails(*TFTPObject), tr(MeterName));
+    SetStatusText(MeterFld(), TransferReport::OutcomeDetails(TFTPObject->Snapshot(true)), tr(MeterName));
     SetPlainTextHelp(ErrorFld(), OutcomeHelpText(status));
     progressUpdater_->SetMode(Timer::ModeOff);
     TransferStatus = status;
@@ -709,7 +710,7 @@ bool TFTP_Wnd::InFront() const
 
 void TFTP_Wnd::ShowWaiting()
 {
-    SetStatusText(OutputFld(), TransferStatus::Waiting(*TFTPObject, AddressFld()->Text()), tr(ProgressName));
+    SetStatusText(OutputFld(), TransferStatus::Waiting(TFTPObject->Snapshot(), AddressFld()->Text()), tr(ProgressName));
     SetStatusText(MeterFld(), MeterText(), tr(MeterName));
     // Empty until blocks move: not the full or busy bar of a transfer under way.
     blocksPerBarStep_ = 1;
@@ -719,7 +720,7 @@ void TFTP_Wnd::ShowWaiting()
 
 QString TFTP_Wnd::MeterText() const
 {
-    return TransferStatus::Meter(*TFTPObject, meter_);
+    return TransferStatus::Meter(TFTPObject->Snapshot(), meter_);
 }
 
 void TFTP_Wnd::UpdateProgressThermo()
