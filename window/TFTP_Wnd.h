@@ -20,6 +20,7 @@
 #include "platform/gui/WindowBase.h"
 #include "report/TransferMeter.h"
 #include "window/StopQuestion.h"
+#include "window/TFTP_Wnd_View.h"
 #include "window/TransferDetailsDialog.h"
 #include "window/TransferHandle.h"
 #include "window/TransferView.h"
@@ -68,32 +69,32 @@ public:
     const TransferWindowState& State() const { return state_; }
 
     // --- controls ---
-    TFTP_Dropper* FileDropper() const { return fileDropper_; }
-    TFTP_Button* FileBtn() const { return fileBtn_; }
-    FilenameField* FileFld() const { return fileFld_; }
-    QFrame* Placard1() const { return placard1_; }
-    TFTP_BBtn* TypeBBtn(int index) const { return typeBBtns_.at(static_cast<std::size_t>(index)); }
-    QLabel* StaticText1() const { return staticText1_; }
-    QLabel* StaticText2() const { return staticText2_; }
-    PushButton_Glue* StartBtn() const { return startBtn_; }
+    TFTP_Dropper* FileDropper() const { return view_.fileDropper; }
+    TFTP_Button* FileBtn() const { return view_.fileBtn; }
+    FilenameField* FileFld() const { return view_.fileFld; }
+    QFrame* Placard1() const { return view_.placard1; }
+    TFTP_BBtn* TypeBBtn(int index) const { return view_.typeBBtns.at(static_cast<std::size_t>(index)); }
+    QLabel* StaticText1() const { return view_.staticText1; }
+    QLabel* StaticText2() const { return view_.staticText2; }
+    PushButton_Glue* StartBtn() const { return view_.startBtn; }
     Timer* ProgressUpdater() const;
-    QProgressBar* TransferPBar() const { return transferPBar_; }
-    QLabel* OutputFld() const { return outputFld_; }
-    QFrame* Separator1() const { return separator1_; }
-    IP_Field* AddressFld() const { return addressFld_; }
-    TextFieldTFTP* PasswordFld() const { return passwordFld_; }
-    QLabel* ErrorFld() const { return errorFld_; }
-    QLabel* StaticText3() const { return staticText3_; }
-    TextFieldTFTP* RemoteFld() const { return remoteFld_; }
-    TFTP_Button* RemoteResetBtn() const { return remoteResetBtn_; }
+    QProgressBar* TransferPBar() const { return view_.transferPBar; }
+    QLabel* OutputFld() const { return view_.outputFld; }
+    QFrame* Separator1() const { return view_.separator1; }
+    IP_Field* AddressFld() const { return view_.addressFld; }
+    TextFieldTFTP* PasswordFld() const { return view_.passwordFld; }
+    QLabel* ErrorFld() const { return view_.errorFld; }
+    QLabel* StaticText3() const { return view_.staticText3; }
+    TextFieldTFTP* RemoteFld() const { return view_.remoteFld; }
+    TFTP_Button* RemoteResetBtn() const { return view_.remoteResetBtn; }
     // Beside the Part's controls: the transfer mode when it is Text, the
     // idle hint, the figures under the progress, and the finished strip's
     // buttons.
-    QLabel* ModeFld() const { return modeFld_; }
-    QLabel* HintFld() const { return hintFld_; }
-    QLabel* MeterFld() const { return meterFld_; }
-    TFTP_Button* DetailsBtn() const { return detailsBtn_; }
-    TFTP_Button* RunAgainBtn() const { return runAgainBtn_; }
+    QLabel* ModeFld() const { return view_.modeFld; }
+    QLabel* HintFld() const { return view_.hintFld; }
+    QLabel* MeterFld() const { return view_.meterFld; }
+    TFTP_Button* DetailsBtn() const { return view_.detailsBtn; }
+    TFTP_Button* RunAgainBtn() const { return view_.runAgainBtn; }
     // The record of the transfer, once it has been opened.
     TransferDetailsDialog* DetailsDialog() const { return detailsDialog_.data(); }
 
@@ -145,24 +146,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void CreateControls();
-    void CreateSetUpControls();
-    void CreateStripControls();
-    void DescribeControls();
     void ConnectControls();
     void AddMenuHandlers();
-    // Registers a control under its name (kept as its objectName).
-    template <typename ControlType> ControlType* Place(const char* name, ControlType* control, int index = -1);
 
-    // Applies what the window shows to its widgets; the wrapped texts are
-    // fitted when `refit`, or when theirs changed.
-    void Apply(const TransferView& view, bool refit);
-    void ApplyStrip(const TransferView& view);
-    void DimControls(bool dim);
-    // Shows `text` in a status line and gives it to screen readers, which
-    // are told of the change.
-    static void SetStatusText(QLabel* label, const QString& text, const QString& emptyName);
-    QPushButton* DefaultButton(TransferView::Default which) const;
     // Has the presenter compute what the window shows, and applies it.
     void Show(const TransferSnapshot* transfer, bool refit = true);
     QString NumberedTitleName() const;
@@ -182,46 +168,13 @@ private:
     void TakeFile(FolderItemPtr file, std::uint64_t bytes);
     // The field's texts, as the user edits them.
     void TakeTypedTexts();
-    // What the request is to carry: empty (the local file's own bytes) while
-    // the name follows the local file, else the typed name in UTF-8.
-    std::string RemoteNameToSend() const;
     // Counts this window among the earlier ones of the same name.
     int TitleNumber() const;
-    void CleanOptionsMenu();
-    // While a menu opened from the keyboard holds the focus in the menu bar:
-    // the editing commands enabled for the control that had it before.
-    void EnableForEditingFocus();
-
-    // The controls; each is owned by its Qt parent.
-    TFTP_Dropper* fileDropper_ = nullptr;
-    TFTP_Button* fileBtn_ = nullptr;
-    FilenameField* fileFld_ = nullptr;
-    QFrame* placard1_ = nullptr;
-    std::array<TFTP_BBtn*, 2> typeBBtns_{};  // by direction
-    QLabel* staticText1_ = nullptr;
-    QLabel* staticText2_ = nullptr;
-    PushButton_Glue* startBtn_ = nullptr;
-    QProgressBar* transferPBar_ = nullptr;
-    QLabel* outputFld_ = nullptr;
-    QFrame* separator1_ = nullptr;
-    IP_Field* addressFld_ = nullptr;
-    TextFieldTFTP* passwordFld_ = nullptr;
-    QLabel* errorFld_ = nullptr;
-    QLabel* staticText3_ = nullptr;
-    TextFieldTFTP* remoteFld_ = nullptr;
-    TFTP_Button* remoteResetBtn_ = nullptr;
-    QLabel* modeFld_ = nullptr;
-    QLabel* hintFld_ = nullptr;
-    QLabel* meterFld_ = nullptr;
-    TFTP_Button* detailsBtn_ = nullptr;
-    TFTP_Button* runAgainBtn_ = nullptr;
 
     // The local file, as chosen; its label shows it.
     FolderItemPtr file_;
+    TFTP_Wnd_View view_;
     TransferMeter meter_;
-    // What the widgets show now; the wrapped texts are fitted when theirs
-    // change.
-    std::optional<TransferView> shown_;
     // The control of this window that last had the focus, other than the
     // menu bar.
     QPointer<QWidget> editingFocus_;

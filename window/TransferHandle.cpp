@@ -5,6 +5,23 @@
 
 namespace ostrel {
 
+TransferHandle::Order TransferHandle::OrderOf(const TransferWindowState& state, FolderItemPtr file)
+{
+    const TransferWindowState::SetUp& setUp = state.setUp;
+    Order order;
+    order.send = setUp.direction == TransferWindowState::DirectionSend;
+    order.file = std::move(file);
+    order.address = setUp.address.toStdString();
+    order.password = setUp.password.toStdString();
+    // Left alone, the request carries the local file's name byte for byte;
+    // a typed name goes as UTF-8, without leading or trailing spaces.
+    if (!state.remoteFollowsLocal)
+        order.remoteName = setUp.remote.trimmed().toUtf8().toStdString();
+    order.mode = setUp.mode;
+    order.negotiate = setUp.negotiate;
+    return order;
+}
+
 TransferHandle::~TransferHandle()
 {
     Release();

@@ -6,6 +6,7 @@
 
 #include "engine/TransferSnapshot.h"
 #include "platform/FolderItem.h"
+#include "window/TransferWindowState.h"
 
 #include <memory>
 #include <optional>
@@ -28,6 +29,10 @@ public:
         int mode = 0;
         bool negotiate = false;
     };
+
+    // What the window set up as `state` asks for, with `file` as the local
+    // file.
+    static Order OrderOf(const TransferWindowState& state, FolderItemPtr file);
 
     TransferHandle() = default;
     TransferHandle(const TransferHandle&) = delete;

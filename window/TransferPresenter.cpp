@@ -325,6 +325,16 @@ QString TransferPresenter::RecordOutcome(const TransferWindowState& state, const
     return ProgressText(state, transfer);
 }
 
+QString TransferPresenter::NoticeBody(const TransferWindowState& state, const TransferView& view)
+{
+    QStringList lines;
+    for (const QString& line : {NumberedTitleName(state), view.outcome.text, view.meter.text}) {
+        if (!line.isEmpty())
+            lines << ScreenText::OneLine(line);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
 QString TransferPresenter::ProposedSaveName(const TransferWindowState& state)
 {
     // A local file's name cannot hold the server's folders: what follows
@@ -334,6 +344,23 @@ QString TransferPresenter::ProposedSaveName(const TransferWindowState& state)
     if (QString last = remote.mid(separator + 1); !last.isEmpty())
         return last;
     return state.setUp.localPath.isEmpty() ? Texts::ReceiveNamePrompt() : state.setUp.localName;
+}
+
+TransferReport::Heading TransferPresenter::RecordHeading(const TransferWindowState& state,
+                                                         const TransferSnapshot& transfer)
+{
+    const State::SetUp& ran = Ran(state);
+    TransferReport::Heading heading;
+    heading.send = ran.direction == State::DirectionSend;
+    heading.localPath = ran.localPath;
+    heading.mode = Texts::ModeName(ran.mode);
+    heading.outcome = RecordOutcome(state, transfer);
+    return heading;
+}
+
+QString TransferPresenter::RecordTitle(const TransferWindowState& state)
+{
+    return Texts::DetailsTitle().arg(Ran(state).localName);
 }
 
 // --- the idle strip ---

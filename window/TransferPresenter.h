@@ -8,6 +8,7 @@
 
 #include "engine/TransferSnapshot.h"
 #include "report/TransferMeter.h"
+#include "report/TransferReport.h"
 #include "window/TransferView.h"
 #include "window/TransferWindowState.h"
 
@@ -48,6 +49,14 @@ public:
     // The line the record's heading gives as the outcome: how it ended
     // and its figures, or where a transfer that has not ended stands.
     static QString RecordOutcome(const TransferWindowState& state, const TransferSnapshot& transfer);
+    // The record's heading (but its start) and title: of the transfer as it
+    // ran, whatever the window is set up for since.
+    static TransferReport::Heading RecordHeading(const TransferWindowState& state, const TransferSnapshot& transfer);
+    static QString RecordTitle(const TransferWindowState& state);
+
+    // The desktop notice's lines about the ended transfer `view` shows: the
+    // window's name, the outcome and its figures.
+    static QString NoticeBody(const TransferWindowState& state, const TransferView& view);
 
     // What the save dialog proposes for a receive: the last part of the
     // name on the server, else the local file's name, else a prompt.
