@@ -484,9 +484,9 @@ void TFTP_Wnd::keyPressEvent(QKeyEvent* event)
 {
     const bool isReturn = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-    QPushButton* button = view_.DefaultButton(view_.Shown() ? view_.Shown()->byDefault : TransferView::Default::Start);
-    if (isReturn && plain && button->isEnabled() && button->isVisible()) {
-        button->click();
+    const std::optional<TransferView>& shown = view_.Shown();
+    if (isReturn && plain && shown && shown->DefaultLook().enabled && shown->DefaultLook().visible) {
+        view_.DefaultButton(shown->byDefault)->click();
         event->accept();
         return;
     }

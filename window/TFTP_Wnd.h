@@ -30,27 +30,14 @@
 #include <QPointer>
 #include <QString>
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
 
-class QFrame;
-class QLabel;
-class QProgressBar;
-class QPushButton;
-
 namespace ostrel {
 
-class ElidedLabel;
-class FilenameField;
-class IP_Field;
-class PushButton_Glue;
-class TFTP_BBtn;
-class TFTP_Button;
-class TFTP_Dropper;
-class TextFieldTFTP;
+// The widgets' classes are declared with the form (TFTP_Wnd_View).
 class Timer;
 class TypeBBtn;
 class ProgressUpdater;
@@ -141,6 +128,7 @@ public:
 protected:
     TransferWindowState state_;
     TransferHandle transfer_;
+    TFTP_Wnd_View view_;
 
     // Return and Enter press the default button, as they would in a dialog.
     void keyPressEvent(QKeyEvent* event) override;
@@ -173,7 +161,6 @@ private:
 
     // The local file, as chosen; its label shows it.
     FolderItemPtr file_;
-    TFTP_Wnd_View view_;
     TransferMeter meter_;
     // The control of this window that last had the focus, other than the
     // menu bar.

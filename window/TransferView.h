@@ -61,6 +61,20 @@ struct TransferView {
     // What Start will do, or what is still missing.
     Line hint;
     Menu menu;
+
+    // The button Return presses, as shown.
+    const Button& DefaultLook() const
+    {
+        switch (byDefault) {
+        case Default::RunAgain:
+            return runAgain;
+        case Default::Details:
+            return details;
+        case Default::Start:
+            break;
+        }
+        return start;
+    }
 };
 
 }  // namespace ostrel

@@ -11,6 +11,7 @@
 #include "support/gui/AccessibleTree.h"
 
 #include "platform/gui/MenuBarModel.h"
+#include "window/TransferPresenter.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -62,6 +63,9 @@ private slots:
     void newWindowLooksAsDesigned();
     void fieldsSelectTheirTextOnFocus_data();
     void fieldsSelectTheirTextOnFocus();
+    void widgetsShowWhatThePresenterComputes_data();
+    void widgetsShowWhatThePresenterComputes();
+    void typingAPasswordDropsTheFasterTransfer();
     void returnPressesStart_data();
     void returnPressesStart();
     void finishedFieldsLookDimmed();
@@ -335,6 +339,91 @@ void TFTPWndLayoutTest::fieldsSelectTheirTextOnFocus()
     QCOMPARE(edit->selectedText(), before);
     QTest::keyClicks(edit, QStringLiteral("tftp"));
     QCOMPARE(edit->text(), QStringLiteral("tftp"));
+}
+
+void TFTPWndLayoutTest::widgetsShowWhatThePresenterComputes_data()
+{
+    QTest::addColumn<QString>("state");
+    for (const char* state : {"new", "ready", "running", "succeeded", "failed", "failed, then edited"})
+        QTest::newRow(state) << state;
+}
+
+void TFTPWndLayoutTest::widgetsShowWhatThePresenterComputes()
+{
+    QFETCH(QString, state);
+    ProbeWnd* window = world_->Open();
+    if (state != "new") {
+        window->SetSendFile(world_->MakeFile("fw.bin", std::string(state == "running" ? 2000 * 512 : 600, 'x')));
+        window->AddressFld()->setText(state.startsWith("failed") ? "10.0.0.9" : ServerAddress);
+        window->_OptionsTransferType_Action(WindowState::ModeText);
+    }
+    if (state != "new" && state != "ready") {
+        world_->world.SetLatency(state == "running" ? 1 : 0);
+        window->StartBtn()->click();
+        world_->Tick(state.startsWith("failed") ? 20 : 1);
+    }
+    if (state == "failed, then edited")
+        window->AddressFld()->setText(ServerAddress);
+
+    // At rest, what the window shows is what its state and its transfer
+    // call for.
+    const TransferView& view = window->Shown();
+    if (state != "running") {
+        std::optional<TransferSnapshot> transfer;
+        if (window->Transfer())
+            transfer = window->Transfer()->Snapshot();
+        const TransferView expected =
+            TransferPresenter::Present(window->State(), transfer ? &*transfer : nullptr, TransferMeter());
+        QCOMPARE(view.title, expected.title);
+        QCOMPARE(view.start.caption, expected.start.caption);
+        QCOMPARE(view.outcome.text, expected.outcome.text);
+        QCOMPARE(view.hint.text, expected.hint.text);
+    }
+    // And the widgets show that value.
+    QCOMPARE(window->windowTitle(), view.title);
+    QCOMPARE(window->AddressFld()->isReadOnly(), view.dimmed);
+    QCOMPARE(window->FileBtn()->isEnabled(), !view.dimmed);
+    const std::pair<QPushButton*, const TransferView::Button*> buttons[] = {{window->StartBtn(), &view.start},
+                                                                            {window->DetailsBtn(), &view.details},
+                                                                            {window->RunAgainBtn(), &view.runAgain}};
+    for (const auto& [button, look] : buttons) {
+        QCOMPARE(button->text(), look->caption);
+        QCOMPARE(button->toolTip(), look->help);
+        QCOMPARE(button->isEnabled(), look->enabled);
+        QCOMPARE(Shown(button), look->visible);
+    }
+    QCOMPARE(window->StartBtn()->isDefault(), view.byDefault == TransferView::Default::Start);
+    QCOMPARE(window->RunAgainBtn()->isDefault(), view.byDefault == TransferView::Default::RunAgain);
+    QCOMPARE(window->DetailsBtn()->isDefault(), view.byDefault == TransferView::Default::Details);
+    QCOMPARE(Shown(window->TransferPBar()), view.bar.visible);
+    QCOMPARE(window->TransferPBar()->maximum(), view.bar.maximum);
+    QCOMPARE(window->TransferPBar()->value(), view.bar.value);
+    const std::pair<QLabel*, const TransferView::Line*> lines[] = {{window->OutputFld(), &view.progress},
+                                                                   {window->ErrorFld(), &view.outcome},
+                                                                   {window->MeterFld(), &view.meter},
+                                                                   {window->HintFld(), &view.hint}};
+    for (const auto& [label, line] : lines) {
+        QCOMPARE(label->text(), line->text);
+        QCOMPARE(Shown(label), line->visible);
+    }
+    QCOMPARE(Shown(window->ModeFld()), view.modeShown);
+    QCOMPARE(window->RemoteResetBtn()->isEnabled(), view.remoteResetEnabled);
+    QCOMPARE(window->FileDropper()->toolTip(), view.dropperHelp);
+    if (!view.outcomeHelp.isEmpty())
+        QCOMPARE(window->ErrorFld()->accessibleDescription(), view.outcomeHelp);
+}
+
+void TFTPWndLayoutTest::typingAPasswordDropsTheFasterTransfer()
+{
+    // A request with a password carries no options: the hint stops
+    // promising them, and the menu item dims, as the password is typed.
+    ProbeWnd* window = world_->ReadyToSend("fw.bin", "data");
+    QVERIFY(MenuBarModel::Instance()->Choose("OptionsFasterTransfer"));
+    QVERIFY(window->HintFld()->text().endsWith(QStringLiteral("Faster transfer will be asked for.")));
+    QTest::keyClicks(window->PasswordFld(), QStringLiteral("pw"));
+    QCOMPARE(window->HintFld()->text(), QStringLiteral("Press Start to send \u201Cfw.bin\u201D to 10.0.0.2."));
+    MenuBarModel::Instance()->RunEnablingPass();
+    QVERIFY(!Item("OptionsFasterTransfer")->Enabled());
 }
 
 void TFTPWndLayoutTest::returnPressesStart_data()

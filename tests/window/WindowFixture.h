@@ -50,6 +50,8 @@ public:
     const std::shared_ptr<TFTP_Base>& Transfer() const { return transfer_.Transfer(); }
     int CurrentMode() const { return state_.setUp.mode; }
     bool& Negotiate() { return state_.setUp.negotiate; }
+    // What the widgets were last told to show.
+    const TransferView& Shown() const { return *view_.Shown(); }
 };
 
 using WindowState = TransferWindowState;
