@@ -74,7 +74,7 @@ public:
     QLabel* StaticText3() const { return view_.staticText3; }
     TextFieldTFTP* RemoteFld() const { return view_.remoteFld; }
     TFTP_Button* RemoteResetBtn() const { return view_.remoteResetBtn; }
-    // Beside the Part's controls: the transfer mode when it is Text, the
+    // Beside the set-up's controls: the transfer mode when it is Text, the
     // idle hint, the figures under the progress, and the finished strip's
     // buttons.
     QLabel* ModeFld() const { return view_.modeFld; }
