@@ -209,4 +209,5 @@ QPushButton* TFTP_Wnd_View::DefaultButton(TransferView::Default which) const
     }
     return startBtn;
 }
+
 }  // namespace ostrel
