@@ -121,6 +121,7 @@ private slots:
     void missingStepsAreNamedInTheFormsOrder();
     void outcomeHelpTellsNamesOptionsAndDigests_data();
     void outcomeHelpTellsNamesOptionsAndDigests();
+    void recordDescribesTheTransferAsItRan();
     void saveDialogProposesTheServersLastPart_data();
     void saveDialogProposesTheServersLastPart();
 };
@@ -394,6 +395,28 @@ void TransferPresenterTest::outcomeHelpTellsNamesOptionsAndDigests()
     }
     const TransferView view = TransferPresenter::Present(state, &transfer, TransferMeter());
     QCOMPARE(view.outcomeHelp.split(QStringLiteral("\n\n")), paragraphs);
+}
+
+void TransferPresenterTest::recordDescribesTheTransferAsItRan()
+{
+    // After a failure the user may set up another transfer; the record
+    // still tells the one that ran.
+    State state = Ended(ReadyTo(State::DirectionSend), State::StatusFailed);
+    state.setUp.direction = State::DirectionReceive;
+    state.setUp.localName = QStringLiteral("other.cfg");
+    state.setUp.localPath = QStringLiteral("/files/other.cfg");
+    state.setUp.mode = State::ModeText;
+    const TransferSnapshot transfer = Failed(FailureOrigin::ServerError, "Disk full");
+    const TransferReport::Heading heading = TransferPresenter::RecordHeading(state, transfer);
+    QVERIFY(heading.send);
+    QCOMPARE(heading.localPath, QStringLiteral("/files/fw.bin"));
+    QCOMPARE(heading.mode, QStringLiteral("binary"));
+    QVERIFY(heading.outcome.startsWith(QStringLiteral("Error: The server says: Disk full \u2014 ")));
+    QCOMPARE(TransferPresenter::RecordTitle(state), QStringLiteral("Transfer Record: fw.bin"));
+    // Of a transfer that has not ended: where it stands.
+    state.status = State::StatusRunning;
+    TransferSnapshot running = Answered(false, 7);
+    QCOMPARE(TransferPresenter::RecordHeading(state, running).outcome, QStringLiteral("Sent block 7 of 4,000"));
 }
 
 void TransferPresenterTest::saveDialogProposesTheServersLastPart_data()
