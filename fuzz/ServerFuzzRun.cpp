@@ -145,7 +145,7 @@ void ServerFuzzRun::Start()
     settings.uploadLimitBytes = UploadLimitBytes;
     settings.allows = {input_.allowedBlockSize, input_.allowedWindowSize};
     settings.wallClock = [] { return UploadTime; };
-    ServerOracle::Setup setup{input_.uploads, ListenPort, input_.maxTransfers, {}};
+    ServerOracle::Setup setup{input_.uploads, ListenPort, input_.maxTransfers, input_.maxPerClient, {}};
     if (input_.onlyFirstAddress) {
         settings.clients.Allow(ClientAddresses[0]);
         setup.refusedAddresses.insert(ClientAddresses.begin() + 1, ClientAddresses.end());
@@ -169,7 +169,7 @@ void ServerFuzzRun::Deliver(const ServerFuzzInput::Record& record)
     world_.Inject(client.address, client.port, toPort, record.data);
     const auto sent = world_.TakeSent();
     Trace("datagram to port " + std::to_string(toPort), sent);
-    oracle_->CheckDatagram(client, toPort, record.data, sent, server_->RunningTransfers());
+    oracle_->CheckDatagram(client, toPort, record.data, sent, Running());
     JudgeFolders();
 }
 
@@ -184,7 +184,7 @@ void ServerFuzzRun::Advance(std::int64_t ms)
         world_.Advance(chunk);
         const auto sent = world_.TakeSent();
         Trace("clock to " + std::to_string(world_.Now()) + " ms", sent);
-        oracle_->CheckClock(sent, server_->RunningTransfers());
+        oracle_->CheckClock(sent, Running());
         JudgeFolders();
         ms -= chunk;
     }
@@ -196,6 +196,15 @@ void ServerFuzzRun::RunToEnd()
          ++steps) {
         Advance(LongestClockStepMs);
     }
+}
+
+ServerOracle::Running ServerFuzzRun::Running() const
+{
+    ServerOracle::Running running{server_->RunningTransfers(), {}};
+    for (const char* address : ClientAddresses) {
+        running.byAddress[address] = server_->RunningFor(address);
+    }
+    return running;
 }
 
 void ServerFuzzRun::JudgeFolders()

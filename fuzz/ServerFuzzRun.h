@@ -48,6 +48,7 @@ private:
     void Advance(std::int64_t ms);
     void RunToEnd();
     void JudgeFolders();
+    ServerOracle::Running Running() const;
     void Trace(const std::string& what, const std::vector<sim::SentDatagram>& sent) const;
 
     const ServerFuzzInput& input_;

@@ -36,7 +36,7 @@ int ServerOracle::TransferPortOf(const ClientAt& client) const
 }
 
 void ServerOracle::CheckDatagram(const ClientAt& from, int toPort, const std::string& data,
-                                 const std::vector<sim::SentDatagram>& sent, int running)
+                                 const std::vector<sim::SentDatagram>& sent, const Running& running)
 {
     Client& client = clients_[from];
     const bool request = toPort == setup_.listenPort && IsRequest(data);
@@ -61,7 +61,7 @@ void ServerOracle::CheckDatagram(const ClientAt& from, int toPort, const std::st
     CheckRunning(running);
 }
 
-void ServerOracle::CheckClock(const std::vector<sim::SentDatagram>& sent, int running)
+void ServerOracle::CheckClock(const std::vector<sim::SentDatagram>& sent, const Running& running)
 {
     std::map<ClientAt, std::size_t> packetsTo;
     for (const auto& packet : sent) {
@@ -133,10 +133,15 @@ void ServerOracle::CheckSize(const sim::SentDatagram& sent, const Client& client
                 std::to_string(most));
 }
 
-void ServerOracle::CheckRunning(int running) const
+void ServerOracle::CheckRunning(const Running& running) const
 {
-    Require(running <= setup_.maxTransfers,
-            std::to_string(running) + " transfers run, over the limit of " + std::to_string(setup_.maxTransfers));
+    Require(running.all <= setup_.maxTransfers,
+            std::to_string(running.all) + " transfers run, over the limit of " + std::to_string(setup_.maxTransfers));
+    for (const auto& [address, count] : running.byAddress) {
+        Require(count <= setup_.maxPerClient,
+                std::to_string(count) + " transfers run for " + address + ", over the limit of " +
+                    std::to_string(setup_.maxPerClient));
+    }
 }
 
 void ServerOracle::Learn(Client& client, const sim::SentDatagram& sent, bool answersRequest, bool writeRequest)

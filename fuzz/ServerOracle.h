@@ -9,7 +9,7 @@
 //     client; an expiry at most the window of each client served;
 //   - no DATA is larger than the block size granted to its client plus its
 //     header, and nothing else larger than a plain DATA packet;
-//   - no more transfers run than the limit;
+//   - no more transfers run than the limits, overall and per client address;
 //   - an entry of the folder never disappears; a new or changed one is
 //     always a completed upload (the client's DATA blocks taken in order up
 //     to the short one), or, keeping versions, the earlier entry under its
@@ -53,6 +53,7 @@ public:
         UploadPolicy uploads = UploadPolicy::Off;
         int listenPort = 0;
         int maxTransfers = 0;
+        int maxPerClient = 0;
         std::set<std::string> refusedAddresses;
     };
 
@@ -61,9 +62,15 @@ public:
     // The port the server last answered `client` from; 0 when none.
     int TransferPortOf(const ClientAt& client) const;
 
+    // The transfers running after a step: all of them, and by client address.
+    struct Running {
+        int all = 0;
+        std::map<std::string, int> byAddress;
+    };
+
     void CheckDatagram(const ClientAt& from, int toPort, const std::string& data,
-                       const std::vector<sim::SentDatagram>& sent, int running);
-    void CheckClock(const std::vector<sim::SentDatagram>& sent, int running);
+                       const std::vector<sim::SentDatagram>& sent, const Running& running);
+    void CheckClock(const std::vector<sim::SentDatagram>& sent, const Running& running);
     // `touched`: the entries beside the served folder touched in the step.
     void CheckOutside(const std::vector<std::string>& touched) const;
     void CheckTree(const Tree& now);
@@ -83,7 +90,7 @@ private:
     };
 
     void CheckSize(const sim::SentDatagram& sent, const Client& client) const;
-    void CheckRunning(int running) const;
+    void CheckRunning(const Running& running) const;
     // What the step's packets tell about `client`: its transfer's port, the
     // options granted, the start of a write.
     void Learn(Client& client, const sim::SentDatagram& sent, bool answersRequest, bool writeRequest);

@@ -63,6 +63,8 @@ public:
     int Port() const { return listener_ ? listener_->Port() : 0; }
     const ServeSettings& Settings() const { return settings_; }
     int RunningTransfers() const { return static_cast<int>(running_.size()); }
+    // Those of one client address.
+    int RunningFor(const std::string& address) const;
 
 private:
     // What the server grants a client at this address.
@@ -98,7 +100,6 @@ private:
     // Gives `transfer` its way out; false when no socket could be had.
     bool Connect(const std::shared_ptr<TFTP_Base>& transfer, const ClientKey& client);
     void Refuse(const Datagram& datagram, const TFTP_Request& request, Refusal refusal);
-    int RunningFor(const std::string& address) const;
     // A transfer closed its link: it is forgotten after the event it ended in.
     void NoteEnded(const ClientKey& client);
     void Sweep();
