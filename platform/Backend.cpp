@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 #include <utility>
 
 namespace ostrel {
@@ -31,6 +32,12 @@ int SocketDriver::BindAt(const std::string& localAddress, int port)
         return Bind(port, localAddress);
     }
     return EADDRNOTAVAIL;
+}
+
+int SocketDriver::Adopt(int fd)
+{
+    ::close(fd);
+    return EOPNOTSUPP;
 }
 
 std::optional<std::string> Backend::LookupIPAddressLater(const std::string& host,

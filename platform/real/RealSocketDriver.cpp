@@ -166,16 +166,44 @@ int RealSocketDriver::BindLocal(const SocketAddress& local, bool dualStack)
         const int v6only = dualStack ? 0 : 1;
         ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &v6only, sizeof v6only);
     }
+    if (!Prepare(fd, family) || ::bind(fd, local.Raw(), local.length) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return error;
+    }
+    return TakeBound(fd);
+}
+
+int RealSocketDriver::Adopt(int fd)
+{
+    Close();
+    // Only a bound UDP socket of either IP family will do.
+    int type = 0;
+    socklen_t typeLength = sizeof type;
+    SocketAddress bound;
+    bound.length = sizeof bound.storage;
+    const bool udp = ::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &typeLength) == 0 && type == SOCK_DGRAM &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&bound.storage), &bound.length) == 0 &&
+        (bound.Family() == AF_INET || bound.Family() == AF_INET6);
+    if (!udp || !Prepare(fd, bound.Family())) {
+        ::close(fd);
+        return ENOTSOCK;
+    }
+    return TakeBound(fd);
+}
+
+bool RealSocketDriver::Prepare(int fd, int family)
+{
     // Room for a whole window of large blocks even when the event loop
     // comes late (the kernel caps it at net.core.rmem_max); the default
     // holds about 90 datagrams of 1.5 KB, a burst of 64 and little more.
     ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &ReceiveBufferBytes, sizeof ReceiveBufferBytes);
     KeepIcmpAnswers(fd, family);
-    if (!MakeNonBlocking(fd) || ::bind(fd, local.Raw(), local.length) != 0) {
-        const int error = errno;
-        ::close(fd);
-        return error;
-    }
+    return MakeNonBlocking(fd);
+}
+
+int RealSocketDriver::TakeBound(int fd)
+{
     SocketAddress bound;
     bound.length = sizeof bound.storage;
     if (::getsockname(fd, reinterpret_cast<sockaddr*>(&bound.storage), &bound.length) != 0) {
@@ -183,6 +211,7 @@ int RealSocketDriver::BindLocal(const SocketAddress& local, bool dualStack)
         ::close(fd);
         return error;
     }
+    const int family = bound.Family();
     fd_ = fd;
     ++openSockets;
     family_ = family;

@@ -40,6 +40,7 @@ public:
 
     int Bind(int port, const std::string& familyHint) override;
     int BindAt(const std::string& localAddress, int port) override;
+    int Adopt(int fd) override;
     bool IsBound() const override { return fd_ >= 0; }
     int BoundPort() const override { return port_; }
     void SetHopLimit(int hops) override;
@@ -54,6 +55,12 @@ private:
     // Binds the socket to `local`; an IPv6 one takes IPv4 peers too (as
     // mapped addresses) when `dualStack`.
     int BindLocal(const SocketAddress& local, bool dualStack);
+    // Sets what every socket of this driver has; false when it cannot be
+    // made non-blocking.
+    static bool Prepare(int fd, int family);
+    // Takes `fd`, bound and prepared, as this driver's socket: 0 or the OS
+    // error number (the descriptor then closed).
+    int TakeBound(int fd);
     void Readable();
     void Listen(bool on);
     std::optional<Datagram> ReceiveNow();
