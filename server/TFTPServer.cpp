@@ -308,8 +308,13 @@ void TFTPServer::Forget(std::map<ClientKey, Running>::iterator entry)
     }
     running.transfer->Teardown();
     if (finished_) {
-        finished_(FinishedTransfer{running.id, client.first, client.second, running.read, running.name,
-                                   running.transfer, {}});
+        finished_(FinishedTransfer{running.id,
+                                   client.first,
+                                   client.second,
+                                   running.read,
+                                   running.name,
+                                   running.transfer,
+                                   {}});
     }
 }
 
@@ -336,8 +341,12 @@ std::optional<ServedTransfer> TFTPServer::RunningTransfer(std::uint64_t id, bool
 
 ServedTransfer TFTPServer::Watched(const ClientKey& client, const Running& entry, bool withRecord)
 {
-    return ServedTransfer{entry.id,       client.first,  client.second,
-                          entry.read,     entry.name,    entry.textMode,
+    return ServedTransfer{entry.id,
+                          client.first,
+                          client.second,
+                          entry.read,
+                          entry.name,
+                          entry.textMode,
                           entry.transfer->Snapshot(withRecord)};
 }
 
