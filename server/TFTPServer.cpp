@@ -16,11 +16,10 @@ namespace {
 constexpr const char* UploadsOffText = "Access violation: uploads are not allowed";
 constexpr const char* UnreadableText = "Access violation";
 constexpr const char* UploadInProgressText = "Access violation: an upload in progress";
-constexpr const char* IPv4Everywhere = "0.0.0.0";
 
 bool IsUnspecified(const std::string& address)
 {
-    return address == ServeSettings::AllAddresses || address == IPv4Everywhere;
+    return address == ServeSettings::AllAddresses || address == ServeSettings::AllIPv4Addresses;
 }
 
 bool IsRequest(const std::string& packet)
@@ -60,7 +59,7 @@ std::optional<TFTPServer::StartProblem> TFTPServer::Start()
     int systemError = listener->Bind(settings_.port, settings_.address);
     if (systemError == EAFNOSUPPORT && settings_.address == ServeSettings::AllAddresses) {
         // A system without IPv6: every IPv4 address then.
-        settings_.address = IPv4Everywhere;
+        settings_.address = ServeSettings::AllIPv4Addresses;
         listener->SetLocalAddress(settings_.address);
         systemError = listener->Bind(settings_.port, settings_.address);
     }

@@ -24,6 +24,7 @@ public:
     };
 
     virtual ~ServePortAccess() = default;
+    // `address` is numeric; empty for every address.
     virtual Result BindWithHelper(const QString& address, int port);
     virtual Result BindAsAdministrator(const QString& address, int port);
 };

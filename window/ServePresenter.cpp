@@ -240,7 +240,9 @@ QString ServePresenter::Status(const State& state)
 {
     QStringList parts;
     if (state.serving) {
-        parts << Serve_Texts::ServingOn(AddressShown(state.listeningAddress), state.listeningPort)
+        parts << (state.listeningAddress.isEmpty()
+                      ? Serve_Texts::ServingOnAll(state.listeningPort)
+                      : Serve_Texts::ServingOn(state.listeningAddress, state.listeningPort))
               << Serve_Texts::RunningCount(state.running);
     } else {
         parts << Serve_Texts::NotServing();

@@ -88,7 +88,7 @@ QString ClientsProblem(const QString& entry)
 }
 QString ListeningPortChoice()
 {
-    return Tr("&Answer from the listening port");
+    return Tr("Answer &from the listening port");
 }
 QString ListeningPortExplanation()
 {
@@ -136,7 +136,7 @@ QString DetailsCaption()
 }
 QString ClearCaption()
 {
-    return Tr("C&lear");
+    return Tr("Clea&r");
 }
 QString Dropped(std::int64_t count)
 {
@@ -203,6 +203,10 @@ QString NotServing()
 {
     return Tr("Not serving");
 }
+QString ServingOnAll(int port)
+{
+    return Tr("Serving on all addresses, port %1").arg(port);
+}
 QString ServingOn(const QString& address, int port)
 {
     return Tr("Serving on %1, port %2").arg(address).arg(port);
@@ -250,7 +254,7 @@ QString UnusableSocket()
 }
 QString HelperCaption()
 {
-    return Tr("Use the &Helper");
+    return Tr("Use the H&elper");
 }
 QString AdministratorCaption()
 {

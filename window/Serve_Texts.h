@@ -52,6 +52,7 @@ QString Refused(const QString& text, int code);
 
 // --- the status line ---
 QString NotServing();
+QString ServingOnAll(int port);
 QString ServingOn(const QString& address, int port);
 QString RunningCount(int count);
 QString ServedToday(int count);

@@ -36,6 +36,8 @@ constexpr const char* DetailsItem = "FileDetails";
 constexpr const char* SaveLogItem = "FileSaveLog";
 constexpr int UploadPolicies = static_cast<int>(UploadPolicy::Replace) + 1;
 constexpr int TableMinimumHeight = 160;
+// Room for the table's columns at first; the user may resize.
+constexpr QSize InitialSize(760, 600);
 
 void SetEnabled(const char* name, bool enabled)
 {
@@ -86,6 +88,7 @@ Serve_Wnd::Serve_Wnd(std::unique_ptr<ServeInterfaces> interfaces, std::unique_pt
     interfacesPoll_.Action = [this] { RefreshInterfaces(); };
     addresses_ = interfaces_->Addresses();
     Refresh();
+    resize(sizeHint().expandedTo(InitialSize));
 }
 
 Serve_Wnd::~Serve_Wnd()
@@ -101,7 +104,6 @@ void Serve_Wnd::CreateControls()
 {
     folderFld_ = Named(new ElidedLabel, Plain(Serve_Texts::FolderLabel()));
     folderFld_->SetElideMode(Qt::ElideMiddle);
-    folderFld_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     folderBtn_ = Named(new QPushButton(Serve_Texts::ChooseFolder()), Plain(Serve_Texts::FolderLabel()));
     addressBox_ = Named(new QComboBox, Plain(Serve_Texts::AddressLabel()));
     portBox_ = Named(new QSpinBox, Plain(Serve_Texts::PortLabel()));
@@ -493,7 +495,9 @@ ServePresenter::State Serve_Wnd::CurrentState() const
     state.serving = server_ != nullptr;
     if (server_) {
         const std::string& address = server_->Settings().address;
-        state.listeningAddress = address == ServeSettings::AllAddresses ? QString() : QString::fromStdString(address);
+        // "::" (or "0.0.0.0" where the system has no IPv6): every address.
+        const bool everywhere = address == ServeSettings::AllAddresses || address == ServeSettings::AllIPv4Addresses;
+        state.listeningAddress = everywhere ? QString() : QString::fromStdString(address);
         state.listeningPort = server_->Port();
         state.running = server_->RunningTransfers();
     }

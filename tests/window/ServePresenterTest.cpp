@@ -101,7 +101,7 @@ void ServePresenterTest::setUpAndProblems_data()
         << "S&top" << true << ""
         << ""
         << "192.168.1.10 (enp3s0)\n2001:db8::10 (enp3s0)"
-        << "Serving on All addresses, port 6969 \u00B7 2 running \u00B7 0 served today \u00B7 0 bytes";
+        << "Serving on all addresses, port 6969 \u00B7 2 running \u00B7 0 served today \u00B7 0 bytes";
     ServePresenter::State one = Idle();
     one.choices.address = QStringLiteral("127.0.0.1");
     QTest::newRow("one address, loopback") << one << "Serve: tftp"

@@ -209,7 +209,7 @@ void ServeWndTest::servesAReadAndAWriteAndShowsThemWithTheirRecords()
     QCOMPARE(window->StartBtn()->text(), QStringLiteral("S&top"));
     QVERIFY(!window->PortBox()->isEnabled());
     QCOMPARE(window->StatusFld()->text(),
-             QString::fromUtf8("Serving on All addresses, port 6969 \u00B7 0 running "
+             QString::fromUtf8("Serving on all addresses, port 6969 \u00B7 0 running "
                                "\u00B7 0 served today \u00B7 0 bytes"));
     QCOMPARE(window->DevicesFld()->text(), QStringLiteral("192.168.1.10 (enp3s0)"));
     QVERIFY(window->PortNoteFld()->isVisibleTo(window));
