@@ -2,6 +2,8 @@
 
 #include "window/Serve_Texts.h"
 
+#include <QTextDocument>
+
 #include <algorithm>
 
 namespace ostrel {
@@ -92,8 +94,12 @@ QVariant ServeTableModel::data(const QModelIndex& index, int role) const
         return {};
     }
     const ServeView::Row& row = rows_[static_cast<std::size_t>(index.row())];
-    if (role == Qt::DisplayRole || role == Qt::ToolTipRole || role == Qt::AccessibleTextRole) {
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
         return row.Cell(index.column());
+    }
+    if (role == Qt::ToolTipRole) {
+        // Made mark-up from plain text: a client's name is shown as sent.
+        return Qt::convertFromPlainText(row.Cell(index.column()), Qt::WhiteSpaceNormal);
     }
     if (role == Qt::TextAlignmentRole && index.column() >= ServeView::SizeColumn &&
         index.column() <= ServeView::RateColumn) {

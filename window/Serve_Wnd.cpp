@@ -516,7 +516,6 @@ void Serve_Wnd::Apply(const ServeView& view)
 {
     setWindowTitle(view.title);
     folderFld_->setText(view.folder);
-    folderFld_->setToolTip(view.folder);
     if (view.addresses != shown_.addresses || addressBox_->currentIndex() != view.addressIndex) {
         const QSignalBlocker quiet(addressBox_);
         addressBox_->clear();

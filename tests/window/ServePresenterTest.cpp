@@ -6,6 +6,7 @@
 
 #include "window/ServePresenter.h"
 #include "window/ServeJournal.h"
+#include "window/ServeTableModel.h"
 
 #include <QtTest>
 
@@ -65,6 +66,7 @@ private slots:
     void rows();
     void journalKeepsTheNewestAndCountsTheDropped();
     void logHoldsTheTableAndEveryRecord();
+    void theTableTakesNewRowsInPlace();
 };
 
 void ServePresenterTest::setUpAndProblems_data()
@@ -282,6 +284,40 @@ void ServePresenterTest::logHoldsTheTableAndEveryRecord()
     QCOMPARE(lines.at(4),
              QStringLiteral("14:05:12\t192.0.2.9:3000\tWrite\tr1-confg\t\t\t\tRefused: Access violation (ERROR 2)"));
     QVERIFY(lines.contains(QStringLiteral("Write \u201Cr1-confg\u201D from 192.0.2.9:3000")));
+}
+
+void ServePresenterTest::theTableTakesNewRowsInPlace()
+{
+    const auto rows = [](std::initializer_list<std::uint64_t> ids) {
+        std::vector<ServeView::Row> made;
+        for (std::uint64_t id : ids) {
+            ServeView::Row row;
+            row.id = id;
+            row.name = QStringLiteral("<b>%1</b>").arg(id);
+            made.push_back(row);
+        }
+        return made;
+    };
+    ServeTableModel model;
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    model.Apply(rows({2, 1}));
+    QPersistentModelIndex followed = model.index(1, 0);  // id 1
+    model.Apply(rows({4, 3, 2, 1}));
+    model.Apply(rows({4, 3, 2}));
+    QCOMPARE(resets.size(), 0);
+    QCOMPARE(inserted.size(), 2);
+    QCOMPARE(removed.size(), 1);
+    QVERIFY(!followed.isValid());
+    QCOMPARE(model.RowOf(2), 2);
+    QCOMPARE(model.IdAt(0), std::optional<std::uint64_t>(4));
+    // Rows that do not follow the shown ones: built anew.
+    model.Apply(rows({5, 2}));
+    QCOMPARE(resets.size(), 1);
+    // A client's name in a tool tip is never read as mark-up.
+    const QString tip = model.index(0, ServeView::NameColumn).data(Qt::ToolTipRole).toString();
+    QVERIFY2(tip.contains(QStringLiteral("&lt;b&gt;5&lt;/b&gt;")), qPrintable(tip));
 }
 
 QTEST_MAIN(ServePresenterTest)
