@@ -36,6 +36,15 @@ constexpr const char* DetailsItem = "FileDetails";
 constexpr const char* SaveLogItem = "FileSaveLog";
 constexpr int UploadPolicies = static_cast<int>(UploadPolicy::Replace) + 1;
 constexpr int TableMinimumHeight = 160;
+// What the columns are made wide enough for at first; the outcome takes
+// the rest.
+constexpr std::pair<int, const char*> ColumnSamples[] = {
+    {ServeView::TimeColumn, "00:00:00"},     {ServeView::ClientColumn, "[2001:db8:ffff::ffff]:65535"},
+    {ServeView::DirectionColumn, "Request"}, {ServeView::NameColumn, "firmware-image.bin"},
+    {ServeView::SizeColumn, "1,000.0 MB"},   {ServeView::ProgressColumn, "Progress"},
+    {ServeView::RateColumn, "1,000.0 MB/s"},
+};
+constexpr int CellPadding = 16;
 // Room for the table's columns at first; the user may resize.
 constexpr QSize InitialSize(760, 600);
 
@@ -119,7 +128,6 @@ void Serve_Wnd::CreateControls()
     listeningPortBox_ = new QCheckBox(Serve_Texts::ListeningPortChoice());
     listeningPortNote_ = new QLabel(Serve_Texts::ListeningPortExplanation());
     listeningPortNote_->setTextFormat(Qt::PlainText);
-    listeningPortNote_->setWordWrap(true);
     listeningPortBox_->setAccessibleDescription(listeningPortNote_->text());
     overallBox_ =
         Named(new QSpinBox, Plain(Serve_Texts::LimitsLabel() + QLatin1Char(' ') + Serve_Texts::OverallLimit()));
@@ -151,6 +159,10 @@ void Serve_Wnd::CreateControls()
     table_->setTabKeyNavigation(false);
     table_->verticalHeader()->hide();
     table_->horizontalHeader()->setStretchLastSection(true);
+    // One line a row; a cell's tool tip holds what does not fit.
+    table_->setWordWrap(false);
+    for (const auto& [column, widest] : ColumnSamples)
+        table_->setColumnWidth(column, table_->fontMetrics().horizontalAdvance(QLatin1String(widest)) + CellPadding);
     table_->setMinimumHeight(TableMinimumHeight);
     detailsBtn_ = new QPushButton(Serve_Texts::DetailsCaption());
     clearBtn_ = new QPushButton(Serve_Texts::ClearCaption());
@@ -183,8 +195,11 @@ void Serve_Wnd::ArrangeControls()
     form->addRow(uploadsLabel, uploadsBox_);
     auto* clientsLabel = new QLabel(Serve_Texts::ClientsLabel());
     clientsLabel->setBuddy(clientsFld_);
-    form->addRow(clientsLabel, clientsFld_);
-    form->addRow(QString(), clientsProblemFld_);
+    // A hidden problem line takes no room: it shares the field's row.
+    auto* clientsColumn = new QVBoxLayout;
+    clientsColumn->addWidget(clientsFld_);
+    clientsColumn->addWidget(clientsProblemFld_);
+    form->addRow(clientsLabel, clientsColumn);
     auto* limitsRow = new QHBoxLayout;
     auto* overallLabel = new QLabel(Serve_Texts::OverallLimit());
     overallLabel->setBuddy(overallBox_);
@@ -196,8 +211,11 @@ void Serve_Wnd::ArrangeControls()
     limitsRow->addWidget(perClientBox_);
     limitsRow->addStretch(1);
     form->addRow(Serve_Texts::LimitsLabel(), limitsRow);
-    form->addRow(QString(), listeningPortBox_);
-    form->addRow(QString(), listeningPortNote_);
+    auto* listeningColumn = new QVBoxLayout;
+    listeningColumn->setSpacing(0);
+    listeningColumn->addWidget(listeningPortBox_);
+    listeningColumn->addWidget(listeningPortNote_);
+    form->addRow(QString(), listeningColumn);
 
     auto* startRow = new QHBoxLayout;
     startRow->addStretch(1);
@@ -211,7 +229,8 @@ void Serve_Wnd::ArrangeControls()
     devicesRow->addWidget(new QLabel(Serve_Texts::DevicesLabel()), 0, Qt::AlignTop);
     devicesRow->addWidget(devicesFld_, 1);
     auto* tableButtons = new QHBoxLayout;
-    tableButtons->addWidget(droppedFld_, 1);
+    tableButtons->addWidget(droppedFld_);
+    tableButtons->addStretch(1);
     tableButtons->addWidget(detailsBtn_);
     tableButtons->addWidget(clearBtn_);
 
