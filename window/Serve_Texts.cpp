@@ -199,6 +199,10 @@ QString Refused(const QString& text, int code)
     return Tr("Refused: %1 (ERROR %2)").arg(text).arg(code);
 }
 
+QString StatusName()
+{
+    return Tr("Status");
+}
 QString NotServing()
 {
     return Tr("Not serving");

@@ -51,6 +51,7 @@ QString StoppedWithServer();
 QString Refused(const QString& text, int code);
 
 // --- the status line ---
+QString StatusName();
 QString NotServing();
 QString ServingOnAll(int port);
 QString ServingOn(const QString& address, int port);

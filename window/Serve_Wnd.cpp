@@ -168,7 +168,7 @@ void Serve_Wnd::CreateControls()
     clearBtn_ = new QPushButton(Serve_Texts::ClearCaption());
     droppedFld_ = new QLabel;
     droppedFld_->setTextFormat(Qt::PlainText);
-    statusFld_ = Named(new QLabel, Plain(Serve_Texts::NotServing()));
+    statusFld_ = Named(new QLabel, Serve_Texts::StatusName());
     statusFld_->setTextFormat(Qt::PlainText);
 }
 
