@@ -4,6 +4,8 @@
 #include "report/TransferMeter.h"
 #include "report/TransferReport.h"
 #include "window/Serve_Texts.h"
+#include "window/TFTP_Wnd_Texts.h"
+#include "window/TransferWindowState.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -166,17 +168,17 @@ QString ServePresenter::Outcome(const ServeRow& row)
     }
     const TransferSnapshot& shot = row.snapshot;
     if (shot.stage == TransferStage::Succeeded) {
-        return Serve_Texts::Succeeded();
+        return TFTP_Wnd_Texts::Succeeded();
     }
     switch (shot.origin) {
     case FailureOrigin::ServerError:
         // The peer of a served transfer is its client.
-        return Serve_Texts::ErrorPrefix() +
+        return TFTP_Wnd_Texts::ErrorPrefix() +
             Serve_Texts::ClientSays(ServerText::ForDisplay(shot.errorText), shot.errorCode);
     case FailureOrigin::StoppedByUser:
         return Serve_Texts::StoppedWithServer();
     default:
-        return Serve_Texts::ErrorPrefix() + TransferReport::FailureReason(shot, ServerText::ForDisplay(row.name));
+        return TFTP_Wnd_Texts::ErrorPrefix() + TransferReport::FailureReason(shot, ServerText::ForDisplay(row.name));
     }
 }
 
@@ -264,7 +266,8 @@ QString ServePresenter::RecordText(const ServeRow& row, const QString& folder, c
     heading.started = row.started;
     heading.send = row.read;  // a read sends the file to the client
     heading.localPath = QDir::toNativeSeparators(QDir(folder).filePath(shown.name));
-    heading.mode = row.textMode ? Serve_Texts::TextMode() : Serve_Texts::BinaryMode();
+    heading.mode =
+        TFTP_Wnd_Texts::ModeName(row.textMode ? TransferWindowState::ModeText : TransferWindowState::ModeBinary);
     heading.outcome = shown.outcome;
     return TransferReport::RecordText(row.snapshot, heading);
 }

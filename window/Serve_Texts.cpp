@@ -178,14 +178,6 @@ QString Running()
 {
     return Tr("Running");
 }
-QString Succeeded()
-{
-    return Tr("Transfer completed successfully");
-}
-QString ErrorPrefix()
-{
-    return Tr("Error: ");
-}
 QString ClientSays(const QString& text, int code)
 {
     return Tr("The client says: %1 (ERROR %2)").arg(text).arg(code);
@@ -285,18 +277,6 @@ QString StopServingCaption()
 QString ContinueCaption()
 {
     return Tr("Continue");
-}
-QString DetailsTitle(const QString& name)
-{
-    return Tr("Transfer Details: %1").arg(name);
-}
-QString BinaryMode()
-{
-    return Tr("binary");
-}
-QString TextMode()
-{
-    return Tr("text (netascii)");
 }
 QString RefusedRecord(bool read, const QString& name, const QString& client, const QString& outcome)
 {

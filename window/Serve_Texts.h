@@ -1,5 +1,7 @@
 #pragma once
 // The Serve window's texts, plain text, translated where they are made.
+// Where the transfer window says the same (an outcome, a mode, the record's
+// title), its texts (TFTP_Wnd_Texts) are used.
 // Untrusted parts (names, error texts from clients) are cleaned by the
 // caller before they are put in.
 
@@ -44,8 +46,6 @@ QString ColumnTitle(int column);  // a ServeView::Column
 QString Direction(bool read);
 QString Percent(int percent);
 QString Running();
-QString Succeeded();
-QString ErrorPrefix();
 QString ClientSays(const QString& text, int code);
 QString StoppedWithServer();
 QString Refused(const QString& text, int code);
@@ -75,9 +75,6 @@ QString StopQuestion();
 QString StopExplanation(int running);
 QString StopServingCaption();
 QString ContinueCaption();
-QString DetailsTitle(const QString& name);
-QString BinaryMode();
-QString TextMode();
 QString RefusedRecord(bool read, const QString& name, const QString& client, const QString& outcome);
 QString LogHeading(const QString& when);
 QString LogFilter();

@@ -10,6 +10,7 @@
 #include "window/ServeChoicesStore.h"
 #include "window/ServeTableModel.h"
 #include "window/Serve_Texts.h"
+#include "window/TFTP_Wnd_Texts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -450,7 +451,7 @@ void Serve_Wnd::ShowDetails(int row)
         shown.snapshot = running->snapshot;
     if (!detailsDialog_)
         detailsDialog_ = new TransferDetailsDialog(this);
-    detailsDialog_->SetText(Serve_Texts::DetailsTitle(shown_.rows[static_cast<std::size_t>(row)].name),
+    detailsDialog_->SetText(TFTP_Wnd_Texts::DetailsTitle().arg(shown_.rows[static_cast<std::size_t>(row)].name),
                             ServePresenter::RecordText(shown, choices_.folder, QLocale()));
     detailsDialog_->show();
     detailsDialog_->raise();
