@@ -21,6 +21,7 @@
 #include "shell/Menu_Enabler.h"
 #include "shell/Window_Methods.h"
 
+#include "window/Serve_Wnd.h"
 #include "window/TFTP_Wnd.h"
 
 #include <QEvent>
@@ -66,6 +67,7 @@ App::App(QObject* parent)
     menu_->SetApplicationTarget(this);
     AddMenuHandler("AppleAbout", [this](int) { return _AppleAbout_Action(); });
     AddMenuHandler("FileNew", [this](int) { return _FileNew_Action(); });
+    AddMenuHandler("FileServe", [this](int) { return _FileServe_Action(); });
     AddMenuHandler("FileCloseAll", [this](int) { return _FileCloseAll_Action(); });
     if (QCoreApplication* application = QCoreApplication::instance())
         application->installEventFilter(this);
@@ -140,6 +142,7 @@ void App::Event_EnableMenuItems()
 {
     SetEnabled("AppleAbout", true);
     SetEnabled("FileNew", true);
+    SetEnabled("FileServe", true);
     if (OptionKey::IsDown()) {
         SetVisible("FileClose", false);
         SetVisible("FileCloseAll", true);
@@ -194,6 +197,14 @@ bool App::_AppleAbout_Action()
 bool App::_FileNew_Action()
 {
     NewDocument();
+    return true;
+}
+
+bool App::_FileServe_Action()
+{
+    auto* window = new Serve_Wnd();
+    window->BringToFront();
+    UpdateTrayIcon();
     return true;
 }
 

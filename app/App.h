@@ -1,6 +1,7 @@
 #pragma once
 // The application object. It checks the host at start, starts the
-// menu-enabling timer, opens a transfer window for a new document and one
+// menu-enabling timer, opens a transfer window for a new document (and a
+// Serve window for File > Serve Folder...) and one
 // for every document handed over (set to send it), opens one on re-opening
 // while no window is open (and brings the open ones forward otherwise),
 // carries the application-level menu commands (About, New, Close All) and
@@ -87,6 +88,7 @@ public:
     // --- menu commands ---
     bool _AppleAbout_Action();
     bool _FileNew_Action();
+    bool _FileServe_Action();
     bool _FileCloseAll_Action();
 
     // MenuCommandTarget: the application's part of the enabling pass.

@@ -6,12 +6,14 @@
 #include "engine/TFTP_Base.h"
 #include "server/Refusal.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
 namespace ostrel {
 
 struct FinishedTransfer {
+    std::uint64_t id = 0;  // the transfer's (ServedTransfer::id), or the refusal's own
     std::string clientAddress;
     int clientPort = 0;
     bool read = true;

@@ -21,6 +21,9 @@ struct ServeSettings {
     static constexpr std::int64_t DefaultUploadLimitBytes = std::int64_t{4} << 30;  // 4 GiB
     // Every address, IPv4 and IPv6.
     static constexpr const char* AllAddresses = "::";
+    // Every IPv4 address: where the system has no IPv6, the server listens
+    // here instead.
+    static constexpr const char* AllIPv4Addresses = "0.0.0.0";
 
     std::filesystem::path folder;
     std::string address = AllAddresses;  // numeric

@@ -17,11 +17,10 @@ namespace {
 constexpr const char* UploadsOffText = "Access violation: uploads are not allowed";
 constexpr const char* UnreadableText = "Access violation";
 constexpr const char* UploadInProgressText = "Access violation: an upload in progress";
-constexpr const char* IPv4Everywhere = "0.0.0.0";
 
 bool IsUnspecified(const std::string& address)
 {
-    return address == ServeSettings::AllAddresses || address == IPv4Everywhere;
+    return address == ServeSettings::AllAddresses || address == ServeSettings::AllIPv4Addresses;
 }
 
 bool IsRequest(const std::string& packet)
@@ -73,7 +72,7 @@ int TFTPServer::Listen(TFTP_OwnSocket& listener)
     int systemError = listener.Bind(settings_.port, settings_.address);
     if (systemError == EAFNOSUPPORT && settings_.address == ServeSettings::AllAddresses) {
         // A system without IPv6: every IPv4 address then.
-        settings_.address = IPv4Everywhere;
+        settings_.address = ServeSettings::AllIPv4Addresses;
         listener.SetLocalAddress(settings_.address);
         systemError = listener.Bind(settings_.port, settings_.address);
     }
@@ -216,10 +215,14 @@ std::shared_ptr<TFTP_Base> TFTPServer::Launch(const std::shared_ptr<Face>& serve
         refusal = Refusal::Busy();
         return nullptr;
     }
-    running_[client] = Running{served, request.IsRead(), request.FileName()};
+    const Running& entry = running_[client] =
+        Running{++lastId_, served, request.IsRead(), request.FileName(), request.IsTextMode()};
     ++perAddress_[client.first];
     // A failure here has told the client and closed the link: it is swept.
     served->Serve(request, client.first, client.second, ItemFor(parts), AllowsFor(client.first));
+    if (started_) {
+        started_(Watched(client, entry, false));
+    }
     return served;
 }
 
@@ -288,8 +291,8 @@ void TFTPServer::Refuse(const Datagram& datagram, const TFTP_Request& request, R
     listener_->Send(
         Datagram{datagram.Address, datagram.Port, TFTP_Base::MakeErrorPacketString(refusal.code, refusal.text)});
     if (finished_) {
-        finished_(FinishedTransfer{datagram.Address, datagram.Port, request.IsRead(), request.FileName(), nullptr,
-                                   std::move(refusal)});
+        finished_(FinishedTransfer{++lastId_, datagram.Address, datagram.Port, request.IsRead(), request.FileName(),
+                                   nullptr, std::move(refusal)});
     }
 }
 
@@ -332,8 +335,46 @@ void TFTPServer::Forget(std::map<ClientKey, Running>::iterator entry)
     }
     running.transfer->Teardown();
     if (finished_) {
-        finished_(FinishedTransfer{client.first, client.second, running.read, running.name, running.transfer, {}});
+        finished_(FinishedTransfer{running.id,
+                                   client.first,
+                                   client.second,
+                                   running.read,
+                                   running.name,
+                                   running.transfer,
+                                   {}});
     }
+}
+
+std::vector<ServedTransfer> TFTPServer::RunningSnapshots(bool withRecords) const
+{
+    std::vector<ServedTransfer> watched;
+    watched.reserve(running_.size());
+    for (const auto& [client, entry] : running_) {
+        watched.push_back(Watched(client, entry, withRecords));
+    }
+    std::sort(watched.begin(), watched.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
+    return watched;
+}
+
+std::optional<ServedTransfer> TFTPServer::RunningTransfer(std::uint64_t id, bool withRecord) const
+{
+    for (const auto& [client, entry] : running_) {
+        if (entry.id == id) {
+            return Watched(client, entry, withRecord);
+        }
+    }
+    return std::nullopt;
+}
+
+ServedTransfer TFTPServer::Watched(const ClientKey& client, const Running& entry, bool withRecord)
+{
+    return ServedTransfer{entry.id,
+                          client.first,
+                          client.second,
+                          entry.read,
+                          entry.name,
+                          entry.textMode,
+                          entry.transfer->Snapshot(withRecord)};
 }
 
 FolderItemPtr TFTPServer::ItemFor(const ServedName::Parts& parts) const

@@ -10,7 +10,9 @@
 // address and port whose transfer runs is that transfer's (a repeat: the
 // transfer's own timer answers it), never a second one. Each transfer is
 // forgotten, its slot freed, once it ends; Finished tells of it then, and
-// of each request refused with an ERROR.
+// of each request refused with an ERROR. Started tells of each transfer as
+// it begins; RunningTransfers and RunningTransfer show the running ones as
+// snapshots, under an id that stays with the transfer to its end.
 //
 // Every answer is earned: one request yields at most one packet (the
 // ERROR, the OACK or DATA 1) before the client answers it.
@@ -21,6 +23,7 @@
 #include "server/FinishedTransfer.h"
 #include "server/ServeSettings.h"
 #include "server/ServedFolder.h"
+#include "server/ServedTransfer.h"
 
 #include <functional>
 #include <map>
@@ -40,6 +43,7 @@ public:
         int systemError = 0;
     };
     using FinishedHandler = std::function<void(const FinishedTransfer&)>;
+    using StartedHandler = std::function<void(const ServedTransfer&)>;
 
     explicit TFTPServer(ServeSettings settings);
     ~TFTPServer();
@@ -48,6 +52,8 @@ public:
 
     // Set before Start; runs for each finished transfer and refused request.
     void OnFinished(FinishedHandler handler) { finished_ = std::move(handler); }
+    // Set before Start; runs for each transfer as it begins.
+    void OnStarted(StartedHandler handler) { started_ = std::move(handler); }
 
     static constexpr int NoBoundSocket = -1;
     // Opens the folder and binds the listening socket, or listens on
@@ -65,15 +71,22 @@ public:
     int RunningTransfers() const { return static_cast<int>(running_.size()); }
     // Those of one client address.
     int RunningFor(const std::string& address) const;
+    // Every running transfer, oldest first; records only when asked for,
+    // as they grow with the transfer.
+    std::vector<ServedTransfer> RunningSnapshots(bool withRecords = false) const;
+    // The running transfer with this id, if it still runs.
+    std::optional<ServedTransfer> RunningTransfer(std::uint64_t id, bool withRecord) const;
 
 private:
     // What the server grants a client at this address.
     TFTP_Options::ServerAllows AllowsFor(const std::string& clientAddress) const;
     using ClientKey = std::pair<std::string, int>;  // address, port
     struct Running {
+        std::uint64_t id = 0;
         std::shared_ptr<TFTP_Base> transfer;
         bool read = true;
         std::string name;
+        bool textMode = false;
         bool ended = false;  // closed its link; forgotten at the next sweep
     };
 
@@ -105,6 +118,7 @@ private:
     void Sweep();
     void Forget(std::map<ClientKey, Running>::iterator entry);
     FolderItemPtr ItemFor(const ServedName::Parts& parts) const;
+    static ServedTransfer Watched(const ClientKey& client, const Running& entry, bool withRecord);
 
     ServeSettings settings_;
     ServedFolder folder_;
@@ -113,6 +127,8 @@ private:
     std::map<std::string, int> perAddress_;
     Timer sweeper_;
     FinishedHandler finished_;
+    StartedHandler started_;
+    std::uint64_t lastId_ = 0;
 };
 
 }  // namespace ostrel

@@ -29,11 +29,13 @@ void Menu::Untitled1()
 {
     QMenu* file = AddMenu("UntitledMenu5", tr("&File"));
     AddItem(file, "FileNew", tr("&New"), "Cmd+N", AutoOff);
+    AddItem(file, "FileServe", tr("&Serve Folder..."), "Cmd+Shift+O", AutoOff);
     AddItem(file, "FileClose", tr("&Close Window"), "Cmd+W", AutoOff);
     AddItem(file, "FileCloseAll", tr("Close &All"), "Cmd+Option+W", AutoOff);
     AddSeparator(file, "UntitledMenu7");
     AddItem(file, "FileRunAgain", tr("&Run Again"), "Cmd+R", AutoOff);
     AddItem(file, "FileDetails", tr("Transfer &Details..."), "Cmd+I", AutoOff);
+    AddItem(file, "FileSaveLog", tr("Save &Log..."), "", AutoOff);
     AddSeparator(file, "UntitledMenu6");
     MenuItem* quit = AddItem(file, "FileQuit", tr("&Quit"), "Cmd+Q", AutoOn);
     quit->Action()->setMenuRole(QAction::QuitRole);

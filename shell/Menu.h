@@ -1,7 +1,7 @@
 #pragma once
 // Ostrel's menu bar: File, Edit, Options and Window, built once when the
 // application starts. Handlers and enabling code find the items by name
-// ("FileNew", "FileClose", "EditSelectAll", "OptionsTransferType" with the
+// ("FileNew", "FileServe", "FileClose", "EditSelectAll", "OptionsTransferType" with the
 // indexes 0 Binary and 1 Text, ...). The Quit item carries the Quit role;
 // About carries the About role, so on macOS both move to the application
 // menu, while on Linux Quit stays in File and About gets a Help menu.

@@ -18,7 +18,13 @@ ElidedLabel::ElidedLabel(QWidget* parent)
 
 QString ElidedLabel::ShownText() const
 {
-    return fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
+    return fontMetrics().elidedText(text(), elideMode_, contentsRect().width());
+}
+
+void ElidedLabel::SetElideMode(Qt::TextElideMode mode)
+{
+    elideMode_ = mode;
+    update();
 }
 
 QString ElidedLabel::FullTextTip() const

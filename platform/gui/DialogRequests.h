@@ -27,7 +27,7 @@ struct MessageDialogRequest {
     DialogIcon icon = DialogIcon::Note;
 };
 
-enum class FileDialogKind { Open, Save };
+enum class FileDialogKind { Open, Save, Folder };
 
 struct FileDialogRequest {
     FileDialogKind kind = FileDialogKind::Open;

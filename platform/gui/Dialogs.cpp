@@ -116,4 +116,12 @@ FolderItemPtr Dialogs::GetSaveFolderItem(const QString& filter, const QString& d
     return Chosen(ItemFor(QFileDialog::getSaveFileName(DialogParent(), QString(), offered, filter)));
 }
 
+FolderItemPtr Dialogs::GetFolderItem(const QString& start)
+{
+    const QString folder = start.isEmpty() ? lastFolder_ : start;
+    if (DialogAnswerer* answerer = DialogAnswerer::Installed())
+        return answerer->Respond(FileDialogRequest{FileDialogKind::Folder, QString(), QString(), folder});
+    return ItemFor(QFileDialog::getExistingDirectory(DialogParent(), QString(), folder));
+}
+
 }  // namespace ostrel

@@ -19,6 +19,9 @@ public:
     // QFileDialog name filter (several separated by ";;").
     static FolderItemPtr GetOpenFolderItem(const QString& filter);
     static FolderItemPtr GetSaveFolderItem(const QString& filter, const QString& defaultName);
+    // A folder (such as one to serve), opening at `start` when it is set;
+    // null when the user cancels. Not remembered as the last folder.
+    static FolderItemPtr GetFolderItem(const QString& start);
 
 private:
     // Both dialogs open in the folder of the file chosen last, in any

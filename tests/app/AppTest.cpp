@@ -15,6 +15,7 @@
 #include "engine/TFTP_Writer.h"
 #include "platform/gui/OptionKey.h"
 #include "shell/General_Methods.h"
+#include "window/Serve_Wnd.h"
 #include "window/TFTP_Wnd.h"
 
 #include <QClipboard>
@@ -22,6 +23,7 @@
 #include <QFile>
 #include <QFileOpenEvent>
 #include <QScopeGuard>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -384,10 +386,19 @@ void AppTest::laterLaunchesHandTheirDocumentsToTheRunningApp()
 
 void AppTest::newAndCloseAllCommands()
 {
+    // The Serve window's settings go to a scratch place, never the user's.
+    QTemporaryDir settings;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
     MenuBarModel* menu = MenuBarModel::Instance();
     QVERIFY(menu->Choose("FileNew"));
     QVERIFY(menu->Choose("FileNew"));
     QCOMPARE(WindowList::WindowCount(), 2);
+    QCOMPARE(AppFixture::Item("FileServe")->Action()->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+O")));
+    QVERIFY(menu->Choose("FileServe"));
+    QCOMPARE(WindowList::WindowCount(), 3);
+    auto* serve = qobject_cast<Serve_Wnd*>(WindowList::FrontWindow());
+    QVERIFY(serve);
+    QCOMPARE(Window_Methods::WindowArray.back().data(), serve);
 
     QVERIFY(menu->Dispatch("FileCloseAll", 0));
     QCOMPARE(WindowList::WindowCount(), 0);

@@ -169,6 +169,44 @@ TEST_F(ServerSimTest, AReadSendsTheFileAndFreesItsSlotWhenDone)
     EXPECT_FALSE(finished[0].transfer->Sha256().empty());
 }
 
+TEST_F(ServerSimTest, ARunningTransferIsWatchedBySnapshotsUnderOneIdFromStartToEnd)
+{
+    Serve();
+    std::vector<ServedTransfer> started;
+    server->OnStarted([&](const ServedTransfer& transfer) { started.push_back(transfer); });
+    Request(1, "fw.bin");
+    ASSERT_EQ(started.size(), 1u);
+    const std::uint64_t id = started[0].id;
+    EXPECT_EQ(started[0].clientAddress, ClientIP);
+    EXPECT_EQ(started[0].clientPort, ClientPort);
+    EXPECT_TRUE(started[0].read);
+    EXPECT_EQ(started[0].name, "fw.bin");
+
+    // Block 1 out, acknowledged: the snapshot shows the progress.
+    const auto first = One();
+    world.Inject(first.toAddress, first.toPort, first.fromPort, pk::Ack(1));
+    const auto watched = server->RunningSnapshots();
+    ASSERT_EQ(watched.size(), 1u);
+    EXPECT_EQ(watched[0].id, id);
+    EXPECT_EQ(watched[0].snapshot.bytesMoved, 512);
+    EXPECT_TRUE(watched[0].snapshot.record.Entries().empty()) << "records only when asked for";
+    const auto withRecord = server->RunningTransfer(id, true);
+    ASSERT_TRUE(withRecord);
+    EXPECT_FALSE(withRecord->snapshot.record.Entries().empty());
+    EXPECT_FALSE(server->RunningTransfer(id + 1, false));
+
+    const auto last = One();
+    world.Inject(last.toAddress, last.toPort, last.fromPort, pk::Ack(2));
+    world.RunUntilIdle();
+    Request(1, "missing", ClientIP, ClientPort + 1);
+    ASSERT_EQ(finished.size(), 2u);
+    EXPECT_EQ(finished[0].id, id) << "the finished transfer keeps its id";
+    EXPECT_TRUE(finished[0].Succeeded());
+    EXPECT_NE(finished[1].id, id) << "a refusal has an id of its own";
+    EXPECT_EQ(started.size(), 1u) << "a refused request starts nothing";
+    EXPECT_TRUE(server->RunningSnapshots().empty());
+}
+
 TEST_F(ServerSimTest, EachUploadPolicyTreatsAnEarlierFileAsItSays)
 {
     struct Case {
