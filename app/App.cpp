@@ -2,6 +2,7 @@
 
 #include "app/About_Wnd.h"
 #include "app/DocumentCheck.h"
+#include "app/HelperPortAccess.h"
 #include "app/ErrorReport.h"
 #include "app/InstanceChannel.h"
 #include "app/M_AppStore.h"
@@ -202,7 +203,7 @@ bool App::_FileNew_Action()
 
 bool App::_FileServe_Action()
 {
-    auto* window = new Serve_Wnd();
+    auto* window = new Serve_Wnd(nullptr, std::make_unique<HelperPortAccess>());
     window->BringToFront();
     UpdateTrayIcon();
     return true;

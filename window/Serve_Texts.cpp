@@ -244,10 +244,6 @@ QString AccessFailed(const QString& reason)
 {
     return Tr("That did not work: %1").arg(reason);
 }
-QString UnusableSocket()
-{
-    return Tr("The socket the helper bound cannot be used by this version of Ostrel.");
-}
 QString HelperCaption()
 {
     return Tr("Use the H&elper");

@@ -65,7 +65,6 @@ QString InUseProblem(int port);
 QString NotHereProblem(const QString& address);
 QString SocketProblem(const QString& address, int port, const QString& reason);
 QString AccessFailed(const QString& reason);
-QString UnusableSocket();
 QString HelperCaption();
 QString AdministratorCaption();
 QString OtherPortCaption(int port);

@@ -362,12 +362,13 @@ void Serve_Wnd::StartOrStop()
     }
 }
 
-void Serve_Wnd::Start()
+void Serve_Wnd::Start(int boundSocket)
 {
     problemState_ = ServePresenter::State();
     problemState_.attempted = choices_;
     const std::optional<ClientRules> rules = ServePresenter::ClientRulesFrom(choices_.clients);
     if (choices_.folder.isEmpty() || !rules) {
+        const FileDescriptor unused(boundSocket);
         Refresh();
         return;
     }
@@ -377,7 +378,7 @@ void Serve_Wnd::Start()
         journal_.Started(transfer, QDateTime::currentDateTime(), Backend::Current().NowMs());
     });
     server->OnFinished([this](const FinishedTransfer& done) { journal_.Finished(done, QDateTime::currentDateTime()); });
-    if (const auto problem = server->Start()) {
+    if (const auto problem = server->Start(boundSocket)) {
         problemState_.problem = problem;
     } else {
         server_ = std::move(server);
@@ -418,16 +419,26 @@ void Serve_Wnd::UseHelper()
 
 void Serve_Wnd::UseAdministrator()
 {
-    TakeSocket(portAccess_->BindAsAdministrator(problemState_.attempted.address, problemState_.attempted.port));
+    // The administrator's dialog may take its time: the window stays open
+    // until it is answered, as the way there runs on this window's loop.
+    awaitingAdministrator_ = true;
+    const ServePortAccess::Result result =
+        portAccess_->BindAsAdministrator(problemState_.attempted.address, problemState_.attempted.port);
+    awaitingAdministrator_ = false;
+    TakeSocket(result);
 }
 
 void Serve_Wnd::TakeSocket(const ServePortAccess::Result& result)
 {
-    // The server cannot take a socket bound elsewhere yet: it is closed
-    // again, never leaked, and the user told.
-    const FileDescriptor socket(result.descriptor);
-    problemState_.accessFailure = socket.IsOpen() ? Serve_Texts::UnusableSocket() : result.failure;
-    Refresh();
+    if (result.descriptor < 0) {
+        problemState_.accessFailure = result.failure;
+        Refresh();
+        return;
+    }
+    // The socket is bound to the address and port that were refused: the
+    // server serves what was asked then.
+    choices_ = problemState_.attempted;
+    Start(result.descriptor);
 }
 
 void Serve_Wnd::UseOtherPort()
@@ -588,6 +599,8 @@ bool Serve_Wnd::Event_CancelClose(bool appQuitting)
 {
     // Whatever starts the close, running transfers get the same question.
     Q_UNUSED(appQuitting);
+    if (awaitingAdministrator_)
+        return true;
     if (server_ && server_->RunningTransfers() > 0) {
         if (!ConfirmStop())
             return true;

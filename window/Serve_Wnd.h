@@ -112,7 +112,8 @@ private:
     // Tab goes through the controls in reading order.
     void OrderTabStops();
 
-    void Start();
+    // Starts serving, on `boundSocket` when the port helper bound it.
+    void Start(int boundSocket = TFTPServer::NoBoundSocket);
     void Stop();
     ServeSettings SettingsFor(const ClientRules& rules) const;
     void TakeSocket(const ServePortAccess::Result& result);
@@ -130,6 +131,8 @@ private:
     std::vector<ServeInterfaces::Address> addresses_;
     std::unique_ptr<ServeInterfaces> interfaces_;
     std::unique_ptr<ServePortAccess> portAccess_;
+    // While the administrator's dialog is open, the window does not close.
+    bool awaitingAdministrator_ = false;
     // Outlives the server: a stopping server tells it of every transfer.
     ServeJournal journal_;
     std::unique_ptr<TFTPServer> server_;

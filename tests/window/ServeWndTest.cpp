@@ -24,7 +24,10 @@
 #include <QTableView>
 #include <QtTest>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -67,7 +70,14 @@ public:
     Result BindAsAdministrator(const QString& address, int port) override
     {
         *calls_ << QStringLiteral("administrator %1 %2").arg(address).arg(port);
-        return Result{::open("/dev/null", O_RDONLY | O_CLOEXEC), QString()};
+        // A socket bound as the helper would bind it (on loopback, any
+        // port: the simulation serves on its number; nothing is sent on it).
+        const int socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in loopback{};
+        loopback.sin_family = AF_INET;
+        loopback.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(socket, reinterpret_cast<const sockaddr*>(&loopback), sizeof loopback);
+        return Result{socket, QString()};
     }
 
 private:
@@ -313,12 +323,7 @@ void ServeWndTest::aPortThatNeedsAPrivilegeOffersTheWaysOn()
 
     window->HelperBtn()->click();
     QVERIFY(window->ProblemFld()->text().endsWith(QStringLiteral("That did not work: the helper is not installed")));
-    // A socket this window cannot use yet is closed again, never leaked.
-    const int next = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    ::close(next);
-    window->AdministratorBtn()->click();
-    QCOMPARE(::fcntl(next, F_GETFD), -1);
-    QCOMPARE(accessCalls_, (QStringList{"helper  69", "administrator  69"}));
+    QCOMPARE(accessCalls_, (QStringList{"helper  69"}));
 
     window->OtherPortBtn()->click();
     QVERIFY(window->Serving());
@@ -327,6 +332,16 @@ void ServeWndTest::aPortThatNeedsAPrivilegeOffersTheWaysOn()
     QCOMPARE(window->PortBox()->value(), ServeChoices::UnprivilegedPort);
     QCOMPARE(window->PortNoteFld()->text(),
              QStringLiteral("Port 6969: tell the devices this port, as they ask on port 69 unless told otherwise."));
+
+    // The socket the administrator's way binds is served on.
+    Serve_Wnd* elevated = Open();
+    world_->FailNextBind(EACCES);
+    Start(elevated, ServeSettings::DefaultPort);
+    elevated->AdministratorBtn()->click();
+    QVERIFY(elevated->Serving());
+    QCOMPARE(accessCalls_.last(), QStringLiteral("administrator  69"));
+    elevated->StartBtn()->click();
+    QVERIFY(!elevated->Serving());
 
     // A port in use names the usual holders and the command that tells.
     Serve_Wnd* other = Open();
