@@ -2,8 +2,8 @@
 
 #include "app/About_Wnd.h"
 #include "app/DocumentCheck.h"
-#include "app/HelperPortAccess.h"
 #include "app/ErrorReport.h"
+#include "app/HelperPortAccess.h"
 #include "app/InstanceChannel.h"
 #include "app/M_AppStore.h"
 #include "app/OstrelApplication.h"
