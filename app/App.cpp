@@ -296,6 +296,7 @@ void App::EnableTrayIcon()
     if (!tray_) {
         tray_ = std::make_unique<TrayIcon>();
         connect(tray_.get(), &TrayIcon::NewWindowRequested, this, &App::NewDocument);
+        connect(tray_.get(), &TrayIcon::ServeRequested, this, [this] { _FileServe_Action(); });
         connect(tray_.get(), &TrayIcon::AboutRequested, this, &App::_AppleAbout_Action);
         connect(tray_.get(), &TrayIcon::QuitRequested, this, [] { ApplicationQuit::Request(0); });
     }

@@ -13,6 +13,8 @@ TrayIcon::TrayIcon(QObject* parent)
 {
     connect(menu_->addAction(tr("New")), &QAction::triggered, this, &TrayIcon::NewWindowRequested,
             Qt::QueuedConnection);
+    connect(menu_->addAction(tr("Serve Folder...")), &QAction::triggered, this, &TrayIcon::ServeRequested,
+            Qt::QueuedConnection);
     connect(menu_->addAction(tr("About Ostrel")), &QAction::triggered, this, &TrayIcon::AboutRequested,
             Qt::QueuedConnection);
     menu_->addSeparator();

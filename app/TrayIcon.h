@@ -35,6 +35,7 @@ signals:
     // handling the click: the commands open windows and may quit, which must
     // not happen inside that handling.
     void NewWindowRequested();
+    void ServeRequested();
     void AboutRequested();
     void QuitRequested();
 
