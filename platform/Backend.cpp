@@ -11,11 +11,15 @@ namespace ostrel {
 namespace {
 
 Backend* installed = nullptr;
+thread_local Backend* installedForThread = nullptr;
 
 }  // namespace
 
 Backend& Backend::Current()
 {
+    if (installedForThread != nullptr) {
+        return *installedForThread;
+    }
     if (installed == nullptr) {
         // A program that makes timers or sockets installs its backend where
         // it starts; reaching here is a fault of the program, not of input.
@@ -33,6 +37,13 @@ int SocketDriver::BindAt(const std::string& localAddress, int port)
     return EADDRNOTAVAIL;
 }
 
+void SocketDriver::SendBatch(const std::vector<Datagram>& datagrams)
+{
+    for (const Datagram& datagram : datagrams) {
+        Send(datagram);
+    }
+}
+
 std::optional<std::string> Backend::LookupIPAddressLater(const std::string& host,
                                                          std::function<void(std::string)> /*done*/)
 {
@@ -48,6 +59,11 @@ std::int64_t Backend::NowUs() const
 Backend* Backend::Install(Backend* backend)
 {
     return std::exchange(installed, backend);
+}
+
+Backend* Backend::InstallForThisThread(Backend* backend)
+{
+    return std::exchange(installedForThread, backend);
 }
 
 }  // namespace ostrel
