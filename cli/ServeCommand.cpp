@@ -1,6 +1,7 @@
 #include "cli/ServeCommand.h"
 
 #include "cli/TransferOutcome.h"
+#include "platform/Backend.h"
 #include "report/ServerText.h"
 #include "report/TransferReport.h"
 
@@ -47,27 +48,49 @@ const char* PolicyWord(UploadPolicy policy)
 ServeCommand::ServeCommand(Console& console, const Invocation& invocation)
     : console_(console)
     , invocation_(invocation)
-    , server_(std::make_unique<TFTPServer>(SettingsFor(invocation)))
+    , loop_(Backend::Current().TransferLoop())
 {
-    server_->OnFinished([this](const FinishedTransfer& done) { console_.out << Line(done) << std::endl; });
+    loop_.Call([this] {
+        server_ = std::make_unique<TFTPServer>(SettingsFor(invocation_));
+        // Written where the transfer ended, from what only that thread may
+        // read; nothing else writes to standard output while serving.
+        server_->OnFinished([this](const FinishedTransfer& done) { console_.out << Line(done) << std::endl; });
+    });
+}
+
+ServeCommand::~ServeCommand()
+{
+    loop_.Call([this] { server_.reset(); });
 }
 
 std::optional<int> ServeCommand::Start()
 {
-    if (const auto problem = server_->Start()) {
+    std::optional<TFTPServer::StartProblem> problem;
+    std::string serving;
+    loop_.Call([this, &problem, &serving] {
+        problem = server_->Start();
+        const ServeSettings& settings = server_->Settings();
+        serving = "Serving " + Cleaned(settings.folder.string()) + " on " + Shown(settings.address, server_->Port()) +
+            " (uploads " + PolicyWord(settings.uploads) + "); Ctrl-C stops.";
+    });
+    if (problem) {
         console_.err << ProgramPrefix << StartProblemText(*problem, invocation_) << std::flush;
         return TransferOutcome::LocalFileProblem;
     }
-    const ServeSettings& settings = server_->Settings();
-    console_.err << "Serving " << Cleaned(settings.folder.string()) << " on "
-                 << Shown(settings.address, server_->Port()) << " (uploads " << PolicyWord(settings.uploads)
-                 << "); Ctrl-C stops." << std::endl;
+    console_.err << serving << std::endl;
     return std::nullopt;
 }
 
 void ServeCommand::Stop()
 {
-    server_->Stop();
+    loop_.Call([this] { server_->Stop(); });
+}
+
+bool ServeCommand::Serving() const
+{
+    bool serving = false;
+    loop_.Call([this, &serving] { serving = server_->Serving(); });
+    return serving;
 }
 
 ServeSettings ServeCommand::SettingsFor(const Invocation& invocation)

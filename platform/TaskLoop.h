@@ -20,6 +20,13 @@ public:
     // loop's objects show is copied out for other threads. Returns its id.
     virtual int Watch(std::function<void()> watcher) = 0;
     virtual void Unwatch(int id) = 0;
+    // Whether the caller runs on the loop (in the simulation, always).
+    virtual bool OnLoopThread() const = 0;
+    // Runs `task` on the loop and returns once it has run (at once when the
+    // caller is on the loop); returns too if the loop has stopped and drops
+    // it. For those who must see its effect before they go on, as a server
+    // that is told to stop; never from a thread the loop waits for.
+    void Call(const std::function<void()>& task);
 };
 
 }  // namespace ostrel

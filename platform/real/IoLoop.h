@@ -49,8 +49,7 @@ public:
     // Stops the thread once the tasks posted so far have run; later ones
     // are dropped. Waits for it unless called on it.
     void Stop();
-    // Whether the caller runs on this loop's thread.
-    bool OnLoopThread() const { return std::this_thread::get_id() == threadId_; }
+    bool OnLoopThread() const override { return std::this_thread::get_id() == threadId_; }
 
     // --- on the loop's thread: for its drivers ---
     Backend& LoopBackend() { return *backend_; }

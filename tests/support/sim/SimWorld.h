@@ -122,6 +122,7 @@ public:
     void Post(std::function<void()> task) override;
     int Watch(std::function<void()> watcher) override;
     void Unwatch(int id) override;
+    bool OnLoopThread() const override { return true; }
 
     // Used by the simulated drivers.
     struct Impl;
