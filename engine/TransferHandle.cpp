@@ -12,22 +12,23 @@ namespace ostrel {
 
 namespace {
 
-// What changes whenever anything a snapshot shows changes: a snapshot is
-// only copied out when this moved, so that a batch in which the transfer
-// did nothing costs no copy.
-using Progress = std::tuple<int, TransferPhase, std::int64_t, std::int64_t, int, int, std::int64_t, bool, bool>;
+// What a snapshot's texts and the record follow: when none of it moved, a
+// batch that only moved the counters updates those in place, without a copy
+// of any text (lock-step, that is every block).
+using Shape = std::tuple<int, TransferPhase, std::int64_t, bool, bool>;
+// The counters that move block by block.
+using Counters = std::tuple<std::int64_t, std::int64_t, int, int>;
 
-Progress ProgressOf(const TFTP_Base& transfer)
+Shape ShapeOf(const TFTP_Base& transfer)
 {
-    return {transfer.GetStage(),
-            transfer.Phase(),
-            transfer.GetLastBlock(),
-            transfer.BytesMoved(),
-            transfer.RepeatsSinceProgress(),
-            transfer.UnreachableAnswers(),
-            transfer.Record().Added(),
-            transfer.ServerAnswered(),
+    return {transfer.GetStage(), transfer.Phase(), transfer.Record().Added(), transfer.ServerAnswered(),
             transfer.OptionsInEffect()};
+}
+
+Counters CountersOf(const TFTP_Base& transfer)
+{
+    return {transfer.GetLastBlock(), transfer.BytesMoved(), transfer.RepeatsSinceProgress(),
+            transfer.UnreachableAnswers()};
 }
 
 }  // namespace
@@ -36,22 +37,32 @@ struct TransferHandle::Shared {
     // --- the loop's alone ---
     std::shared_ptr<TFTP_Base> transfer;
     int watcher = 0;
-    std::optional<Progress> published;
+    std::optional<Shape> shape;
+    std::optional<Counters> counters;
 
     // --- any thread, under the mutex ---
     mutable std::mutex mutex;
     TransferSnapshot latest;  // without its record, which is kept apart
     TransferRecord record;
 
-    // Copies the transfer's state out, if it moved since the last copy.
+    // Copies the transfer's state out, as far as it moved since the last
+    // copy.
     void Publish()
     {
-        const Progress now = ProgressOf(*transfer);
-        if (published == now) {
+        const Shape shapeNow = ShapeOf(*transfer);
+        const Counters countersNow = CountersOf(*transfer);
+        if (shape == shapeNow && counters == countersNow) {
             return;
         }
-        const bool recordMoved = !published || std::get<6>(*published) != std::get<6>(now);
-        published = now;
+        counters = countersNow;
+        if (shape == shapeNow) {
+            const std::lock_guard<std::mutex> lock(mutex);
+            std::tie(latest.lastBlock, latest.bytesMoved, latest.repeatsSinceProgress, latest.unreachableAnswers) =
+                countersNow;
+            return;
+        }
+        const bool recordMoved = !shape || std::get<2>(*shape) != std::get<2>(shapeNow);
+        shape = shapeNow;
         TransferSnapshot shot = transfer->Snapshot(recordMoved);
         const std::lock_guard<std::mutex> lock(mutex);
         if (recordMoved) {

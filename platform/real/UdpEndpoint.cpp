@@ -337,11 +337,14 @@ int UdpEndpoint::Receive(std::deque<Datagram>& into, std::size_t most)
     }
     most = std::min(most, BatchSize);
 #ifdef __linux__
-    std::array<mmsghdr, BatchSize> headers{};
-    std::array<iovec, BatchSize> parts{};
-    std::array<sockaddr_storage, BatchSize> senders{};
+    // Only the first `most` entries are set up and read: in lock-step a
+    // call takes in one datagram, and clearing 64 would cost more than it.
+    std::array<mmsghdr, BatchSize> headers;
+    std::array<iovec, BatchSize> parts;
+    std::array<sockaddr_storage, BatchSize> senders;
     for (std::size_t i = 0; i < most; ++i) {
         parts[i] = iovec{ReceiveSlot(i), MaxDatagram};
+        headers[i] = mmsghdr{};
         headers[i].msg_hdr.msg_name = &senders[i];
         headers[i].msg_hdr.msg_namelen = sizeof senders[i];
         headers[i].msg_hdr.msg_iov = &parts[i];
