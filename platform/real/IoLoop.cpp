@@ -1,6 +1,7 @@
 #include "platform/real/IoLoop.h"
 
 #include "platform/Backend.h"
+#include "platform/Digests.h"
 #include "platform/real/IoBackend.h"
 
 namespace ostrel {
@@ -21,7 +22,11 @@ struct StopAtExit {
 
 IoLoop& IoLoop::Instance()
 {
-    static IoLoop* const loop = new IoLoop;
+    static IoLoop* const loop = [] {
+        // On this thread, before the loop's: see LoadLibrary.
+        Digests::LoadLibrary();
+        return new IoLoop;
+    }();
     static const StopAtExit stopper{loop};
     return *loop;
 }
