@@ -172,6 +172,11 @@ constexpr OptionSpec Options[] = {
     {"allow", 0, true, ForServe, ReadAllowed, true},
     {"max", 0, true, ForServe,
      [](Invocation& inv, const std::string& v) { return ReadCount(v, 1, MostTransfers, inv.maxTransfers); }},
+    {"elevate", 0, false, ForServe,
+     [](Invocation& inv, const std::string&) {
+         inv.elevate = true;
+         return std::string();
+     }},
 };
 
 unsigned MaskOf(Command command)

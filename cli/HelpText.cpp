@@ -45,8 +45,10 @@ refused.
 
   --address ADDR     listen on this address of this computer only
                      (default: every address, IPv4 and IPv6)
-  --port N           the port (default 69, which needs a privilege; 6969
-                     does not, but the devices must be told the port)
+  --port N           the port (default 69; below 1024 a privilege is needed,
+                     which the helper ostrel-bind-helper holds once
+                     installed; 6969 needs none, but the devices must be
+                     told the port)
   --uploads POLICY   what a device may write: off (the default), new (new
                      names only), versions (an earlier file is kept as
                      NAME.YYYY-MM-DDTHH-MM-SS) or replace
@@ -54,6 +56,8 @@ refused.
                      (192.168.1.0/24, 2001:db8::/32); may be repeated;
                      others get no answer
   --max N            at most N transfers at once (default 100; 8 per client)
+  --elevate          when the helper lacks its privilege, have pkexec run it
+                     once as an administrator (it asks for a password)
   -h, --help         this help
 
 Exit codes: 0 stopped by Ctrl-C or SIGTERM; 3 the folder or the port could

@@ -56,6 +56,9 @@ struct Invocation {
     UploadPolicy uploads = UploadPolicy::Off;
     std::vector<std::string> allow;
     int maxTransfers = ServeSettings::DefaultMaxTransfers;
+    // Serve: a port below 1024 that neither this program nor its helper may
+    // bind is asked for once through pkexec (which asks for a password).
+    bool elevate = false;
 
     bool Sending() const { return command == Command::Send; }
     // The mode as a request names it.

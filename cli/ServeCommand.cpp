@@ -65,19 +65,64 @@ ServeCommand::~ServeCommand()
 
 std::optional<int> ServeCommand::Start()
 {
-    std::optional<TFTPServer::StartProblem> problem;
-    std::string serving;
-    loop_.Call([this, &problem, &serving] {
-        problem = server_->Start();
-        const ServeSettings& settings = server_->Settings();
-        serving = "Serving " + Cleaned(settings.folder.string()) + " on " + Shown(settings.address, server_->Port()) +
-            " (uploads " + PolicyWord(settings.uploads) + "); Ctrl-C stops.";
-    });
+    std::optional<TFTPServer::StartProblem> problem = StartServer(TFTPServer::NoBoundSocket);
+    if (problem && NeedsPrivilege(*problem)) {
+        const BindHelperClient helper;
+        if (const auto failure = StartThroughHelper(helper)) {
+            console_.err << ProgramPrefix << HelperProblemText(*failure, invocation_, helper.Helper().string())
+                         << std::flush;
+            return TransferOutcome::LocalFileProblem;
+        }
+        problem.reset();
+    }
     if (problem) {
         console_.err << ProgramPrefix << StartProblemText(*problem, invocation_) << std::flush;
         return TransferOutcome::LocalFileProblem;
     }
-    console_.err << serving << std::endl;
+    console_.err << ServingText() << std::endl;
+    return std::nullopt;
+}
+
+std::optional<TFTPServer::StartProblem> ServeCommand::StartServer(int boundSocket)
+{
+    std::optional<TFTPServer::StartProblem> problem;
+    loop_.Call([this, boundSocket, &problem] { problem = server_->Start(boundSocket); });
+    return problem;
+}
+
+std::string ServeCommand::ServingText() const
+{
+    std::string text;
+    loop_.Call([this, &text] {
+        const ServeSettings& settings = server_->Settings();
+        text = "Serving " + Cleaned(settings.folder.string()) + " on " + Shown(settings.address, server_->Port()) +
+            " (uploads " + PolicyWord(settings.uploads) + "); Ctrl-C stops.";
+    });
+    return text;
+}
+
+bool ServeCommand::NeedsPrivilege(const TFTPServer::StartProblem& problem) const
+{
+    return problem.part == TFTPServer::StartProblem::Part::Socket &&
+        (problem.systemError == EACCES || problem.systemError == EPERM) &&
+        server_->Settings().port < FirstUnprivilegedPort;
+}
+
+std::optional<BindHelperClient::Failure> ServeCommand::StartThroughHelper(const BindHelperClient& helper)
+{
+    const ServeSettings& settings = server_->Settings();
+    BindHelperClient::Outcome outcome = helper.Bind(settings.address, settings.port);
+    if (outcome.failure == BindHelperClient::Failure::LacksCapability && invocation_.elevate) {
+        console_.err << "The port-69 helper lacks its capability: asking pkexec for an administrator's permission to "
+                     << "listen on " << Shown(settings.address, settings.port) << "." << std::endl;
+        outcome = helper.BindElevated(settings.address, settings.port);
+    }
+    if (!outcome.Bound()) {
+        return outcome.failure;
+    }
+    if (StartServer(outcome.socket)) {
+        return BindHelperClient::Failure::SystemError;
+    }
     return std::nullopt;
 }
 
@@ -170,6 +215,52 @@ std::string ServeCommand::StartProblemText(const TFTPServer::StartProblem& probl
         return "cannot listen on " + where + ": that address is not one of this computer's.\n";
     default:
         return "cannot listen on " + where + ": " + reason + "\n";
+    }
+}
+
+std::string ServeCommand::HelperProblemText(BindHelperClient::Failure failure, const Invocation& invocation,
+                                            const std::string& helper)
+{
+    using Failure = BindHelperClient::Failure;
+    // What the helper met that any program would: said as a direct bind's.
+    if (failure == Failure::AddressInUse || failure == Failure::NotThisComputer) {
+        const int systemError = failure == Failure::AddressInUse ? EADDRINUSE : EADDRNOTAVAIL;
+        return StartProblemText(TFTPServer::StartProblem{TFTPServer::StartProblem::Part::Socket, systemError},
+                                invocation);
+    }
+    std::string text = "cannot listen on " + Shown(invocation.address, invocation.port) +
+        ": permission denied. Ports below 1024 need a privilege this program does not have, and " +
+        WhatTheHelperMet(failure, helper) + ". Three ways to serve:\n" +
+        "  - give the helper its capability, as installing Ostrel's package does:\n" +
+        "      sudo setcap cap_net_bind_service=+ep " + Cleaned(helper) + "\n";
+    if (!invocation.elevate) {
+        text += "  - or have pkexec run the helper once as an administrator: add --elevate\n";
+    } else {
+        text += "  - or have pkexec run the helper once as an administrator (--elevate, as tried here)\n";
+    }
+    return text + "  - or use a port above 1023, e.g. --port " + std::to_string(UnprivilegedPort) +
+        ", and tell the devices that port.\n";
+}
+
+std::string ServeCommand::WhatTheHelperMet(BindHelperClient::Failure failure, const std::string& helper)
+{
+    using Failure = BindHelperClient::Failure;
+    const std::string named = "its helper " + Cleaned(helper);
+    switch (failure) {
+    case Failure::HelperMissing:
+        return named + " is not installed";
+    case Failure::LacksCapability:
+        return named + " lacks the capability (cap_net_bind_service) that would let it bind the port";
+    case Failure::ElevatorMissing:
+        return named + " lacks its capability, and pkexec, which --elevate uses, is not installed";
+    case Failure::ElevationCancelled:
+        return "the administrator's password was not given (pkexec's dialog was dismissed)";
+    case Failure::ElevationRefused:
+        return "pkexec did not allow " + named + " to run as an administrator";
+    case Failure::Refused:
+        return named + " refused the request";
+    default:
+        return named + " could not bind the port";
     }
 }
 

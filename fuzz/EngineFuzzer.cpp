@@ -6,6 +6,7 @@
 
 #include "fuzz/FuzzInput.h"
 #include "fuzz/FuzzRun.h"
+#include "fuzz/ScratchFolder.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -14,33 +15,7 @@
 #include <string>
 #include <vector>
 
-#include <stdlib.h>
-
 namespace {
-
-std::filesystem::path& ScratchFolder()
-{
-    static std::filesystem::path folder;
-    return folder;
-}
-
-void RemoveScratchFolder()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(ScratchFolder(), ignored);
-}
-
-// One folder for the process's runs, each emptying it first; removed at exit.
-const std::filesystem::path& MakeScratchFolder()
-{
-    std::string name = (std::filesystem::temp_directory_path() / "ostrel-fuzz-XXXXXX").string();
-    if (mkdtemp(name.data()) == nullptr) {
-        std::abort();
-    }
-    ScratchFolder() = name;
-    std::atexit(RemoveScratchFolder);
-    return ScratchFolder();
-}
 
 // The flag bits (FuzzInput.h) that OSTREL_FUZZ_ONLY sets, or -1 for none.
 int PinnedRoleAndMode()
@@ -73,7 +48,7 @@ int PinnedRoleAndMode()
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const std::filesystem::path& folder = MakeScratchFolder();
+    static const std::filesystem::path& folder = ostrel::fuzz::ScratchFolder::ForProcess();
     static const int pinned = PinnedRoleAndMode();
     std::vector<std::uint8_t> bytes(data, data + size);
     if (pinned >= 0 && !bytes.empty()) {

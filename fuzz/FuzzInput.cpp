@@ -1,5 +1,8 @@
 #include "fuzz/FuzzInput.h"
 
+#include "fuzz/ByteReader.h"
+#include "fuzz/InputRecords.h"
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -12,47 +15,7 @@ constexpr std::uint8_t TextModeFlag = 2;
 constexpr std::uint8_t ExistingTargetFlag = 4;
 constexpr int BlockSizeChoices = FuzzInput::LargestBlockSize - FuzzInput::SmallestBlockSize + 1;
 constexpr int KindCount = 4;
-constexpr int ByteSpan = 256;
-constexpr int LargestTwoByteValue = 65535;
-
-// Reads the input front to back; a missing byte reads as 0.
-class ByteReader {
-public:
-    ByteReader(const std::uint8_t* bytes, std::size_t size)
-        : bytes_(bytes)
-        , size_(size)
-    {
-    }
-
-    bool AtEnd() const { return offset_ >= size_; }
-    int Byte() { return AtEnd() ? 0 : bytes_[offset_++]; }
-    int TwoBytes()
-    {
-        const int high = Byte();
-        return high * ByteSpan + Byte();
-    }
-    std::string Bytes(std::size_t count)
-    {
-        count = std::min(count, size_ - std::min(offset_, size_));
-        std::string taken(reinterpret_cast<const char*>(bytes_) + offset_, count);
-        offset_ += count;
-        return taken;
-    }
-
-private:
-    const std::uint8_t* bytes_;
-    std::size_t size_;
-    std::size_t offset_ = 0;
-};
-
-void PutTwoBytes(std::string& out, int value)
-{
-    if (value < 0 || value > LargestTwoByteValue) {
-        throw std::invalid_argument("value does not fit two bytes");
-    }
-    out.push_back(static_cast<char>(value / ByteSpan));
-    out.push_back(static_cast<char>(value % ByteSpan));
-}
+constexpr int ByteSpan = ByteReader::ByteSpan;
 
 }  // namespace
 
@@ -77,18 +40,7 @@ FuzzInput FuzzInput::Parse(const std::uint8_t* bytes, std::size_t size)
         }
     }
 
-    while (!in.AtEnd()) {
-        Record record;
-        record.kind = static_cast<Kind>(in.Byte() % KindCount);
-        if (record.kind == Kind::Advance) {
-            record.ms = in.TwoBytes();
-        } else {
-            record.which = in.Byte();
-            const auto length = static_cast<std::size_t>(in.TwoBytes());
-            record.data = in.Bytes(length);
-        }
-        input.records.push_back(std::move(record));
-    }
+    input.records = ReadRecords<Record>(in, KindCount);
     return input;
 }
 
@@ -115,23 +67,14 @@ std::string FuzzInput::Encode() const
             allowedWindowSize > WindowChoices || requestFields.size() >= static_cast<std::size_t>(ByteSpan)) {
             throw std::invalid_argument("server limits or request fields the header cannot express");
         }
-        PutTwoBytes(out, allowedBlockSize - SmallestBlockSize);
+        ByteReader::PutTwoBytes(out, allowedBlockSize - SmallestBlockSize);
         out.push_back(static_cast<char>(allowedWindowSize - 1));
         if (options) {
             out.push_back(static_cast<char>(requestFields.size()));
             out += requestFields;
         }
     }
-    for (const Record& record : records) {
-        out.push_back(static_cast<char>(record.kind));
-        if (record.kind == Kind::Advance) {
-            PutTwoBytes(out, record.ms);
-        } else {
-            out.push_back(static_cast<char>(record.which));
-            PutTwoBytes(out, static_cast<int>(record.data.size()));
-            out += record.data;
-        }
-    }
+    PutRecords(out, records);
     return out;
 }
 

@@ -6,6 +6,7 @@
 #include "engine/TFTP_ServedWrite.h"
 #include "engine/TFTP_Writer.h"
 #include "engine/TransferStage.h"
+#include "fuzz/ScratchFolder.h"
 #include "fuzz/TftpWire.h"
 
 #include <algorithm>
@@ -72,10 +73,7 @@ FuzzRun::~FuzzRun()
 
 void FuzzRun::PrepareFolder() const
 {
-    std::error_code ignored;
-    for (const auto& entry : std::filesystem::directory_iterator(folder_, ignored)) {
-        std::filesystem::remove_all(entry.path(), ignored);
-    }
+    ScratchFolder::Empty(folder_);
     WriteFile(folder_ / NeighbourFileName, "not yours");
     if (!input_.receive || input_.existingTarget) {
         WriteFile(folder_ / fileName_, wire::Pattern(input_.fileSize));

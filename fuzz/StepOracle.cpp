@@ -2,9 +2,6 @@
 
 #include "fuzz/TftpWire.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 namespace ostrel::fuzz {
 
 // The packets of a step, as "DATA 5, ACK 2, ...".
@@ -22,13 +19,6 @@ std::string Listed(const std::vector<sim::SentDatagram>& sent)
         }
     }
     return text;
-}
-
-void StepOracle::Broken(const std::string& rule) const
-{
-    std::fprintf(stderr, "\n*** Ostrel engine fuzz: rule broken: %s\n    at %s\n", rule.c_str(),
-                 describe_ ? describe_().c_str() : "?");
-    std::abort();
 }
 
 }  // namespace ostrel::fuzz

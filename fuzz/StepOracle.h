@@ -6,6 +6,7 @@
 // step and where it stands after it. An oracle aborts the process with a
 // message at the first broken rule, so that libFuzzer keeps the input.
 
+#include "fuzz/Judge.h"
 #include "support/sim/SimWorld.h"
 
 #include <cstdint>
@@ -43,29 +44,12 @@ using Folder = std::map<std::string, std::string>;
 // The packets of a step, as "DATA 5, ACK 2, ..." (for messages and traces).
 std::string Listed(const std::vector<sim::SentDatagram>& sent);
 
-class StepOracle {
+class StepOracle : public Judge {
 public:
-    virtual ~StepOracle() = default;
-
-    // Names the step being judged, for the message if a rule breaks.
-    void SetContext(std::function<std::string()> describe) { describe_ = std::move(describe); }
-
     virtual void CheckStart(const Step& step) = 0;
     virtual void CheckDatagram(const std::string& address, int port, const std::string& data, const Step& step) = 0;
     virtual void CheckClock(const Step& step) = 0;
     virtual void CheckEnd(const TransferState& state, const Folder& folderAfter) = 0;
-
-protected:
-    [[noreturn]] void Broken(const std::string& rule) const;
-    void Require(bool holds, const std::string& rule) const
-    {
-        if (!holds) {
-            Broken(rule);
-        }
-    }
-
-private:
-    std::function<std::string()> describe_;
 };
 
 }  // namespace ostrel::fuzz

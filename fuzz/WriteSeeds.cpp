@@ -3,11 +3,9 @@
 //   ostrel_fuzz_seeds fuzz/corpus
 
 #include "fuzz/FuzzInput.h"
+#include "fuzz/SeedFiles.h"
 #include "fuzz/TftpWire.h"
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -221,17 +219,5 @@ std::vector<std::pair<std::string, FuzzInput>> Seeds()
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
-        return 2;
-    }
-    const std::filesystem::path folder = argv[1];
-    std::filesystem::create_directories(folder);
-    for (const auto& [name, input] : Seeds()) {
-        const std::string bytes = input.Encode();
-        std::ofstream(folder / (name + ".bin"), std::ios::binary)
-            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        std::printf("%s.bin: %zu bytes\n", name.c_str(), bytes.size());
-    }
-    return 0;
+    return ostrel::fuzz::WriteSeedFiles(argc, argv, Seeds());
 }

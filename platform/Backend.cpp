@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 #include <utility>
 
 namespace ostrel {
@@ -42,6 +43,12 @@ void SocketDriver::SendBatch(const std::vector<Datagram>& datagrams)
     for (const Datagram& datagram : datagrams) {
         Send(datagram);
     }
+}
+
+int SocketDriver::Adopt(int fd)
+{
+    ::close(fd);
+    return EOPNOTSUPP;
 }
 
 std::optional<std::string> Backend::LookupIPAddressLater(const std::string& host,

@@ -57,6 +57,11 @@ public:
     // server listens. Returns 0 or the OS error number. By default only the
     // unspecified addresses are known, as Bind in their family.
     virtual int BindAt(const std::string& localAddress, int port);
+    // Takes an already bound UDP socket descriptor (from a helper that may
+    // bind ports this program may not) as this driver's socket; the
+    // descriptor is the driver's from then on, closed when refused.
+    // Returns 0 or the OS error number; by default refused.
+    virtual int Adopt(int fd);
     virtual bool IsBound() const = 0;
     virtual int BoundPort() const = 0;
     virtual void SetHopLimit(int hops) = 0;

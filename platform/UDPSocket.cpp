@@ -32,6 +32,15 @@ void UDPSocket::Connect()
     }
 }
 
+int UDPSocket::Adopt(int fd)
+{
+    lastError_ = driver_->Adopt(fd);
+    if (lastError_ == 0) {
+        port_ = driver_->BoundPort();
+    }
+    return lastError_;
+}
+
 bool UDPSocket::IsConnected() const
 {
     return driver_->IsBound();

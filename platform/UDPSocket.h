@@ -36,6 +36,10 @@ public:
     // Binds to Port(). On success LastErrorCode() is 0 and IsConnected() true.
     void Connect();
     bool IsConnected() const;
+    // Instead of Connect: takes a UDP socket descriptor bound elsewhere
+    // (the descriptor is this socket's from then on, closed if refused).
+    // Returns 0 or the OS error number, also in LastErrorCode().
+    int Adopt(int fd);
     int LastErrorCode() const { return lastError_; }
 
     // Time-to-live of outgoing datagrams (IP_TTL / IPV6_UNICAST_HOPS).

@@ -6,13 +6,16 @@
 # controls, shell, then window and cli beside each other, and app. The
 # engine sees only the platform's core: it must run the same on real
 # sockets and in the simulation. The command line (cli) runs without a
-# display: it sees no widget layer.
+# display: it sees no widget layer. The port-69 helper (helper), a program
+# of its own that runs with a privilege, sees only the platform's headers
+# (the answer codes it shares with its client), and nothing sees it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # What each folder may include, besides its own headers.
 declare -A allowed=(
   [platform]="platform"
+  [helper]="platform"
   [platform/real]="platform"
   [platform/gui]="platform"
   [engine]="platform"
@@ -25,7 +28,7 @@ declare -A allowed=(
   [app]="platform platform/gui platform/real engine server report controls shell window cli"
 )
 # Longest folder first, so platform/gui is not taken for platform.
-folders=(platform/real platform/gui platform engine server report controls shell window cli app)
+folders=(platform/real platform/gui platform helper engine server report controls shell window cli app)
 
 layer_of() {  # the layer a path (file or included header) belongs to
   local path=$1 folder
@@ -51,7 +54,7 @@ while IFS= read -r file; do
       failures=$((failures + 1))
     fi
   done < <(grep -E '^\s*#\s*include\s+"' "$file" || true)
-done < <(find platform engine server report controls shell window cli app -name '*.h' -o -name '*.cpp' | sort)
+done < <(find platform helper engine server report controls shell window cli app -name '*.h' -o -name '*.cpp' | sort)
 
 if ((failures > 0)); then
   echo "check-layers: $failures include(s) point up or out of the product" >&2

@@ -8,7 +8,10 @@
 #   ./scripts/fuzz.sh [SECONDS] [ROLE-MODE]   fuzz; ROLE-MODE (client-plain,
 #                                 client-options, server-plain or
 #                                 server-options) holds every input to it
-#   ./scripts/fuzz.sh seeds         rewrite fuzz/corpus from fuzz/WriteSeeds.cpp
+#   ./scripts/fuzz.sh server [SECONDS]   fuzz the server (TFTPServer with its
+#                                 listening side) on fuzz/server-corpus instead
+#   ./scripts/fuzz.sh seeds         rewrite fuzz/corpus and fuzz/server-corpus
+#                                 from fuzz/WriteSeeds.cpp and WriteServerSeeds.cpp
 # Extra libFuzzer flags may come in OSTREL_FUZZ_FLAGS. Not part of test.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -36,21 +39,34 @@ build_target() {
 
 if [ "${1:-}" = seeds ]; then
   build_target ostrel_fuzz_seeds
+  build_target ostrel_server_fuzz_seeds
   "$build/fuzz/ostrel_fuzz_seeds" fuzz/corpus
+  "$build/fuzz/ostrel_server_fuzz_seeds" fuzz/server-corpus
   exit 0
 fi
 
+target=ostrel_engine_fuzzer
+seeds=fuzz/corpus
+dictionary=fuzz/tftp.dict
+what="the engine"
+if [ "${1:-}" = server ]; then
+  shift
+  target=ostrel_server_fuzzer
+  seeds=fuzz/server-corpus
+  dictionary=fuzz/server.dict
+  what="the server"
+fi
 seconds=${1:-300}
 if [ -n "${2:-}" ]; then
   export OSTREL_FUZZ_ONLY=$2
 fi
-build_target ostrel_engine_fuzzer
+build_target "$target"
 
-work=$build/corpus
+work=$build/corpus-$target
 rm -rf "$work"
 mkdir -p "$work"
-cp fuzz/corpus/* "$work/"
-echo "Fuzzing the engine for $seconds s (${OSTREL_FUZZ_ONLY:-every role and mode}), working corpus $work ($(ls "$work" | wc -l) seeds)"
+cp "$seeds"/* "$work/"
+echo "Fuzzing $what for $seconds s (${OSTREL_FUZZ_ONLY:-every role and mode}), working corpus $work ($(ls "$work" | wc -l) seeds)"
 cd "$build"
 # Each input writes and renames a few small files: keep them in memory.
 if [ -z "${TMPDIR:-}" ] && [ -w /dev/shm ]; then
@@ -58,7 +74,7 @@ if [ -z "${TMPDIR:-}" ] && [ -w /dev/shm ]; then
 fi
 status=0
 # shellcheck disable=SC2086
-nice -n 10 ./fuzz/ostrel_engine_fuzzer corpus -dict=../fuzz/tftp.dict -max_len=8192 -max_total_time="$seconds" \
+nice -n 10 "./fuzz/$target" "$(basename "$work")" -dict="../$dictionary" -max_len=8192 -max_total_time="$seconds" \
   -print_final_stats=1 ${OSTREL_FUZZ_FLAGS:-} || status=$?
-echo "Working corpus: $(ls corpus | wc -l) inputs"
+echo "Working corpus: $(ls "$(basename "$work")" | wc -l) inputs"
 exit "$status"

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <unistd.h>
 #include <variant>
 
 namespace ostrel {
@@ -44,31 +45,46 @@ TFTPServer::~TFTPServer()
     Stop();
 }
 
-std::optional<TFTPServer::StartProblem> TFTPServer::Start()
+std::optional<TFTPServer::StartProblem> TFTPServer::Start(int boundSocket)
 {
     if (listener_) {
+        CloseUnused(boundSocket);
         return std::nullopt;
     }
     if (const int systemError = folder_.Open(settings_.folder); systemError != 0) {
+        CloseUnused(boundSocket);
         return StartProblem{StartProblem::Part::Folder, systemError};
     }
-    auto listener =
-        std::make_shared<TFTP_OwnSocket>([this](const Datagram& datagram) { HandleListened(datagram); },
-                                         [](int) { /* a client's lost datagram is its own */ },
-                                         [](const std::string&, int) { /* a client gone: its timer tells */ });
-    listener->SetLocalAddress(settings_.address);
-    int systemError = listener->Bind(settings_.port, settings_.address);
-    if (systemError == EAFNOSUPPORT && settings_.address == ServeSettings::AllAddresses) {
-        // A system without IPv6: every IPv4 address then.
-        settings_.address = IPv4Everywhere;
-        listener->SetLocalAddress(settings_.address);
-        systemError = listener->Bind(settings_.port, settings_.address);
-    }
+    auto listener = std::make_shared<TFTP_OwnSocket>(
+        [this](const Datagram& datagram) { HandleListened(datagram); },
+        [](int) { /* a client's lost datagram is its own */ },
+        [this](const std::string& address, int port) { HandleUnreachable(address, port); });
+    const int systemError = boundSocket >= 0 ? listener->Adopt(boundSocket) : Listen(*listener);
     if (systemError != 0) {
         return StartProblem{StartProblem::Part::Socket, systemError};
     }
     listener_ = std::move(listener);
     return std::nullopt;
+}
+
+int TFTPServer::Listen(TFTP_OwnSocket& listener)
+{
+    listener.SetLocalAddress(settings_.address);
+    int systemError = listener.Bind(settings_.port, settings_.address);
+    if (systemError == EAFNOSUPPORT && settings_.address == ServeSettings::AllAddresses) {
+        // A system without IPv6: every IPv4 address then.
+        settings_.address = IPv4Everywhere;
+        listener.SetLocalAddress(settings_.address);
+        systemError = listener.Bind(settings_.port, settings_.address);
+    }
+    return systemError;
+}
+
+void TFTPServer::CloseUnused(int boundSocket)
+{
+    if (boundSocket >= 0) {
+        ::close(boundSocket);
+    }
 }
 
 void TFTPServer::Stop()
@@ -105,6 +121,18 @@ void TFTPServer::HandleListened(const Datagram& datagram)
     // Anything but a well-formed request here is nobody's: no answer.
     if (const std::optional<TFTP_Request> request = TFTP_Request::Parse(datagram.Data)) {
         HandleRequest(datagram, *request);
+    }
+}
+
+void TFTPServer::HandleUnreachable(const std::string& address, int port)
+{
+    // Only a transfer that answers from the listening port sent what the
+    // notice is about; otherwise it concerns a refusal, which is nobody's.
+    if (!settings_.answerFromListeningPort) {
+        return;
+    }
+    if (const auto found = running_.find(ClientKey{address, port}); found != running_.end() && !found->second.ended) {
+        found->second.transfer->PeerUnreachable(address, port);
     }
 }
 

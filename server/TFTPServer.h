@@ -49,8 +49,12 @@ public:
     // Set before Start; runs for each finished transfer and refused request.
     void OnFinished(FinishedHandler handler) { finished_ = std::move(handler); }
 
-    // Opens the folder and binds the listening socket.
-    std::optional<StartProblem> Start();
+    static constexpr int NoBoundSocket = -1;
+    // Opens the folder and binds the listening socket, or listens on
+    // `boundSocket`, a UDP socket already bound to the settings' address
+    // and port (by the helper that may bind ports below 1024), which is the
+    // server's from then on (closed if it cannot start).
+    std::optional<StartProblem> Start(int boundSocket = NoBoundSocket);
     // Stops every running transfer (its client is told) and the listening;
     // each stopped transfer is told of as finished.
     void Stop();
@@ -59,6 +63,8 @@ public:
     int Port() const { return listener_ ? listener_->Port() : 0; }
     const ServeSettings& Settings() const { return settings_; }
     int RunningTransfers() const { return static_cast<int>(running_.size()); }
+    // Those of one client address.
+    int RunningFor(const std::string& address) const;
 
 private:
     // What the server grants a client at this address.
@@ -71,8 +77,14 @@ private:
         bool ended = false;  // closed its link; forgotten at the next sweep
     };
 
+    // Binds the listening socket as the settings say: 0 or the OS error.
+    int Listen(TFTP_OwnSocket& listener);
+    static void CloseUnused(int boundSocket);
     void HandleListened(const Datagram& datagram);
     void HandleRequest(const Datagram& datagram, const TFTP_Request& request);
+    // The computer at `address` said nothing listens on `port`: news for the
+    // transfer of that client, if it answers from the listening port.
+    void HandleUnreachable(const std::string& address, int port);
     std::shared_ptr<TFTP_Base> StartRead(const ClientKey& client, const TFTP_Request& request,
                                          const ServedName::Parts& parts, Refusal& refusal);
     std::shared_ptr<TFTP_Base> StartWrite(const ClientKey& client, const TFTP_Request& request,
@@ -88,7 +100,6 @@ private:
     // Gives `transfer` its way out; false when no socket could be had.
     bool Connect(const std::shared_ptr<TFTP_Base>& transfer, const ClientKey& client);
     void Refuse(const Datagram& datagram, const TFTP_Request& request, Refusal refusal);
-    int RunningFor(const std::string& address) const;
     // A transfer closed its link: it is forgotten after the event it ended in.
     void NoteEnded(const ClientKey& client);
     void Sweep();

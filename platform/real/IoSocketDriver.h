@@ -26,10 +26,7 @@ public:
 
     int Bind(int port, const std::string& familyHint) override;
     int BindAt(const std::string& localAddress, int port) override;
-    // Takes `fd`, a UDP socket already bound elsewhere (a server's listening
-    // socket handed over): 0 or the OS error number, as Bind. The seam of
-    // SocketDriver for it is to come; this is its place in this driver.
-    int Adopt(int fd);
+    int Adopt(int fd) override;
     bool IsBound() const override { return endpoint_.IsOpen(); }
     int BoundPort() const override { return endpoint_.Port(); }
     void SetHopLimit(int hops) override { endpoint_.SetHopLimit(hops); }

@@ -46,6 +46,12 @@ int RealSocketDriver::BindAt(const std::string& localAddress, int port)
     return Bound(endpoint_.BindAt(localAddress, port));
 }
 
+int RealSocketDriver::Adopt(int fd)
+{
+    Close();
+    return Bound(endpoint_.Adopt(fd));
+}
+
 int RealSocketDriver::Bound(int result)
 {
     if (result != 0) {

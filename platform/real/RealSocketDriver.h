@@ -35,6 +35,7 @@ public:
 
     int Bind(int port, const std::string& familyHint) override;
     int BindAt(const std::string& localAddress, int port) override;
+    int Adopt(int fd) override;
     bool IsBound() const override { return endpoint_.IsOpen(); }
     int BoundPort() const override { return endpoint_.Port(); }
     void SetHopLimit(int hops) override { endpoint_.SetHopLimit(hops); }

@@ -169,16 +169,14 @@ int UdpEndpoint::Adopt(int fd)
     }
     int type = 0;
     socklen_t typeLength = sizeof type;
-    if (::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &typeLength) != 0) {
-        return errno;
-    }
-    if (type != SOCK_DGRAM) {
-        return EPROTOTYPE;
-    }
     sockaddr_storage bound{};
     socklen_t boundLength = sizeof bound;
-    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &boundLength) != 0) {
-        return errno;
+    const bool udp = ::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &typeLength) == 0 && type == SOCK_DGRAM &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &boundLength) == 0 &&
+        (bound.ss_family == AF_INET || bound.ss_family == AF_INET6);
+    if (!udp) {
+        ::close(fd);
+        return ENOTSOCK;
     }
     return TakeOver(fd, bound.ss_family);
 }

@@ -31,9 +31,9 @@ public:
     // As SocketDriver's: 0 or the OS error number.
     int Bind(int port, const std::string& familyHint);
     int BindAt(const std::string& localAddress, int port);
-    // Takes `fd`, a UDP socket already bound (a server's listening socket
-    // handed over); it is this endpoint's from then on, closed with it. One
-    // that is no UDP socket is refused and left to the caller.
+    // Takes `fd`, a UDP socket already bound (by the port-69 helper); it is
+    // this endpoint's from then on, closed with it, or at once when refused
+    // (anything but a bound IPv4 or IPv6 UDP socket).
     int Adopt(int fd);
     void Close();
 

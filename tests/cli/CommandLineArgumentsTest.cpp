@@ -4,6 +4,7 @@
 // here gets as far as a lookup.
 
 #include "cli/CommandLine.h"
+#include "cli/ServeCommand.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -129,11 +130,45 @@ INSTANTIATE_TEST_SUITE_P(
         Case{{"serve", "DIR", "--max", "3", "--max", "4"}, "", 4, "--max is given twice"},
         Case{{"serve", "DIR", "--fast"}, "", 4, "serve has no option --fast"},
         Case{{"send", "FILE", "127.0.0.1", "--uploads", "new"}, "", 4, "send has no option --uploads"},
+        Case{{"receive", "f", "127.0.0.1", "--elevate"}, "", 4, "receive has no option --elevate"},
+        Case{{"serve", "DIR/missing", "--elevate"}, "", 3, "cannot serve"},
         Case{{"serve", "DIR/missing", "--port", "1"}, "", 3, "cannot serve"},
         // where received files go
         Case{{"receive", "configs/", "127.0.0.1"}, "", 4, "give -o FILE"},
         Case{{"receive", "r1.cfg", "127.0.0.1", "127.0.0.2"}, "", 4, "-o with {host}"},
         Case{{"receive", "r1.cfg", "127.0.0.1", "127.0.0.1", "-o", "{host}.cfg"}, "", 4, "given twice?"}));
+
+TEST(ServeCommandText, WhatThePortHelperMetIsSaidWithTheWaysLeft)
+{
+    using Failure = BindHelperClient::Failure;
+    struct Case {
+        Failure failure;
+        bool elevate;
+        const char* says;
+    };
+    const Case cases[] = {
+        {Failure::HelperMissing, false, "ostrel-bind-helper is not installed"},
+        {Failure::LacksCapability, false, "lacks the capability"},
+        {Failure::ElevatorMissing, true, "pkexec, which --elevate uses, is not installed"},
+        {Failure::ElevationCancelled, true, "dialog was dismissed"},
+        {Failure::ElevationRefused, true, "pkexec did not allow"},
+        {Failure::AddressInUse, false, "ss -ulpn sport = :69"},
+        {Failure::NotThisComputer, false, "not one of this computer's"},
+    };
+    for (const Case& c : cases) {
+        Invocation invocation;
+        invocation.elevate = c.elevate;
+        const std::string text = ServeCommand::HelperProblemText(c.failure, invocation, "/usr/bin/ostrel-bind-helper");
+        SCOPED_TRACE(text);
+        EXPECT_NE(text.find("cannot listen on [::]:69"), std::string::npos);
+        EXPECT_NE(text.find(c.says), std::string::npos);
+        const bool privilege = c.failure != Failure::AddressInUse && c.failure != Failure::NotThisComputer;
+        EXPECT_EQ(text.find("--port 6969") != std::string::npos, privilege || c.failure == Failure::AddressInUse);
+        EXPECT_EQ(text.find("setcap cap_net_bind_service=+ep /usr/bin/ostrel-bind-helper") != std::string::npos,
+                  privilege);
+        EXPECT_EQ(text.find("--elevate") != std::string::npos, privilege || c.elevate);
+    }
+}
 
 }  // namespace
 }  // namespace ostrel

@@ -14,6 +14,7 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
+#include <fcntl.h>
 #include <functional>
 #include <memory>
 #include <netinet/in.h>
@@ -215,6 +216,39 @@ TEST(RealSocket, BindToPortInUseFailsWithOsError)
     second->Connect();
     EXPECT_TRUE(second->IsConnected());
     EXPECT_EQ(second->LastErrorCode(), 0);
+}
+
+TEST(RealSocket, AnAdoptedBoundSocketReceivesAndAnythingElseIsRefused)
+{
+    // Bound elsewhere, as the port-69 helper binds it.
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local), 0);
+    socklen_t length = sizeof local;
+    ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length), 0);
+
+    LoggingSocket adopted;
+    ASSERT_EQ(adopted.Adopt(fd), 0);
+    EXPECT_TRUE(adopted.IsConnected());
+    EXPECT_EQ(adopted.Port(), ntohs(local.sin_port));
+    auto sender = Bound("127.0.0.1");
+    sender->Write(To("127.0.0.1", adopted.Port(), "to the adopted"));
+    ASSERT_TRUE(PumpUntil([&] { return !adopted.received.empty(); }));
+    EXPECT_EQ(adopted.received[0].Data, "to the adopted");
+    EXPECT_EQ(adopted.received[0].Port, sender->Port());
+
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    const int stream = ::socket(AF_INET, SOCK_STREAM, 0);
+    for (const int notUdp : {pipeEnds[0], stream}) {
+        LoggingSocket refused;
+        EXPECT_EQ(refused.Adopt(notUdp), ENOTSOCK);
+        EXPECT_FALSE(refused.IsConnected());
+        EXPECT_EQ(::fcntl(notUdp, F_GETFD), -1) << "a refused descriptor is closed, not leaked";
+    }
+    ::close(pipeEnds[1]);
 }
 
 TEST(RealSocket, SendFailuresArriveLaterAsErrorAndNothingFollowsClose)

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <netinet/in.h>
@@ -31,6 +32,7 @@ namespace {
 using testsupport::LoopbackServer;
 using testsupport::OstrelServer;
 using testsupport::TempDir;
+namespace fs = std::filesystem;
 
 constexpr int ClientDeadlineMs = 120000;
 // An upload takes its name once the server's final wait after the last
@@ -38,6 +40,9 @@ constexpr int ClientDeadlineMs = 120000;
 constexpr auto UploadDeadline = std::chrono::seconds(60);
 constexpr auto PollInterval = std::chrono::milliseconds(20);
 constexpr std::size_t FileSize = 1024 * 1024 + 77;
+// Where a free port below 1024 is looked for.
+constexpr int HighestTriedLowPort = 1020;
+constexpr int LowestTriedLowPort = 900;
 
 std::string RandomBytes(std::size_t size, unsigned seed)
 {
@@ -158,6 +163,61 @@ TEST_F(ServeLoopbackTest, ATakenPortIsExplainedAndCtrlCEndsServingWithZero)
     EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first.exitCode(), 0);
     EXPECT_NE(first.readAllStandardError().toStdString().find("Serving"), std::string::npos);
+}
+
+TEST_F(ServeLoopbackTest, BelowPort1024AnUnprivilegedUserServesThroughTheHelperOrIsToldTheWays)
+{
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can run ostrel as another user and give its helper the capability";
+    }
+    // ostrel and its helper side by side, as installed, where `nobody` may
+    // run them and read the folder.
+    TempDir installed;
+    const auto open = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+        fs::perms::others_exec;
+    fs::permissions(installed.Path(), open);
+    fs::permissions(served.Path(), open);
+    fs::copy_file(OSTREL_PROGRAM, installed / "ostrel");
+    fs::copy_file(OSTREL_BIND_HELPER, installed / "ostrel-bind-helper");
+    int port = 0;
+    for (int tried = HighestTriedLowPort; tried >= LowestTriedLowPort && port == 0; --tried) {
+        port = TryBind(tried);
+    }
+    ASSERT_NE(port, 0) << "no free port below 1024 on 127.0.0.1";
+    const QStringList asNobody = {"--reuid=nobody", "--regid=nogroup",
+                                  "--clear-groups", QString::fromStdString((installed / "ostrel").string()),
+                                  "serve",          QString::fromStdString(served.Path().string()),
+                                  "--address",      "127.0.0.1",
+                                  "--port",         QString::number(port)};
+
+    QProcess refused;
+    refused.setProcessChannelMode(QProcess::MergedChannels);
+    refused.start("setpriv", asNobody);
+    ASSERT_TRUE(refused.waitForFinished(ClientDeadlineMs));
+    const std::string told = refused.readAll().toStdString();
+    EXPECT_EQ(refused.exitCode(), 3) << told;
+    for (const char* words : {"lacks the capability", "setcap cap_net_bind_service=+ep", "--elevate", "--port 6969"}) {
+        EXPECT_NE(told.find(words), std::string::npos) << "missing \"" << words << "\" in: " << told;
+    }
+
+    const std::string helper = (installed / "ostrel-bind-helper").string();
+    if (std::system(("setcap cap_net_bind_service=+ep '" + helper + "' >/dev/null 2>&1").c_str()) != 0 ||
+        std::system(("getcap '" + helper + "' | grep -q cap_net_bind_service").c_str()) != 0) {
+        GTEST_SKIP() << "setcap is missing or this file system keeps no capabilities";
+    }
+    QProcess serving;
+    serving.start("setpriv", asNobody);
+    ASSERT_TRUE(serving.waitForStarted());
+    ASSERT_TRUE(WaitUntil([&] { return TryBind(port) == 0 || serving.state() == QProcess::NotRunning; }));
+    ASSERT_EQ(serving.state(), QProcess::Running) << serving.readAllStandardError().toStdString();
+    const ClientRun get =
+        Run("tftp", {"-m", "binary", "127.0.0.1", std::to_string(port), "-c", "get", "big.bin", "got.bin"});
+    EXPECT_EQ(get.exitCode, 0) << get.output;
+    EXPECT_TRUE(TempDir::ReadFile(local / "got.bin") == content) << "served through the helper's socket";
+    ::kill(static_cast<pid_t>(serving.processId()), SIGINT);
+    ASSERT_TRUE(serving.waitForFinished(ClientDeadlineMs));
+    EXPECT_EQ(serving.exitCode(), 0);
+    EXPECT_NE(serving.readAllStandardError().toStdString().find("Serving"), std::string::npos);
 }
 
 TEST_F(ServeLoopbackTest, TftpHpaReadsAndWritesAndIsRefusedOutsideTheFolder)

@@ -14,6 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <vector>
 
@@ -390,6 +396,35 @@ TEST_F(ServerSimTest, FromTheListeningPortEachClientPortGetsItsOwnTransfer)
     EXPECT_TRUE(finished[0].Succeeded() && finished[1].Succeeded());
 }
 
+TEST_F(ServerSimTest, AnUnreachableNoticeOnTheListeningPortReachesTheTransferOfThatClientPort)
+{
+    for (const bool fromListeningPort : {true, false}) {
+        SCOPED_TRACE(fromListeningPort ? "answering from the listening port" : "a port per transfer");
+        finished.clear();
+        ServeSettings settings;
+        settings.answerFromListeningPort = fromListeningPort;
+        Serve(std::move(settings));
+        Request(1, "fw.bin", ClientIP, ClientPort);
+        const auto told = One();
+        Request(1, "fw.bin", ClientIP, ClientPort + 1);
+        const auto other = One();
+        world.AnswerUnreachable(ListenPort, ClientIP, ClientPort);
+        world.AnswerUnreachable(ListenPort, ClientIP, ClientPort + 7);  // no transfer there
+        world.AnswerUnreachable(ListenPort, OtherClientIP, ClientPort);
+        EXPECT_TRUE(Sent().empty()) << "a notice is never answered";
+        ReadToTheEnd(told);
+        ReadToTheEnd(other);
+        world.Advance(3000);
+        ASSERT_EQ(finished.size(), 2u);
+        for (const auto& done : finished) {
+            ASSERT_TRUE(done.Succeeded());
+            const bool concerned = fromListeningPort && done.clientPort == ClientPort;
+            EXPECT_EQ(done.transfer->UnreachableAnswers(), concerned ? 1 : 0) << "client port " << done.clientPort;
+        }
+        server.reset();
+    }
+}
+
 TEST_F(ServerSimTest, OstrelsOwnClientReadsAndWritesOverALossyNetworkThroughTheListeningPort)
 {
     // The engine's client on the same simulated host, reaching the server
@@ -436,6 +471,39 @@ TEST_F(ServerSimTest, OstrelsOwnClientReadsAndWritesOverALossyNetworkThroughTheL
         EXPECT_TRUE(finished.back().Succeeded());
         world.RemovePeer(NattedClientIP, client->MyPort());
     }
+}
+
+TEST_F(ServerSimTest, ASocketBoundByTheHelperIsListenedOnAndAnythingElseRefused)
+{
+    // A socket bound elsewhere (on loopback, port chosen by the system):
+    // the simulated host listens on its port in its place.
+    const int bound = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof at;
+    ASSERT_EQ(::bind(bound, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+    ASSERT_EQ(::getsockname(bound, reinterpret_cast<sockaddr*>(&at), &length), 0);
+    const int port = ntohs(at.sin_port);
+    ServeSettings settings;
+    settings.folder = served;
+    settings.port = port;
+    TFTPServer adopting(settings);
+    ASSERT_FALSE(adopting.Start(bound));
+    EXPECT_EQ(adopting.Port(), port);
+    world.Inject(ClientIP, ClientPort, port, pk::Request(1, "fw.bin", "octet"));
+    EXPECT_EQ(ReadToTheEnd(One()), pk::Pattern(700));
+    adopting.Stop();
+
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    TFTPServer refusing(settings);
+    const auto problem = refusing.Start(pipeEnds[0]);
+    ASSERT_TRUE(problem);
+    EXPECT_EQ(problem->part, TFTPServer::StartProblem::Part::Socket);
+    EXPECT_FALSE(refusing.Serving());
+    EXPECT_EQ(::fcntl(pipeEnds[0], F_GETFD), -1) << "refused, and closed";
+    ::close(pipeEnds[1]);
 }
 
 TEST_F(ServerSimTest, AClientThatNeverAcknowledgesIsGivenUpAndItsSlotFreed)

@@ -144,7 +144,7 @@ void TFTPWndControllerTest::startFollowsFileAndAddress()
     QTest::keyClicks(w->AddressFld(), QStringLiteral("r"));
     QCOMPARE(LookOf(*w), Ready(SendTitle));
 
-    w->TypeBBtn(TFTP_Wnd::DirectionReceive)->click();
+    w->TypeBBtn(WindowState::DirectionReceive)->click();
     QCOMPARE(LookOf(*w), Idle("TFTP Receive: No file selected"));
 }
 
@@ -161,9 +161,9 @@ void TFTPWndControllerTest::failedWindowKeepsItsOutcomeWhileSettingsChange()
     QCOMPARE(LookOf(*w), Failed(reason, SendTitle, false, false));
     w->AddressFld()->setText(ServerAddress);
     QCOMPARE(LookOf(*w), Failed(reason, SendTitle, true, false));
-    w->TypeBBtn(TFTP_Wnd::DirectionReceive)->click();
+    w->TypeBBtn(WindowState::DirectionReceive)->click();
     QCOMPARE(LookOf(*w), Failed(reason, "TFTP Receive: No file selected", false, false));
-    QCOMPARE(w->TransferStatus, TFTP_Wnd::StatusFailed);
+    QCOMPARE(w->State().status, WindowState::StatusFailed);
 }
 
 void TFTPWndControllerTest::transferEndsFinished_data()
@@ -250,7 +250,7 @@ void TFTPWndControllerTest::progressShowsTheBlockCounter()
     QLocale::setDefault(locale);
     const std::string content = pk::Pattern(4000 * 512);
     ProbeWnd* w = world_->ReadyToTransfer(send, "fw.bin", content);
-    QCOMPARE(w->FileBlocks, std::int64_t(send ? 4000 : 0));
+    QCOMPARE(FileBlocks(*w), std::int64_t(send ? 4000 : 0));
     world_->world.SetLatency(1);  // 500 blocks a second
     w->StartBtn()->click();
     world_->Tick(3);
@@ -308,7 +308,7 @@ void TFTPWndControllerTest::stopAsksFirst()
         QCOMPARE(world_->server.File("fw.bin").value_or(""), content);
         return;
     }
-    QCOMPARE(w->TransferStatus, TFTP_Wnd::StatusIdle);
+    QCOMPARE(w->State().status, WindowState::StatusIdle);
     QCOMPARE(LookOf(*w), Ready(SendTitle));
     world_->Tick();
     QCOMPARE(LookOf(*w), Stopped("Stopped. The server may keep a partial file named \u201Cfw.bin\u201D.", SendTitle));
@@ -455,7 +455,7 @@ void TFTPWndControllerTest::closeWithoutATransferAsksNothing()
         world_->Tick();
         world_->AnswerQuestions(true);
         w->StartBtn()->click();
-        QCOMPARE(w->TransferStatus, TFTP_Wnd::StatusIdle);
+        QCOMPARE(w->State().status, WindowState::StatusIdle);
     } else {
         w = world_->ReadyToSend("fw.bin", "data");
         if (state == "failed")
@@ -482,7 +482,7 @@ void TFTPWndControllerTest::startAgainReplacesTheEndedTransfer()
     const std::shared_ptr<TFTP_Base> old = w->Transfer();
     QVERIFY(old->IsConnected());
     world_->Tick(18);
-    QCOMPARE(w->TransferStatus, TFTP_Wnd::StatusFailed);
+    QCOMPARE(w->State().status, WindowState::StatusFailed);
 
     // New settings for the second try.
     w->SetSendFile(world_->MakeFile("cfg.txt", "second choice"));

@@ -120,7 +120,7 @@ void TFTPWndFileTest::fileBlocksFollowTheLength()
     QFETCH(int, blocks);
     ProbeWnd* w = world_->Open();
     w->SetSendFile(world_->MakeFile("fw.bin", std::string(std::size_t(bytes), 'x')));
-    QCOMPARE(w->FileBlocks, std::int64_t(blocks));
+    QCOMPARE(FileBlocks(*w), std::int64_t(blocks));
     QCOMPARE(w->TransferPBar()->maximum(), blocks);
 }
 
@@ -137,7 +137,7 @@ void TFTPWndFileTest::hugeFileIsCountedWithoutOverflow()
 
     ProbeWnd* w = world_->Open();
     w->SetSendFile(world_->FileAt(path));
-    QCOMPARE(w->FileBlocks, std::int64_t((std::uint64_t(1) << 33) + 1));
+    QCOMPARE(FileBlocks(*w), std::int64_t((std::uint64_t(1) << 33) + 1));
     QVERIFY(w->TransferPBar()->maximum() > std::numeric_limits<int>::max() / 2);
     QCOMPARE(w->windowTitle(), QStringLiteral("TFTP Send: disk.img"));
 }
@@ -158,7 +158,7 @@ void TFTPWndFileTest::openDialogTakesOnlyExistingFiles()
     w->FileBtn()->click();
     QCOMPARE(w->FileFld()->text(), QStringLiteral("fw.bin"));
     QCOMPARE(w->windowTitle(), QStringLiteral("TFTP Send: fw.bin"));
-    QCOMPARE(w->FileBlocks, std::int64_t(2));
+    QCOMPARE(FileBlocks(*w), std::int64_t(2));
     const FileDialogRequest& request = world_->dialogs.FileRequests().front();
     QCOMPARE(request.kind, FileDialogKind::Open);
     QCOMPARE(request.filter, QStringLiteral("All Files (*)"));
@@ -169,13 +169,13 @@ void TFTPWndFileTest::openDialogTakesOnlyExistingFiles()
     QCOMPARE(world_->dialogs.FileRequests().size(), std::size_t(2));
     QCOMPARE(w->FileFld()->text(), QStringLiteral("fw.bin"));
     QCOMPARE(w->windowTitle(), QStringLiteral("TFTP Send: fw.bin"));
-    QCOMPARE(w->FileBlocks, std::int64_t(2));
+    QCOMPARE(FileBlocks(*w), std::int64_t(2));
 }
 
 void TFTPWndFileTest::saveDialogNamesTheFileToReceive()
 {
     ProbeWnd* w = world_->ReadyToSend("fw.bin", std::string(5000, 'x'));
-    w->TypeBBtn(TFTP_Wnd::DirectionReceive)->click();
+    w->TypeBBtn(WindowState::DirectionReceive)->click();
 
     // A name that does not exist yet is what the save dialog is for.
     world_->AnswerFileDialogs(world_->FileAt(world_->files / "startup-config"));
@@ -184,7 +184,7 @@ void TFTPWndFileTest::saveDialogNamesTheFileToReceive()
     QCOMPARE(w->windowTitle(), QStringLiteral("TFTP Receive: startup-config"));
     QVERIFY(w->StartBtn()->isEnabled());
     QCOMPARE(w->TransferPBar()->maximum(), 0);
-    QCOMPARE(w->FileBlocks, std::int64_t(10));  // left from the file to send
+    QCOMPARE(FileBlocks(*w), std::int64_t(0));  // nothing to send
 
     world_->AnswerFileDialogs(nullptr);
     w->FileBtn()->click();
@@ -201,11 +201,11 @@ void TFTPWndFileTest::saveDialogNamesTheFileToReceive()
 void TFTPWndFileTest::switchingDirectionDiscardsTheFile()
 {
     ProbeWnd* w = world_->ReadyToSend("fw.bin", "data");
-    TFTP_BBtn* send = w->TypeBBtn(TFTP_Wnd::DirectionSend);
-    TFTP_BBtn* receive = w->TypeBBtn(TFTP_Wnd::DirectionReceive);
+    TFTP_BBtn* send = w->TypeBBtn(WindowState::DirectionSend);
+    TFTP_BBtn* receive = w->TypeBBtn(WindowState::DirectionReceive);
 
     receive->click();
-    QCOMPARE(w->TransferType, TFTP_Wnd::DirectionReceive);
+    QCOMPARE(w->State().setUp.direction, WindowState::DirectionReceive);
     QCOMPARE(w->FileFld()->text(), QStringLiteral("No file selected"));
     QCOMPARE(w->windowTitle(), QStringLiteral("TFTP Receive: No file selected"));
     QVERIFY(!w->StartBtn()->isEnabled());
@@ -219,7 +219,7 @@ void TFTPWndFileTest::switchingDirectionDiscardsTheFile()
     QVERIFY(receive->Value() && !send->Value());
 
     send->click();
-    QCOMPARE(w->TransferType, TFTP_Wnd::DirectionSend);
+    QCOMPARE(w->State().setUp.direction, WindowState::DirectionSend);
     QCOMPARE(w->windowTitle(), QStringLiteral("TFTP Send: No file selected"));
     QVERIFY(send->Value() && !receive->Value());
 }
@@ -254,14 +254,14 @@ void TFTPWndFileTest::drops()
     QFETCH(QString, taken);
     ProbeWnd* w = world_->ReadyToSend("earlier.bin", std::string(3000, 'e'));
     if (state == "receive")
-        w->TypeBBtn(TFTP_Wnd::DirectionReceive)->click();
+        w->TypeBBtn(WindowState::DirectionReceive)->click();
     if (state == "running" || state == "finished") {
         w->StartBtn()->click();
         if (state == "finished")
             world_->Tick();
     }
     const QString title = w->windowTitle();
-    const int status = w->TransferStatus;
+    const int status = w->State().status;
     QList<QUrl> urls;
     for (const QString& entry : entries) {
         if (entry.startsWith("http")) {
@@ -279,7 +279,7 @@ void TFTPWndFileTest::drops()
     Drop(w->FileDropper(), urls);
     QCOMPARE(world_->Messages(), messages);
     QCOMPARE(w->FileFld()->text(), taken);
-    QCOMPARE(w->TransferStatus, status);
+    QCOMPARE(w->State().status, status);
     if (state == "finished") {
         // Set up anew: the title names the new file, without the mark of a
         // success that was not its.
@@ -291,7 +291,7 @@ void TFTPWndFileTest::drops()
         return;
     }
     QCOMPARE(w->windowTitle(), "TFTP Send: " + taken);
-    QCOMPARE(w->FileBlocks, std::int64_t(taken == "new.bin" ? 1 : 6));
+    QCOMPARE(FileBlocks(*w), std::int64_t(taken == "new.bin" ? 1 : 6));
 }
 
 void TFTPWndFileTest::fileHandedOverBeforeShowing()
@@ -300,10 +300,10 @@ void TFTPWndFileTest::fileHandedOverBeforeShowing()
     auto w = std::make_unique<ProbeWnd>();
     w->SetSendFile(world_->MakeFile("image.bin", std::string(1025, 'i')));
     w->show();
-    QCOMPARE(w->TransferType, TFTP_Wnd::DirectionSend);
+    QCOMPARE(w->State().setUp.direction, WindowState::DirectionSend);
     QCOMPARE(w->FileFld()->text(), QStringLiteral("image.bin"));
     QCOMPARE(w->windowTitle(), QStringLiteral("TFTP Send: image.bin"));
-    QCOMPARE(w->FileBlocks, std::int64_t(3));
+    QCOMPARE(FileBlocks(*w), std::int64_t(3));
     // Start waits for an address.
     QVERIFY(!w->StartBtn()->isEnabled());
     w->AddressFld()->setText(ServerAddress);
@@ -348,7 +348,7 @@ void TFTPWndFileTest::longFileNameIsCutInTheMiddle()
 
     w->SetSendFile(world_->MakeFile("fw.bin", "x"));  // a short name is shown whole
     QCOMPARE(label->ShownText(), QStringLiteral("fw.bin"));
-    w->TypeBBtn(TFTP_Wnd::DirectionReceive)->click();  // no file, no path
+    w->TypeBBtn(WindowState::DirectionReceive)->click();  // no file, no path
     QCOMPARE(label->toolTip(), QString());
 }
 
@@ -384,7 +384,7 @@ void TFTPWndFileTest::onlyRegularFilesAreTaken()
     QCOMPARE(world_->Messages(), QStringList{NotRegular});
     QCOMPARE(w->FileFld()->text(), QStringLiteral("earlier.bin"));
     QCOMPARE(w->FileFld()->GetFile()->Name(), std::string("earlier.bin"));
-    QCOMPARE(w->FileBlocks, std::int64_t(6));
+    QCOMPARE(FileBlocks(*w), std::int64_t(6));
 }
 
 QTEST_MAIN(TFTPWndFileTest)

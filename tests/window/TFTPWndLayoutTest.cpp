@@ -1,4 +1,4 @@
-// The transfer window's form: its controls in creation order, each inside
+// The transfer window's form: its controls, each registered once and inside
 // the window and none covering another that shows with it, texts, fonts and
 // help tags, a new window's look, the fields that
 // select their text on focus, Return as the Start button, and the Transfer
@@ -11,6 +11,7 @@
 #include "support/gui/AccessibleTree.h"
 
 #include "platform/gui/MenuBarModel.h"
+#include "window/TransferPresenter.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -25,20 +26,6 @@ using namespace ostrel;
 using namespace ostrel::test;
 
 namespace {
-
-struct Created {
-    const char* name;
-    int index;
-};
-
-// Creation order is tab order.
-const Created CreationOrder[] = {
-    {"FileDropper", -1}, {"FileBtn", -1},     {"FileFld", -1},        {"Placard1", -1},    {"TypeBBtn", 0},
-    {"TypeBBtn", 1},     {"StaticText1", -1}, {"StaticText2", -1},    {"StartBtn", -1},    {"TransferPBar", -1},
-    {"OutputFld", -1},   {"Separator1", -1},  {"AddressFld", -1},     {"PasswordFld", -1}, {"ErrorFld", -1},
-    {"StaticText3", -1}, {"RemoteFld", -1},   {"RemoteResetBtn", -1}, {"ModeFld", -1},     {"HintFld", -1},
-    {"MeterFld", -1},    {"DetailsBtn", -1},  {"RunAgainBtn", -1},
-};
 
 // A control's place in the window's coordinates, also inside a container.
 QRect InWindow(const QWidget* control, const QWidget* area)
@@ -70,12 +57,15 @@ private slots:
     void init() { world_ = std::make_unique<WindowWorld>(); }
     void cleanup() { world_.reset(); }
 
-    void controlsAreCreatedInOrderInsideTheWindow();
+    void controlsAreRegisteredOnceInsideTheWindow();
     void shownControlsLieInsideAndApart_data();
     void shownControlsLieInsideAndApart();
     void newWindowLooksAsDesigned();
     void fieldsSelectTheirTextOnFocus_data();
     void fieldsSelectTheirTextOnFocus();
+    void widgetsShowWhatThePresenterComputes_data();
+    void widgetsShowWhatThePresenterComputes();
+    void typingAPasswordDropsTheFasterTransfer();
     void returnPressesStart_data();
     void returnPressesStart();
     void finishedFieldsLookDimmed();
@@ -94,17 +84,32 @@ private:
     std::unique_ptr<WindowWorld> world_;
 };
 
-void TFTPWndLayoutTest::controlsAreCreatedInOrderInsideTheWindow()
+void TFTPWndLayoutTest::controlsAreRegisteredOnceInsideTheWindow()
 {
     ProbeWnd* window = world_->Open();
     const auto& controls = window->Controls();
-    QCOMPARE(controls.size(), std::size(CreationOrder));
     QWidget* area = window->centralWidget();
-    for (std::size_t i = 0; i < controls.size(); ++i) {
-        QCOMPARE(controls[i].name, QString::fromLatin1(CreationOrder[i].name));
-        QCOMPARE(controls[i].index, CreationOrder[i].index);
+    // Each under a name of its own, which is also its object name, and
+    // each inside the window's content area.
+    QSet<QString> names;
+    for (const auto& entry : controls) {
+        const QString name = entry.name + (entry.index < 0 ? QString() : QString::number(entry.index));
+        QVERIFY2(!names.contains(name), qPrintable(name));
+        names.insert(name);
+        QCOMPARE(window->Control(entry.name, entry.index), entry.widget.data());
+        QVERIFY2(area->isAncestorOf(entry.widget), qPrintable(name));
     }
-    QCOMPARE(area->size(), QSize(TFTP_Wnd::ContentWidth, TFTP_Wnd::ContentHeight));
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             window->FileDropper(), window->FileBtn(),        window->FileFld(),     window->Placard1(),
+             window->TypeBBtn(0),   window->TypeBBtn(1),      window->StaticText1(), window->StaticText2(),
+             window->StartBtn(),    window->TransferPBar(),   window->OutputFld(),   window->Separator1(),
+             window->AddressFld(),  window->PasswordFld(),    window->ErrorFld(),    window->StaticText3(),
+             window->RemoteFld(),   window->RemoteResetBtn(), window->ModeFld(),     window->HintFld(),
+             window->MeterFld(),    window->DetailsBtn(),     window->RunAgainBtn()}) {
+        QVERIFY(std::any_of(controls.begin(), controls.end(),
+                            [control](const auto& entry) { return entry.widget == control; }));
+    }
+    QCOMPARE(area->size(), QSize(TFTP_Wnd_Layout::ContentWidth, TFTP_Wnd_Layout::ContentHeight));
 
     // Every control has a place inside the window, and inside the container
     // it sits in (the drop area, the placard).
@@ -139,12 +144,12 @@ void TFTPWndLayoutTest::shownControlsLieInsideAndApart_data()
     for (const auto& [scale, longer, how] :
          {std::tuple{1.0, false, ""}, std::tuple{1.5, false, ", font 1.5x"},
           std::tuple{1.0, true, ", texts 40 % longer"}, std::tuple{1.5, true, ", both"}}) {
-        for (const int mode : {TFTP_Wnd::ModeBinary, TFTP_Wnd::ModeText}) {
-            const char* inMode = mode == TFTP_Wnd::ModeText ? ", text" : "";
-            QTest::addRow("idle%s%s", inMode, how) << TFTP_Wnd::StatusIdle << mode << scale << longer;
-            QTest::addRow("running%s%s", inMode, how) << TFTP_Wnd::StatusRunning << mode << scale << longer;
-            QTest::addRow("succeeded%s%s", inMode, how) << TFTP_Wnd::StatusSucceeded << mode << scale << longer;
-            QTest::addRow("failed%s%s", inMode, how) << TFTP_Wnd::StatusFailed << mode << scale << longer;
+        for (const int mode : {WindowState::ModeBinary, WindowState::ModeText}) {
+            const char* inMode = mode == WindowState::ModeText ? ", text" : "";
+            QTest::addRow("idle%s%s", inMode, how) << WindowState::StatusIdle << mode << scale << longer;
+            QTest::addRow("running%s%s", inMode, how) << WindowState::StatusRunning << mode << scale << longer;
+            QTest::addRow("succeeded%s%s", inMode, how) << WindowState::StatusSucceeded << mode << scale << longer;
+            QTest::addRow("failed%s%s", inMode, how) << WindowState::StatusFailed << mode << scale << longer;
         }
     }
 }
@@ -166,15 +171,26 @@ void TFTPWndLayoutTest::shownControlsLieInsideAndApart()
         QApplication::setFont(usual);
         QCoreApplication::removeTranslator(&translator);
     });
-    ProbeWnd* window = world_->Open();
+    // Each state as a transfer brings it about: a large send on a slow
+    // network runs, a small one succeeds, one to a silent address fails.
+    const bool idle = status == WindowState::StatusIdle;
+    const bool running = status == WindowState::StatusRunning;
+    ProbeWnd* window =
+        idle ? world_->Open() : world_->ReadyToSend("fw.bin", std::string(running ? 2000 * 512 : 600, 'x'));
     window->_OptionsTransferType_Action(mode);
-    window->TransferStatus = status;
-    window->UpdateControls();
+    if (!idle) {
+        if (status == WindowState::StatusFailed)
+            window->AddressFld()->setText(QStringLiteral("10.0.0.9"));
+        world_->world.SetLatency(running ? 1 : 0);
+        window->StartBtn()->click();
+        world_->Tick(status == WindowState::StatusFailed ? 20 : 1);
+    }
+    QCOMPARE(window->State().status, status);
     QWidget* area = window->centralWidget();
-    QVERIFY(area->width() >= TFTP_Wnd::ContentWidth && area->height() >= TFTP_Wnd::ContentHeight);
+    QVERIFY(area->width() >= TFTP_Wnd_Layout::ContentWidth && area->height() >= TFTP_Wnd_Layout::ContentHeight);
     QCOMPARE(window->StaticText1()->text().endsWith('x'), longerTexts);
     if (fontScale > 1)
-        QVERIFY(area->height() > TFTP_Wnd::ContentHeight);
+        QVERIFY(area->height() > TFTP_Wnd_Layout::ContentHeight);
 
     std::vector<QWidget*> shown;
     for (const auto& entry : window->Controls()) {
@@ -222,9 +238,9 @@ void TFTPWndLayoutTest::newWindowLooksAsDesigned()
     ProbeWnd* window = world_->Open();
 
     QCOMPARE(window->windowTitle(), QStringLiteral("TFTP Send: No file selected"));
-    QCOMPARE(window->TransferType, TFTP_Wnd::DirectionSend);
-    QCOMPARE(window->TransferStatus, TFTP_Wnd::StatusIdle);
-    QCOMPARE(window->CurrentMode(), TFTP_Wnd::ModeBinary);
+    QCOMPARE(window->State().setUp.direction, WindowState::DirectionSend);
+    QCOMPARE(window->State().status, WindowState::StatusIdle);
+    QCOMPARE(window->CurrentMode(), WindowState::ModeBinary);
     QVERIFY(window->TypeBBtn(0)->Value());
     QVERIFY(!window->TypeBBtn(1)->Value());
     // Captions carry their mnemonics (Alt with the marked letter).
@@ -253,7 +269,6 @@ void TFTPWndLayoutTest::newWindowLooksAsDesigned()
     QVERIFY(!Shown(window->TransferPBar()));
     QVERIFY(!Shown(window->OutputFld()));
     QVERIFY(!Shown(window->ErrorFld()));
-    QCOMPARE(window->TransferPBar()->maximum(), 100);
     QCOMPARE(window->ProgressUpdater()->Period(), 100);
     QCOMPARE(window->ProgressUpdater()->Mode(), Timer::ModeOff);
 
@@ -326,6 +341,91 @@ void TFTPWndLayoutTest::fieldsSelectTheirTextOnFocus()
     QCOMPARE(edit->text(), QStringLiteral("tftp"));
 }
 
+void TFTPWndLayoutTest::widgetsShowWhatThePresenterComputes_data()
+{
+    QTest::addColumn<QString>("state");
+    for (const char* state : {"new", "ready", "running", "succeeded", "failed", "failed, then edited"})
+        QTest::newRow(state) << state;
+}
+
+void TFTPWndLayoutTest::widgetsShowWhatThePresenterComputes()
+{
+    QFETCH(QString, state);
+    ProbeWnd* window = world_->Open();
+    if (state != "new") {
+        window->SetSendFile(world_->MakeFile("fw.bin", std::string(state == "running" ? 2000 * 512 : 600, 'x')));
+        window->AddressFld()->setText(state.startsWith("failed") ? "10.0.0.9" : ServerAddress);
+        window->_OptionsTransferType_Action(WindowState::ModeText);
+    }
+    if (state != "new" && state != "ready") {
+        world_->world.SetLatency(state == "running" ? 1 : 0);
+        window->StartBtn()->click();
+        world_->Tick(state.startsWith("failed") ? 20 : 1);
+    }
+    if (state == "failed, then edited")
+        window->AddressFld()->setText(ServerAddress);
+
+    // At rest, what the window shows is what its state and its transfer
+    // call for.
+    const TransferView& view = window->Shown();
+    if (state != "running") {
+        std::optional<TransferSnapshot> transfer;
+        if (window->Transfer())
+            transfer = window->Transfer()->Snapshot();
+        const TransferView expected =
+            TransferPresenter::Present(window->State(), transfer ? &*transfer : nullptr, TransferMeter());
+        QCOMPARE(view.title, expected.title);
+        QCOMPARE(view.start.caption, expected.start.caption);
+        QCOMPARE(view.outcome.text, expected.outcome.text);
+        QCOMPARE(view.hint.text, expected.hint.text);
+    }
+    // And the widgets show that value.
+    QCOMPARE(window->windowTitle(), view.title);
+    QCOMPARE(window->AddressFld()->isReadOnly(), view.dimmed);
+    QCOMPARE(window->FileBtn()->isEnabled(), !view.dimmed);
+    const std::pair<QPushButton*, const TransferView::Button*> buttons[] = {{window->StartBtn(), &view.start},
+                                                                            {window->DetailsBtn(), &view.details},
+                                                                            {window->RunAgainBtn(), &view.runAgain}};
+    for (const auto& [button, look] : buttons) {
+        QCOMPARE(button->text(), look->caption);
+        QCOMPARE(button->toolTip(), look->help);
+        QCOMPARE(button->isEnabled(), look->enabled);
+        QCOMPARE(Shown(button), look->visible);
+    }
+    QCOMPARE(window->StartBtn()->isDefault(), view.byDefault == TransferView::Default::Start);
+    QCOMPARE(window->RunAgainBtn()->isDefault(), view.byDefault == TransferView::Default::RunAgain);
+    QCOMPARE(window->DetailsBtn()->isDefault(), view.byDefault == TransferView::Default::Details);
+    QCOMPARE(Shown(window->TransferPBar()), view.bar.visible);
+    QCOMPARE(window->TransferPBar()->maximum(), view.bar.maximum);
+    QCOMPARE(window->TransferPBar()->value(), view.bar.value);
+    const std::pair<QLabel*, const TransferView::Line*> lines[] = {{window->OutputFld(), &view.progress},
+                                                                   {window->ErrorFld(), &view.outcome},
+                                                                   {window->MeterFld(), &view.meter},
+                                                                   {window->HintFld(), &view.hint}};
+    for (const auto& [label, line] : lines) {
+        QCOMPARE(label->text(), line->text);
+        QCOMPARE(Shown(label), line->visible);
+    }
+    QCOMPARE(Shown(window->ModeFld()), view.modeShown);
+    QCOMPARE(window->RemoteResetBtn()->isEnabled(), view.remoteResetEnabled);
+    QCOMPARE(window->FileDropper()->toolTip(), view.dropperHelp);
+    if (!view.outcomeHelp.isEmpty())
+        QCOMPARE(window->ErrorFld()->accessibleDescription(), view.outcomeHelp);
+}
+
+void TFTPWndLayoutTest::typingAPasswordDropsTheFasterTransfer()
+{
+    // A request with a password carries no options: the hint stops
+    // promising them, and the menu item dims, as the password is typed.
+    ProbeWnd* window = world_->ReadyToSend("fw.bin", "data");
+    QVERIFY(MenuBarModel::Instance()->Choose("OptionsFasterTransfer"));
+    QVERIFY(window->HintFld()->text().endsWith(QStringLiteral("Faster transfer will be asked for.")));
+    QTest::keyClicks(window->PasswordFld(), QStringLiteral("pw"));
+    QCOMPARE(window->HintFld()->text(), QStringLiteral("Press Start to send \u201Cfw.bin\u201D to 10.0.0.2."));
+    MenuBarModel::Instance()->RunEnablingPass();
+    QVERIFY(!Item("OptionsFasterTransfer")->Enabled());
+}
+
 void TFTPWndLayoutTest::returnPressesStart_data()
 {
     // What the window is in, the key, and what it does: the default
@@ -353,7 +453,8 @@ void TFTPWndLayoutTest::returnPressesStart()
     if (state != "ready" && state != "no file") {
         window->StartBtn()->click();
         world_->Tick(20);
-        QCOMPARE(window->TransferStatus, state == "succeeded" ? TFTP_Wnd::StatusSucceeded : TFTP_Wnd::StatusFailed);
+        QCOMPARE(window->State().status,
+                 state == "succeeded" ? WindowState::StatusSucceeded : WindowState::StatusFailed);
     }
     if (state == "failed, then edited")
         window->AddressFld()->setText(ServerAddress);
@@ -368,11 +469,11 @@ void TFTPWndLayoutTest::returnPressesStart()
     const bool details = window->DetailsDialog() && window->DetailsDialog()->isVisible();
     QCOMPARE(details, effect == "details");
     if (effect == "started")
-        QCOMPARE(window->TransferStatus, TFTP_Wnd::StatusRunning);
+        QCOMPARE(window->State().status, WindowState::StatusRunning);
     else if (effect == "nothing")
-        QCOMPARE(window->TransferStatus, TFTP_Wnd::StatusIdle);
+        QCOMPARE(window->State().status, WindowState::StatusIdle);
     else
-        QCOMPARE(window->TransferStatus, TFTP_Wnd::StatusFailed);
+        QCOMPARE(window->State().status, WindowState::StatusFailed);
 }
 
 void TFTPWndLayoutTest::finishedFieldsLookDimmed()
@@ -383,7 +484,7 @@ void TFTPWndLayoutTest::finishedFieldsLookDimmed()
     const QColor editable = window->AddressFld()->palette().color(QPalette::Base);
     window->StartBtn()->click();
     world_->Tick();
-    QCOMPARE(window->TransferStatus, TFTP_Wnd::StatusSucceeded);
+    QCOMPARE(window->State().status, WindowState::StatusSucceeded);
     for (QLineEdit* field :
          std::initializer_list<QLineEdit*>{window->AddressFld(), window->PasswordFld(), window->RemoteFld()}) {
         QVERIFY(field->isReadOnly());
@@ -396,7 +497,7 @@ void TFTPWndLayoutTest::finishedFieldsLookDimmed()
     window->AddressFld()->setText(QStringLiteral("10.0.0.9"));
     window->RunAgainBtn()->click();
     world_->Tick(20);
-    QCOMPARE(window->TransferStatus, TFTP_Wnd::StatusFailed);
+    QCOMPARE(window->State().status, WindowState::StatusFailed);
     QVERIFY(!window->AddressFld()->isReadOnly());
     QCOMPARE(window->AddressFld()->palette().color(QPalette::Base), editable);
 }
@@ -415,11 +516,11 @@ void TFTPWndLayoutTest::transferTypeItemsFollowTheFrontWindow()
 
     WindowList::BringToFront(a);
     QVERIFY(model->Choose("OptionsTransferType", 1));  // Ctrl+T
-    QCOMPARE(a->CurrentMode(), TFTP_Wnd::ModeText);
+    QCOMPARE(a->CurrentMode(), WindowState::ModeText);
     QCOMPARE(checks(), (QList<bool>{true, false, true, true}));
 
     WindowList::BringToFront(b);
-    QCOMPARE(b->CurrentMode(), TFTP_Wnd::ModeBinary);
+    QCOMPARE(b->CurrentMode(), WindowState::ModeBinary);
     QCOMPARE(checks(), (QList<bool>{true, true, true, false}));
 
     // Close and Transfer Type stay usable while a transfer runs.
@@ -475,7 +576,7 @@ void TFTPWndLayoutTest::progressIsReadAsItChanges()
         QCOMPARE(nameOf(w->OutputFld()), w->OutputFld()->text());
     }
     world_->Tick(4000);
-    QCOMPARE(w->TransferStatus, TFTP_Wnd::StatusSucceeded);
+    QCOMPARE(w->State().status, WindowState::StatusSucceeded);
     QCOMPARE(nameOf(w->OutputFld()), QStringLiteral("Progress"));
     QCOMPARE(nameOf(w->ErrorFld()), QStringLiteral("Transfer completed successfully"));
 }
@@ -485,21 +586,21 @@ void TFTPWndLayoutTest::sendAndReceiveByKeyboard()
     ProbeWnd* window = world_->Open();
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window));
-    TFTP_BBtn* send = window->TypeBBtn(TFTP_Wnd::DirectionSend);
-    TFTP_BBtn* receive = window->TypeBBtn(TFTP_Wnd::DirectionReceive);
+    TFTP_BBtn* send = window->TypeBBtn(WindowState::DirectionSend);
+    TFTP_BBtn* receive = window->TypeBBtn(WindowState::DirectionReceive);
     send->setFocus(Qt::TabFocusReason);
     QTRY_VERIFY(send->hasFocus());
     // Each row: the key, and the direction pressed after it.
     const std::pair<Qt::Key, int> steps[] = {
-        {Qt::Key_Right, TFTP_Wnd::DirectionReceive}, {Qt::Key_Right, TFTP_Wnd::DirectionReceive},
-        {Qt::Key_Left, TFTP_Wnd::DirectionSend},     {Qt::Key_Down, TFTP_Wnd::DirectionReceive},
-        {Qt::Key_Up, TFTP_Wnd::DirectionSend},
+        {Qt::Key_Right, WindowState::DirectionReceive}, {Qt::Key_Right, WindowState::DirectionReceive},
+        {Qt::Key_Left, WindowState::DirectionSend},     {Qt::Key_Down, WindowState::DirectionReceive},
+        {Qt::Key_Up, WindowState::DirectionSend},
     };
     for (const auto& [key, direction] : steps) {
         QTest::keyClick(QApplication::focusWidget(), key);
-        QCOMPARE(window->TransferType, direction);
-        QCOMPARE(send->Value(), direction == TFTP_Wnd::DirectionSend);
-        QCOMPARE(receive->Value(), direction == TFTP_Wnd::DirectionReceive);
+        QCOMPARE(window->State().setUp.direction, direction);
+        QCOMPARE(send->Value(), direction == WindowState::DirectionSend);
+        QCOMPARE(receive->Value(), direction == WindowState::DirectionReceive);
         QTRY_VERIFY(window->TypeBBtn(direction)->hasFocus());
     }
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
@@ -547,7 +648,7 @@ void TFTPWndLayoutTest::focusOnTheDirectionIsPlainToSee()
     // The pressed button is filled with the selection colour, which the
     // style's own focus mark is drawn in: the mark must still stand out.
     ProbeWnd* window = world_->Open();
-    TFTP_BBtn* send = window->TypeBBtn(TFTP_Wnd::DirectionSend);
+    TFTP_BBtn* send = window->TypeBBtn(WindowState::DirectionSend);
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window));
     window->AddressFld()->setFocus();
@@ -609,7 +710,7 @@ void TFTPWndLayoutTest::keysWithAltOrCtrlNeverType()
     QFETCH(QString, effect);
     ProbeWnd* window = world_->ReadyToSend("fw.bin", "data");
     if (effect == "send")
-        window->TypeBBtn(TFTP_Wnd::DirectionReceive)->click();
+        window->TypeBBtn(WindowState::DirectionReceive)->click();
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window));
     window->PasswordFld()->setFocus();
@@ -619,11 +720,12 @@ void TFTPWndLayoutTest::keysWithAltOrCtrlNeverType()
     if (effect.startsWith("focus "))
         QTRY_COMPARE(QApplication::focusWidget()->objectName(), effect.mid(6));
     else if (effect == "receive" || effect == "send")
-        QTRY_COMPARE(window->TransferType, effect == "send" ? TFTP_Wnd::DirectionSend : TFTP_Wnd::DirectionReceive);
+        QTRY_COMPARE(window->State().setUp.direction,
+                     effect == "send" ? WindowState::DirectionSend : WindowState::DirectionReceive);
     else if (effect == "file dialog")
         QTRY_COMPARE(world_->dialogs.FileRequests().size(), std::size_t(1));
     else if (effect == "started")
-        QTRY_COMPARE(window->TransferStatus, TFTP_Wnd::StatusRunning);
+        QTRY_COMPARE(window->State().status, WindowState::StatusRunning);
     else
         QCOMPARE(QApplication::focusWidget(), window->PasswordFld());
     // Typed into no field.

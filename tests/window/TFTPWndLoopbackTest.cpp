@@ -72,7 +72,7 @@ void TFTPWndLoopbackTest::sendsAndReceivesAgainstTftpd()
     QCOMPARE(TempDir::ReadFile(server.Root() / "firmware.bin"), content);
 
     std::unique_ptr<TFTP_Wnd> receiver = OpenWindow();
-    receiver->TypeBBtn(TFTP_Wnd::DirectionReceive)->click();
+    receiver->TypeBBtn(TransferWindowState::DirectionReceive)->click();
     dialogs.SetFileAnswer(
         [&fetched](const FileDialogRequest&) { return std::make_shared<FolderItem>(fetched / "firmware.bin"); });
     receiver->FileBtn()->click();
@@ -98,7 +98,7 @@ void TFTPWndLoopbackTest::namesOnTheServerDifferFromTheLocalOnes()
 
     // Receive: the server's path typed first, then the file to save into.
     std::unique_ptr<TFTP_Wnd> receiver = OpenWindow();
-    receiver->TypeBBtn(TFTP_Wnd::DirectionReceive)->click();
+    receiver->TypeBBtn(TransferWindowState::DirectionReceive)->click();
     receiver->RemoteFld()->insert(QStringLiteral("configs/r1.cfg"));
     QString proposed;
     dialogs.SetFileAnswer([&](const FileDialogRequest& request) {

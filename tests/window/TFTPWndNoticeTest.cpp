@@ -61,7 +61,7 @@ private:
     void RunToTheEnd(ProbeWnd* w)
     {
         const auto ended = [w] {
-            return w->TransferStatus == TFTP_Wnd::StatusSucceeded || w->TransferStatus == TFTP_Wnd::StatusFailed;
+            return w->State().status == WindowState::StatusSucceeded || w->State().status == WindowState::StatusFailed;
         };
         for (int ticks = 0; !ended() && ticks < MaxTicks; ++ticks)
             world_->Tick();

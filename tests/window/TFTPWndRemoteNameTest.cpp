@@ -103,7 +103,7 @@ void TFTPWndRemoteNameTest::requestCarriesTheNameOnTheServer()
     w->StartBtn()->click();
     world_->Tick(4);
 
-    QCOMPARE(w->TransferStatus, TFTP_Wnd::StatusSucceeded);
+    QCOMPARE(w->State().status, WindowState::StatusSucceeded);
     const auto& requests = world_->server.Requests();
     QCOMPARE(requests.size(), std::size_t(1));
     QCOMPARE(QByteArray::fromStdString(requests[0].fileName), requested);
@@ -140,7 +140,7 @@ void TFTPWndRemoteNameTest::nameFollowsTheLocalFileUntilEdited()
     QVERIFY(w->RemoteResetBtn()->isEnabled());
     // Switching direction keeps a typed name; with no local file to link
     // back to, the reset is dimmed and never wipes the name.
-    w->TypeBBtn(TFTP_Wnd::DirectionReceive)->click();
+    w->TypeBBtn(WindowState::DirectionReceive)->click();
     QCOMPARE(remote->text(), QStringLiteral("images/fw.bin"));
     QVERIFY(!w->RemoteResetBtn()->isEnabled());
     w->RemoteResetBtn_Action();
@@ -157,7 +157,7 @@ void TFTPWndRemoteNameTest::nameFollowsTheLocalFileUntilEdited()
     QVERIFY(w->RemoteFollowsLocal());
     QCOMPARE(remote->text(), QStringLiteral("startup-config"));
     QVERIFY(!w->RemoteResetBtn()->isEnabled());
-    w->TypeBBtn(TFTP_Wnd::DirectionSend)->click();
+    w->TypeBBtn(WindowState::DirectionSend)->click();
     QCOMPARE(remote->text(), QString());
 
     // Dimmed with the other set-up controls while a transfer runs.
@@ -168,14 +168,14 @@ void TFTPWndRemoteNameTest::nameFollowsTheLocalFileUntilEdited()
     QVERIFY(remote->isReadOnly());
     QVERIFY(!w->RemoteResetBtn()->isEnabled());
     world_->Tick(2);
-    QCOMPARE(w->TransferStatus, TFTP_Wnd::StatusSucceeded);
+    QCOMPARE(w->State().status, WindowState::StatusSucceeded);
     QVERIFY(remote->isReadOnly());
 }
 
 void TFTPWndRemoteNameTest::receiveStartsFromAServerPath()
 {
     ProbeWnd* w = world_->Open();
-    w->TypeBBtn(TFTP_Wnd::DirectionReceive)->click();
+    w->TypeBBtn(WindowState::DirectionReceive)->click();
     TypeName(w->RemoteFld(), QStringLiteral(" configs/r1.cfg "));
     QString proposed;
     world_->dialogs.SetFileAnswer([&](const FileDialogRequest& request) {
@@ -221,7 +221,7 @@ void TFTPWndRemoteNameTest::unsendableNamesAreRefused()
 
     w->StartBtn()->click();
     world_->Tick();
-    QCOMPARE(w->TransferStatus, TFTP_Wnd::StatusFailed);
+    QCOMPARE(w->State().status, WindowState::StatusFailed);
     QCOMPARE(w->ErrorFld()->text(), QStringLiteral("Error: ") + QString::fromStdString(problem));
     QVERIFY(world_->server.Requests().empty());
     QVERIFY(world_->world.TakeSent().empty());

@@ -183,7 +183,7 @@ void TFTPWndTellsTest::successTellsFiguresDigestsAndRecord()
     ProbeWnd* w = world_->ReadyToReceive("image.bin");
     world_->world.SetDropRate(0.005, 3);  // a lossy network: repeats go in the record
     w->StartBtn()->click();
-    for (int polls = 0; w->TransferStatus == TFTP_Wnd::StatusRunning && polls < 1000; ++polls)
+    for (int polls = 0; w->State().status == WindowState::StatusRunning && polls < 1000; ++polls)
         world_->Tick();
     QCOMPARE(w->ErrorFld()->text(), QStringLiteral("Transfer completed successfully"));
     ExpectMatch(w->MeterFld()->text(), "1\\.0 MB in (\\d\\.\\d s|\\d+:\\d\\d)" + Dot + "\\d+\\.\\d kB/s");
@@ -235,7 +235,7 @@ void TFTPWndTellsTest::failureSaysWhichSideAndWhereItStopped()
     QFETCH(bool, ran);
     world_->server.SetFile("fw.bin", pk::Pattern(4000 * 512));
     ProbeWnd* w = world_->Open();
-    w->TypeBBtn(TFTP_Wnd::DirectionReceive)->click();
+    w->TypeBBtn(WindowState::DirectionReceive)->click();
     const std::filesystem::path local =
         intoMissingFolder ? world_->files / "gone" / "fw.bin" : world_->files / remoteName.toStdString();
     world_->AnswerFileDialogs(world_->FileAt(local));
@@ -273,7 +273,7 @@ void TFTPWndTellsTest::finishedTransferRunsAgain()
 
     // The same transfer again, by the menu and by the strip's button.
     QVERIFY(menus->Choose("FileRunAgain"));
-    QCOMPARE(w->TransferStatus, int(TFTP_Wnd::StatusRunning));
+    QCOMPARE(w->State().status, int(WindowState::StatusRunning));
     world_->Tick();
     w->RunAgainBtn()->click();
     world_->Tick();
@@ -296,10 +296,10 @@ void TFTPWndTellsTest::textModeIsShown()
     MenuBarModel* menus = MenuBarModel::Instance();
     ProbeWnd* w = world_->ReadyToSend("notes.txt", "line\n");
     QVERIFY(!Shown(w->ModeFld()));
-    QVERIFY(menus->Choose("OptionsTransferType", TFTP_Wnd::ModeText));
+    QVERIFY(menus->Choose("OptionsTransferType", WindowState::ModeText));
     QVERIFY(Shown(w->ModeFld()));
     QCOMPARE(w->ModeFld()->text(), QStringLiteral("Text mode"));
-    QVERIFY(menus->Choose("OptionsTransferType", TFTP_Wnd::ModeBinary));
+    QVERIFY(menus->Choose("OptionsTransferType", WindowState::ModeBinary));
     QVERIFY(!Shown(w->ModeFld()));
 }
 
@@ -351,7 +351,7 @@ void TFTPWndTellsTest::hintSaysWhatIsMissing()
     QFETCH(QString, hint);
     ProbeWnd* w = world_->Open();
     if (!send)
-        w->TypeBBtn(TFTP_Wnd::DirectionReceive)->click();
+        w->TypeBBtn(WindowState::DirectionReceive)->click();
     if (withFile)
         w->SetSendFile(world_->MakeFile("fw.bin", "data"));
     if (!remote.isEmpty())

@@ -13,6 +13,7 @@
 #include "controls/TFTP_Button.h"
 #include "controls/TFTP_Dropper.h"
 #include "controls/TextFieldTFTP.h"
+#include "engine/TFTP_Base.h"
 #include "platform/gui/MenuItem.h"
 #include "platform/gui/WindowList.h"
 #include "shell/Menu.h"
@@ -24,6 +25,8 @@
 #include "window/ElidedLabel.h"
 #include "window/ProgressUpdater.h"
 #include "window/TFTP_Wnd.h"
+#include "window/TFTP_Wnd_Layout.h"
+#include "window/TransferPresenter.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -44,10 +47,20 @@ constexpr const char* AbortQuestion = "Stop the transfer in progress?";
 
 class ProbeWnd : public TFTP_Wnd {
 public:
-    const std::shared_ptr<TFTP_Base>& Transfer() const { return TFTPObject; }
-    int CurrentMode() const { return Mode; }
-    bool& Negotiate() { return NegotiateOptions; }
+    const std::shared_ptr<TFTP_Base>& Transfer() const { return transfer_.Transfer(); }
+    int CurrentMode() const { return state_.setUp.mode; }
+    bool& Negotiate() { return state_.setUp.negotiate; }
+    // What the widgets were last told to show.
+    const TransferView& Shown() const { return *view_.Shown(); }
 };
+
+using WindowState = TransferWindowState;
+
+// Blocks of 512 bytes in the file the window is to send.
+inline std::int64_t FileBlocks(const TFTP_Wnd& window)
+{
+    return TransferPresenter::BlocksFor(window.State().fileBytes, TFTP_Base::DataBlockSize);
+}
 
 inline MenuItem* Item(const QString& name, int index = 0)
 {
@@ -99,7 +112,7 @@ public:
     ProbeWnd* ReadyToReceive(const std::string& name)
     {
         ProbeWnd* window = Open();
-        window->TypeBBtn(TFTP_Wnd::DirectionReceive)->click();
+        window->TypeBBtn(WindowState::DirectionReceive)->click();
         AnswerFileDialogs(FileAt(files / name));
         window->FileBtn()->click();
         window->AddressFld()->setText(ServerAddress);

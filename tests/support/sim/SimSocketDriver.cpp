@@ -1,5 +1,9 @@
 #include "support/sim/SimSocketDriver.h"
 
+#include <cerrno>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <utility>
 
 namespace ostrel::sim {
@@ -41,6 +45,20 @@ int SimSocketDriver::BindAt(const std::string& localAddress, int port)
         return Bind(port, localAddress);
     }
     return SocketDriver::BindAt(localAddress, port);
+}
+
+int SimSocketDriver::Adopt(int fd)
+{
+    sockaddr_storage bound{};
+    socklen_t length = sizeof bound;
+    const int error = ::getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &length) == 0 ? 0 : errno;
+    ::close(fd);
+    if (error != 0) {
+        return error;
+    }
+    const auto* v4 = reinterpret_cast<const sockaddr_in*>(&bound);
+    const auto* v6 = reinterpret_cast<const sockaddr_in6*>(&bound);
+    return Bind(ntohs(bound.ss_family == AF_INET6 ? v6->sin6_port : v4->sin_port), {});
 }
 
 void SimSocketDriver::Send(const Datagram& datagram)

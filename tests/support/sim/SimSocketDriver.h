@@ -18,6 +18,9 @@ public:
     int Bind(int port, const std::string& familyHint) override;
     // The simulated host's own addresses and the unspecified ones.
     int BindAt(const std::string& localAddress, int port) override;
+    // A real socket bound by someone else: the simulated host binds the
+    // same port number in its place, and the descriptor is closed.
+    int Adopt(int fd) override;
     bool IsBound() const override { return bound_; }
     int BoundPort() const override { return port_; }
     void SetHopLimit(int hops) override { hops_ = hops; }
