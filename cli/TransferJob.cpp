@@ -19,7 +19,7 @@ void TransferJob::Start()
 {
     if (handle_ || interrupted_)
         return;
-    handle_ = spec_.send ? TransferHandle::ForSend() : TransferHandle::ForReceive();
+    handle_ = spec_.send ? TransferOnLoop::ForSend() : TransferOnLoop::ForReceive();
     handle_->SetRemoteName(spec_.remoteName);
     handle_->SetNegotiateOptions(spec_.fast);
     handle_->SetRequestedSizes(spec_.blockSize, spec_.windowSize);

@@ -5,7 +5,7 @@
 // snapshots: ProgressPoll while it runs, the reports once it has ended.
 
 #include "cli/TransferSpec.h"
-#include "engine/TransferHandle.h"
+#include "engine/TransferOnLoop.h"
 #include "engine/TransferSnapshot.h"
 
 #include <cstdint>
@@ -44,7 +44,7 @@ public:
 private:
     TransferSpec spec_;
     std::size_t position_;
-    std::unique_ptr<TransferHandle> handle_;
+    std::unique_ptr<TransferOnLoop> handle_;
     bool interrupted_ = false;
     std::int64_t startedAtMs_ = 0;
 };

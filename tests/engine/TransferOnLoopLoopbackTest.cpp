@@ -1,9 +1,9 @@
 // Transfers on the I/O thread against tftpd-hpa on loopback, held through
-// TransferHandle: another thread reads their snapshots all the while, the
+// TransferOnLoop: another thread reads their snapshots all the while, the
 // commands take effect in order, and a command after Teardown is harmless.
 // No Qt event loop runs here at all. Traffic never leaves 127.0.0.1.
 
-#include "engine/TransferHandle.h"
+#include "engine/TransferOnLoop.h"
 #include "platform/real/IoLoop.h"
 #include "platform/real/RealBackend.h"
 #include "support/TempDir.h"
@@ -43,12 +43,12 @@ bool WaitUntil(const std::function<bool()>& done)
     return true;
 }
 
-bool Ended(const TransferHandle& handle)
+bool Ended(const TransferOnLoop& handle)
 {
     return TransferStage::HasEnded(handle.Snapshot().stage);
 }
 
-class TransferHandleLoopbackTest : public ::testing::Test {
+class TransferOnLoopLoopbackTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { RealBackend::Install(); }
 
@@ -56,15 +56,15 @@ protected:
     TftpdServer server;
 };
 
-TEST_F(TransferHandleLoopbackTest, SnapshotsReadFromAnotherThreadWhileBothDirectionsRun)
+TEST_F(TransferOnLoopLoopbackTest, SnapshotsReadFromAnotherThreadWhileBothDirectionsRun)
 {
     const std::string up = pk::Pattern(EightMegabytes, 1);
     const std::string down = pk::Pattern(EightMegabytes, 2);
     TempDir::WriteFile(local / "up.bin", up);
     TempDir::WriteFile(server.Root() / "down.bin", down);
 
-    auto send = TransferHandle::ForSend();
-    auto receive = TransferHandle::ForReceive();
+    auto send = TransferOnLoop::ForSend();
+    auto receive = TransferOnLoop::ForReceive();
     send->SetComputeDigests(true);
     send->StartTransfer(std::make_shared<FolderItem>(local / "up.bin"), server.ClientAddress(), {}, 0);
     receive->StartTransfer(std::make_shared<FolderItem>(local / "down.bin"), server.ClientAddress(), {}, 0);
@@ -79,7 +79,7 @@ TEST_F(TransferHandleLoopbackTest, SnapshotsReadFromAnotherThreadWhileBothDirect
         int lastStage[2] = {0, 0};
         while (watching) {
             int which = 0;
-            for (const TransferHandle* handle : {send.get(), receive.get()}) {
+            for (const TransferOnLoop* handle : {send.get(), receive.get()}) {
                 const TransferSnapshot shot = handle->Snapshot(looks % 8 == 0);
                 if (shot.bytesMoved < lastBytes[which] || shot.stage < lastStage[which]) {
                     ++backwards;
@@ -110,10 +110,10 @@ TEST_F(TransferHandleLoopbackTest, SnapshotsReadFromAnotherThreadWhileBothDirect
     EXPECT_TRUE(TempDir::ReadFile(local / "down.bin") == down);
 }
 
-TEST_F(TransferHandleLoopbackTest, StopDuringAReceiveLeavesNoPartialFileAndLaterCommandsAreHarmless)
+TEST_F(TransferOnLoopLoopbackTest, StopDuringAReceiveLeavesNoPartialFileAndLaterCommandsAreHarmless)
 {
     TempDir::WriteFile(server.Root() / "big.bin", pk::Pattern(EightMegabytes, 3));
-    auto receive = TransferHandle::ForReceive();
+    auto receive = TransferOnLoop::ForReceive();
     receive->StartTransfer(std::make_shared<FolderItem>(local / "big.bin"), server.ClientAddress(), {}, 0);
     ASSERT_TRUE(WaitUntil([&] { return receive->Snapshot().bytesMoved > 0 || Ended(*receive); }));
     receive->Stop();
@@ -135,10 +135,10 @@ TEST_F(TransferHandleLoopbackTest, StopDuringAReceiveLeavesNoPartialFileAndLater
     receive.reset();
 }
 
-TEST_F(TransferHandleLoopbackTest, AHandleLetGoOfAtOnceTearsItsTransferDownOnTheLoop)
+TEST_F(TransferOnLoopLoopbackTest, AHandleLetGoOfAtOnceTearsItsTransferDownOnTheLoop)
 {
     TempDir::WriteFile(local / "up.bin", pk::Pattern(EightMegabytes, 4));
-    auto send = TransferHandle::ForSend();
+    auto send = TransferOnLoop::ForSend();
     send->StartTransfer(std::make_shared<FolderItem>(local / "up.bin"), server.ClientAddress(), {}, 0);
     send.reset();
     IoLoop::Instance().Call([] {});

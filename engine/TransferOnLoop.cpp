@@ -1,4 +1,4 @@
-#include "engine/TransferHandle.h"
+#include "engine/TransferOnLoop.h"
 
 #include "engine/TFTP_Reader.h"
 #include "engine/TFTP_Writer.h"
@@ -33,7 +33,7 @@ Counters CountersOf(const TFTP_Base& transfer)
 
 }  // namespace
 
-struct TransferHandle::Shared {
+struct TransferOnLoop::Shared {
     // --- the loop's alone ---
     std::shared_ptr<TFTP_Base> transfer;
     int watcher = 0;
@@ -72,7 +72,7 @@ struct TransferHandle::Shared {
     }
 };
 
-TransferHandle::TransferHandle(Factory make, TaskLoop& loop)
+TransferOnLoop::TransferOnLoop(Factory make, TaskLoop& loop)
     : loop_(loop)
     , shared_(std::make_shared<Shared>())
 {
@@ -83,22 +83,22 @@ TransferHandle::TransferHandle(Factory make, TaskLoop& loop)
     });
 }
 
-std::unique_ptr<TransferHandle> TransferHandle::ForSend()
+std::unique_ptr<TransferOnLoop> TransferOnLoop::ForSend()
 {
-    return std::make_unique<TransferHandle>([] { return TFTP_Writer::Create(); }, Backend::Current().TransferLoop());
+    return std::make_unique<TransferOnLoop>([] { return TFTP_Writer::Create(); }, Backend::Current().TransferLoop());
 }
 
-std::unique_ptr<TransferHandle> TransferHandle::ForReceive()
+std::unique_ptr<TransferOnLoop> TransferOnLoop::ForReceive()
 {
-    return std::make_unique<TransferHandle>([] { return TFTP_Reader::Create(); }, Backend::Current().TransferLoop());
+    return std::make_unique<TransferOnLoop>([] { return TFTP_Reader::Create(); }, Backend::Current().TransferLoop());
 }
 
-TransferHandle::~TransferHandle()
+TransferOnLoop::~TransferOnLoop()
 {
     Teardown();
 }
 
-void TransferHandle::Command(std::function<void(TFTP_Base&)> command)
+void TransferOnLoop::Command(std::function<void(TFTP_Base&)> command)
 {
     if (tornDown_) {
         return;
@@ -110,54 +110,54 @@ void TransferHandle::Command(std::function<void(TFTP_Base&)> command)
     });
 }
 
-void TransferHandle::Visit(std::function<void(TFTP_Base&)> task)
+void TransferOnLoop::Visit(std::function<void(TFTP_Base&)> task)
 {
     Command(std::move(task));
 }
 
-void TransferHandle::SetRemoteName(std::string name)
+void TransferOnLoop::SetRemoteName(std::string name)
 {
     Command([name = std::move(name)](TFTP_Base& transfer) { transfer.SetRemoteName(name); });
 }
 
-void TransferHandle::SetNegotiateOptions(bool negotiate)
+void TransferOnLoop::SetNegotiateOptions(bool negotiate)
 {
     Command([negotiate](TFTP_Base& transfer) { transfer.SetNegotiateOptions(negotiate); });
 }
 
-void TransferHandle::SetRequestedSizes(std::optional<int> blockSize, std::optional<int> windowSize)
+void TransferOnLoop::SetRequestedSizes(std::optional<int> blockSize, std::optional<int> windowSize)
 {
     Command([blockSize, windowSize](TFTP_Base& transfer) { transfer.SetRequestedSizes(blockSize, windowSize); });
 }
 
-void TransferHandle::SetComputeDigests(bool compute)
+void TransferOnLoop::SetComputeDigests(bool compute)
 {
     Command([compute](TFTP_Base& transfer) { transfer.SetComputeDigests(compute); });
 }
 
-void TransferHandle::StartTransfer(FolderItemPtr file, std::string address, std::string password, int mode)
+void TransferOnLoop::StartTransfer(FolderItemPtr file, std::string address, std::string password, int mode)
 {
     password_ = password;
     Command([file = std::move(file), address = std::move(address), password = std::move(password),
              mode](TFTP_Base& transfer) { transfer.StartTransfer(file, address, password, mode); });
 }
 
-void TransferHandle::Stop()
+void TransferOnLoop::Stop()
 {
     Command([](TFTP_Base& transfer) { transfer.Stop(); });
 }
 
-void TransferHandle::Abort()
+void TransferOnLoop::Abort()
 {
     Command([](TFTP_Base& transfer) { transfer.Abort(); });
 }
 
-void TransferHandle::Close()
+void TransferOnLoop::Close()
 {
     Command([](TFTP_Base& transfer) { transfer.Close(); });
 }
 
-void TransferHandle::Teardown()
+void TransferOnLoop::Teardown()
 {
     if (tornDown_) {
         return;
@@ -174,7 +174,7 @@ void TransferHandle::Teardown()
     });
 }
 
-TransferSnapshot TransferHandle::Snapshot(bool withRecord) const
+TransferSnapshot TransferOnLoop::Snapshot(bool withRecord) const
 {
     const std::lock_guard<std::mutex> lock(shared_->mutex);
     TransferSnapshot shot = shared_->latest;

@@ -24,18 +24,18 @@
 
 namespace ostrel {
 
-class TransferHandle {
+class TransferOnLoop {
 public:
     using Factory = std::function<std::shared_ptr<TFTP_Base>()>;
 
     // Makes the transfer with `make` on `loop`.
-    TransferHandle(Factory make, TaskLoop& loop);
+    TransferOnLoop(Factory make, TaskLoop& loop);
     // A client's send or receive on the current backend's transfer loop.
-    static std::unique_ptr<TransferHandle> ForSend();
-    static std::unique_ptr<TransferHandle> ForReceive();
-    ~TransferHandle();
-    TransferHandle(const TransferHandle&) = delete;
-    TransferHandle& operator=(const TransferHandle&) = delete;
+    static std::unique_ptr<TransferOnLoop> ForSend();
+    static std::unique_ptr<TransferOnLoop> ForReceive();
+    ~TransferOnLoop();
+    TransferOnLoop(const TransferOnLoop&) = delete;
+    TransferOnLoop& operator=(const TransferOnLoop&) = delete;
 
     // --- before StartTransfer, as TFTP_Base's ---
     void SetRemoteName(std::string name);
