@@ -8,10 +8,9 @@
 #include "platform/FolderItem.h"
 #include "platform/real/RealBackend.h"
 
-#include <QCoreApplication>
-#include <QTimer>
-
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 #include <sstream>
 #include <utility>
 
@@ -64,17 +63,40 @@ void OstrelChild::PrintReport(const TFTP_Base& transfer, std::int64_t dataDoneNs
                 OneLine(transfer.TerminationErrorString()).c_str());
 }
 
+namespace {
+
+struct LoopEnd {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool ended = false;
+};
+
+LoopEnd& End()
+{
+    static LoopEnd end;
+    return end;
+}
+
+}  // namespace
+
 void OstrelChild::RunEventLoop(const std::function<void()>& start)
 {
-    int qtArgc = 1;
-    char name[] = "ostrel_bench";
-    char* qtArgv[] = {name, nullptr};
     RealBackend::Install();
-    QCoreApplication app(qtArgc, qtArgv);
-    // Started from inside the loop, so that a start that fails at once can
-    // already end it.
-    QTimer::singleShot(0, &app, start);
-    app.exec();
+    Backend::Current().TransferLoop().Post(start);
+    std::unique_lock<std::mutex> lock(End().mutex);
+    End().changed.wait(lock, [] { return End().ended; });
+}
+
+void OstrelChild::EndEventLoop()
+{
+    const std::lock_guard<std::mutex> lock(End().mutex);
+    End().ended = true;
+    End().changed.notify_all();
+}
+
+void OstrelChild::OnTransferLoop(const std::function<void()>& task)
+{
+    Backend::Current().TransferLoop().Call(task);
 }
 
 bool OstrelChild::IsDirection(const std::string& text)
@@ -102,7 +124,7 @@ int OstrelChild::RunOne(const std::string& direction, const std::string& address
     RunEventLoop([&] {
         transfer = MakeTransfer(direction, dataDoneNs, [&endedNs] {
             endedNs = ChildProcess::MonotonicNs();
-            QCoreApplication::exit(0);
+            EndEventLoop();
         });
         if (prepare) {
             prepare(*transfer);
@@ -110,12 +132,17 @@ int OstrelChild::RunOne(const std::string& direction, const std::string& address
         transfer->StartTransfer(item, address, std::string(), BinaryMode);
     });
 
-    PrintReport(*transfer, dataDoneNs, endedNs, std::string());
-    if (printMore) {
-        printMore(*transfer);
-    }
-    transfer->Teardown();
-    return transfer->GetStage() == TransferStage::Succeeded ? 0 : FailedExit;
+    bool succeeded = false;
+    OnTransferLoop([&] {
+        PrintReport(*transfer, dataDoneNs, endedNs, std::string());
+        if (printMore) {
+            printMore(*transfer);
+        }
+        succeeded = transfer->GetStage() == TransferStage::Succeeded;
+        transfer->Teardown();
+        transfer.reset();
+    });
+    return succeeded ? 0 : FailedExit;
 }
 
 std::string OstrelChild::ReportValue(const std::string& report, const std::string& key)

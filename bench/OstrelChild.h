@@ -1,10 +1,9 @@
 #pragma once
 // The Ostrel side of one measurement, run in a child process of its own
 // (`ostrel_bench --ostrel-child send|receive ADDRESS FILE`): one transfer
-// with TFTP_Writer or TFTP_Reader on the real backend, driven by a
-// QCoreApplication event loop, in binary mode, as the transfer window runs
-// it. It prints what the parent needs as "key value" lines and exits 0 only
-// when the transfer succeeded.
+// with TFTP_Writer or TFTP_Reader on the real backend's transfer loop (the
+// I/O thread), in binary mode, as the application runs it. It prints what the parent needs as "key value" lines and
+// exits 0 only when the transfer succeeded.
 
 #include <cstdint>
 #include <functional>
@@ -40,10 +39,15 @@ public:
     // and calls `onEnded` when it ends.
     static std::shared_ptr<TFTP_Base> MakeTransfer(const std::string& direction, std::int64_t& dataDoneNs,
                                                    std::function<void()> onEnded);
-    // Runs the real backend's event loop, as the application does, and
-    // `start` from inside it, until QCoreApplication::exit. Transfers are
-    // made in `start`, once the backend is in place.
+    // Installs the real backend, runs `start` on its transfer loop, as the
+    // application does, and waits until EndEventLoop. Transfers are made in
+    // `start`, once the backend is in place, and live on that loop.
     static void RunEventLoop(const std::function<void()>& start);
+    // Any thread: RunEventLoop returns.
+    static void EndEventLoop();
+    // Runs `task` on the transfer loop and waits for it: what reads or
+    // lets go of a transfer after RunEventLoop.
+    static void OnTransferLoop(const std::function<void()>& task);
     // Prints how a transfer ended; every key is preceded by `keyPrefix`.
     static void PrintReport(const TFTP_Base& transfer, std::int64_t dataDoneNs, std::int64_t endedNs,
                             const std::string& keyPrefix);

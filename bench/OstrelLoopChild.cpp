@@ -6,8 +6,6 @@
 #include "engine/TransferStage.h"
 #include "platform/FolderItem.h"
 
-#include <QCoreApplication>
-
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -56,7 +54,7 @@ int OstrelLoopChild::Main(int argc, char** argv)
                 }
                 endedNs[i] = ChildProcess::MonotonicNs();
                 if (--running == 0) {
-                    QCoreApplication::exit(0);
+                    OstrelChild::EndEventLoop();
                 }
             }));
         }
@@ -69,11 +67,14 @@ int OstrelLoopChild::Main(int argc, char** argv)
     });
 
     bool allSucceeded = true;
-    for (std::size_t i = 0; i < count; ++i) {
-        OstrelChild::PrintReport(*transfers[i], dataDoneNs[i], endedNs[i], KeyPrefix(i));
-        allSucceeded = allSucceeded && transfers[i]->GetStage() == TransferStage::Succeeded;
-        transfers[i]->Teardown();
-    }
+    OstrelChild::OnTransferLoop([&] {
+        for (std::size_t i = 0; i < count; ++i) {
+            OstrelChild::PrintReport(*transfers[i], dataDoneNs[i], endedNs[i], KeyPrefix(i));
+            allSucceeded = allSucceeded && transfers[i]->GetStage() == TransferStage::Succeeded;
+            transfers[i]->Teardown();
+        }
+        transfers.clear();
+    });
     return allSucceeded ? 0 : FailedExit;
 }
 

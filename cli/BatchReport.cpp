@@ -93,10 +93,11 @@ void BatchReport::Write(std::ostream& stream, const std::string& text)
 
 void BatchReport::FollowRecord(const TransferJob& job)
 {
-    if (!job.Transfer())
+    const std::optional<TransferSnapshot> shot = job.Snapshot(true);
+    if (!shot)
         return;
     std::string text;
-    for (const std::string& line : followers_[&job].TakeNew(job.Transfer()->Record()))
+    for (const std::string& line : followers_[&job].TakeNew(shot->record))
         text += Label(job) + ": " + line + '\n';
     if (!text.empty())
         Write(console_.err, text);
@@ -110,7 +111,8 @@ std::string BatchReport::Label(const TransferJob& job)
 std::string BatchReport::OutcomeLine(const TransferJob& job, const TransferOutcome& outcome)
 {
     const TransferSpec& spec = job.Spec();
-    const std::string remote = job.Transfer() ? job.Transfer()->RemoteName() : spec.remoteName;
+    const std::optional<TransferSnapshot> shot = job.Snapshot();
+    const std::string remote = shot ? shot->remoteName : spec.remoteName;
     const std::string what = spec.send ? "send " + Shown(spec.localPath) + " as " + Quoted(remote)
                                        : "receive " + Quoted(remote) + " into " + Shown(spec.localPath);
     std::string line = Label(job) + ": " + what + ": " + outcome.verdict;

@@ -95,7 +95,7 @@ std::optional<int> CommandLine::Begin(const std::vector<std::string>& arguments,
 
 void CommandLine::Interrupt()
 {
-    if (serve_ && serve_->Server().Serving()) {
+    if (serve_ && serve_->Serving()) {
         serve_->Stop();
         if (finished_)
             std::exchange(finished_, nullptr)();

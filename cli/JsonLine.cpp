@@ -26,12 +26,12 @@ QJsonValue TextOrNull(const std::string& bytes)
     return bytes.empty() ? QJsonValue() : Text(bytes);
 }
 
-QJsonValue OptionsGranted(const TFTP_Base& transfer)
+QJsonValue OptionsGranted(const TransferSnapshot& shot)
 {
-    if (!transfer.OptionsInEffect())
+    if (!shot.optionsInEffect)
         return {};
-    QJsonObject options{{"blksize", transfer.BlockSize()}, {"windowsize", transfer.WindowSize()}};
-    if (const auto size = transfer.TransferSize())
+    QJsonObject options{{"blksize", shot.blockSize}, {"windowsize", shot.windowSize}};
+    if (const auto size = shot.transferSize)
         options["tsize"] = static_cast<qint64>(*size);
     return options;
 }
@@ -51,13 +51,13 @@ QJsonValue Failure(const TransferOutcome& outcome)
 std::string JsonLine::For(const TransferJob& job, const TransferOutcome& outcome)
 {
     const TransferSpec& spec = job.Spec();
-    const TFTP_Base* transfer = job.Transfer();
+    const std::optional<TransferSnapshot> shot = job.Snapshot(true);
     QJsonObject object{
         {"direction", spec.send ? "send" : "receive"},
         {"host", Text(spec.host)},
         {"port", job.RequestPort()},
         {"local", Text(spec.localPath)},
-        {"remote", transfer ? Text(transfer->RemoteName()) : TextOrNull(spec.remoteName)},
+        {"remote", shot ? Text(shot->remoteName) : TextOrNull(spec.remoteName)},
         {"mode", Invocation::ModeName(spec.text)},
         {"outcome",
          outcome.Succeeded() ? "success"
@@ -65,13 +65,12 @@ std::string JsonLine::For(const TransferJob& job, const TransferOutcome& outcome
         {"exit_code", outcome.exitCode},
         {"error", Failure(outcome)},
     };
-    object["address"] = transfer ? TextOrNull(transfer->TargetAddress()) : QJsonValue();
-    object["options"] = transfer ? OptionsGranted(*transfer) : QJsonValue();
-    object["bytes"] = transfer ? static_cast<qint64>(transfer->BytesMoved()) : 0;
-    object["seconds"] =
-        transfer ? static_cast<double>(TransferReport::ElapsedMs(transfer->Snapshot(true))) / MsPerSecond : 0.0;
-    object["sha256"] = transfer ? TextOrNull(transfer->Sha256()) : QJsonValue();
-    object["md5"] = transfer ? TextOrNull(transfer->Md5()) : QJsonValue();
+    object["address"] = shot ? TextOrNull(shot->targetAddress) : QJsonValue();
+    object["options"] = shot ? OptionsGranted(*shot) : QJsonValue();
+    object["bytes"] = shot ? static_cast<qint64>(shot->bytesMoved) : 0;
+    object["seconds"] = shot ? static_cast<double>(TransferReport::ElapsedMs(*shot)) / MsPerSecond : 0.0;
+    object["sha256"] = shot ? TextOrNull(shot->sha256) : QJsonValue();
+    object["md5"] = shot ? TextOrNull(shot->md5) : QJsonValue();
     return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString();
 }
 

@@ -2,8 +2,8 @@
 // The one place where the command line reads a transfer while it runs: once
 // per poll it samples the bytes moved and words what the transfer is doing,
 // as the window does (the wait for the server, the repeats, the figures).
-// Reading the engine's state elsewhere would tie more code to reading a live
-// object; a snapshot of the engine would replace what this class reads.
+// It reads the transfer's snapshot, never the live transfer, which runs on
+// the I/O thread.
 
 #include "report/TransferMeter.h"
 

@@ -1,6 +1,7 @@
 #include "cli/ServeCommand.h"
 
 #include "cli/TransferOutcome.h"
+#include "platform/Backend.h"
 #include "report/ServerText.h"
 #include "report/TransferReport.h"
 
@@ -47,14 +48,24 @@ const char* PolicyWord(UploadPolicy policy)
 ServeCommand::ServeCommand(Console& console, const Invocation& invocation)
     : console_(console)
     , invocation_(invocation)
-    , server_(std::make_unique<TFTPServer>(SettingsFor(invocation)))
+    , loop_(Backend::Current().TransferLoop())
 {
-    server_->OnFinished([this](const FinishedTransfer& done) { console_.out << Line(done) << std::endl; });
+    loop_.Call([this] {
+        server_ = std::make_unique<TFTPServer>(SettingsFor(invocation_));
+        // Written where the transfer ended, from what only that thread may
+        // read; nothing else writes to standard output while serving.
+        server_->OnFinished([this](const FinishedTransfer& done) { console_.out << Line(done) << std::endl; });
+    });
+}
+
+ServeCommand::~ServeCommand()
+{
+    loop_.Call([this] { server_.reset(); });
 }
 
 std::optional<int> ServeCommand::Start()
 {
-    std::optional<TFTPServer::StartProblem> problem = server_->Start();
+    std::optional<TFTPServer::StartProblem> problem = StartServer(TFTPServer::NoBoundSocket);
     if (problem && NeedsPrivilege(*problem)) {
         const BindHelperClient helper;
         if (const auto failure = StartThroughHelper(helper)) {
@@ -68,11 +79,26 @@ std::optional<int> ServeCommand::Start()
         console_.err << ProgramPrefix << StartProblemText(*problem, invocation_) << std::flush;
         return TransferOutcome::LocalFileProblem;
     }
-    const ServeSettings& settings = server_->Settings();
-    console_.err << "Serving " << Cleaned(settings.folder.string()) << " on "
-                 << Shown(settings.address, server_->Port()) << " (uploads " << PolicyWord(settings.uploads)
-                 << "); Ctrl-C stops." << std::endl;
+    console_.err << ServingText() << std::endl;
     return std::nullopt;
+}
+
+std::optional<TFTPServer::StartProblem> ServeCommand::StartServer(int boundSocket)
+{
+    std::optional<TFTPServer::StartProblem> problem;
+    loop_.Call([this, boundSocket, &problem] { problem = server_->Start(boundSocket); });
+    return problem;
+}
+
+std::string ServeCommand::ServingText() const
+{
+    std::string text;
+    loop_.Call([this, &text] {
+        const ServeSettings& settings = server_->Settings();
+        text = "Serving " + Cleaned(settings.folder.string()) + " on " + Shown(settings.address, server_->Port()) +
+            " (uploads " + PolicyWord(settings.uploads) + "); Ctrl-C stops.";
+    });
+    return text;
 }
 
 bool ServeCommand::NeedsPrivilege(const TFTPServer::StartProblem& problem) const
@@ -94,7 +120,7 @@ std::optional<BindHelperClient::Failure> ServeCommand::StartThroughHelper(const 
     if (!outcome.Bound()) {
         return outcome.failure;
     }
-    if (server_->Start(outcome.socket)) {
+    if (StartServer(outcome.socket)) {
         return BindHelperClient::Failure::SystemError;
     }
     return std::nullopt;
@@ -102,7 +128,14 @@ std::optional<BindHelperClient::Failure> ServeCommand::StartThroughHelper(const 
 
 void ServeCommand::Stop()
 {
-    server_->Stop();
+    loop_.Call([this] { server_->Stop(); });
+}
+
+bool ServeCommand::Serving() const
+{
+    bool serving = false;
+    loop_.Call([this, &serving] { serving = server_->Serving(); });
+    return serving;
 }
 
 ServeSettings ServeCommand::SettingsFor(const Invocation& invocation)

@@ -34,9 +34,9 @@ std::string Result(const TransferOutcome& outcome)
 
 void SummaryTable::Add(const TransferJob& job, const TransferOutcome& outcome)
 {
-    const TFTP_Base* transfer = job.Transfer();
-    const std::int64_t bytes = transfer ? transfer->BytesMoved() : 0;
-    const std::int64_t elapsedMs = transfer ? TransferReport::ElapsedMs(transfer->Snapshot(true)) : 0;
+    const std::optional<TransferSnapshot> shot = job.Snapshot(true);
+    const std::int64_t bytes = shot ? shot->bytesMoved : 0;
+    const std::int64_t elapsedMs = shot ? TransferReport::ElapsedMs(*shot) : 0;
     Row row{ServerText::ForDisplay(job.Spec().host).toStdString(), Result(outcome),
             QLocale().toString(static_cast<qlonglong>(bytes)).toStdString(),
             TransferMeter::Duration(elapsedMs).toStdString(), outcome.reason};

@@ -1,8 +1,6 @@
 #include "cli/TransferJob.h"
 
 #include "engine/ServerAddress.h"
-#include "engine/TFTP_Reader.h"
-#include "engine/TFTP_Writer.h"
 #include "platform/Backend.h"
 
 #include <utility>
@@ -15,32 +13,32 @@ TransferJob::TransferJob(TransferSpec spec, std::size_t position)
 {
 }
 
-TransferJob::~TransferJob()
-{
-    if (transfer_)
-        transfer_->Teardown();
-}
+TransferJob::~TransferJob() = default;
 
 void TransferJob::Start()
 {
-    if (transfer_ || interrupted_)
+    if (handle_ || interrupted_)
         return;
-    if (spec_.send)
-        transfer_ = TFTP_Writer::Create();
-    else
-        transfer_ = TFTP_Reader::Create();
-    transfer_->SetRemoteName(spec_.remoteName);
-    transfer_->SetNegotiateOptions(spec_.fast);
-    transfer_->SetRequestedSizes(spec_.blockSize, spec_.windowSize);
-    transfer_->SetComputeDigests(spec_.digests);
+    handle_ = spec_.send ? TransferOnLoop::ForSend() : TransferOnLoop::ForReceive();
+    handle_->SetRemoteName(spec_.remoteName);
+    handle_->SetNegotiateOptions(spec_.fast);
+    handle_->SetRequestedSizes(spec_.blockSize, spec_.windowSize);
+    handle_->SetComputeDigests(spec_.digests);
     startedAtMs_ = Backend::Current().NowMs();
-    transfer_->StartTransfer(std::make_shared<FolderItem>(spec_.localPath), spec_.host,
-                             spec_.password.value_or(std::string()), spec_.text ? TFTP_Base::TextMode : 0);
+    handle_->StartTransfer(std::make_shared<FolderItem>(spec_.localPath), spec_.host,
+                           spec_.password.value_or(std::string()), spec_.text ? TFTP_Base::TextMode : 0);
 }
 
 bool TransferJob::Ended() const
 {
-    return transfer_ ? TransferStage::HasEnded(transfer_->GetStage()) : interrupted_;
+    return handle_ ? TransferStage::HasEnded(handle_->Snapshot().stage) : interrupted_;
+}
+
+std::optional<TransferSnapshot> TransferJob::Snapshot(bool withRecord) const
+{
+    if (!handle_)
+        return std::nullopt;
+    return handle_->Snapshot(withRecord);
 }
 
 void TransferJob::Interrupt()
@@ -48,8 +46,8 @@ void TransferJob::Interrupt()
     if (Ended())
         return;
     interrupted_ = true;
-    if (transfer_)
-        transfer_->Stop();  // as the window's Stop: the server is told
+    if (handle_)
+        handle_->Stop();  // as the window's Stop: the server is told
 }
 
 int TransferJob::RequestPort() const

@@ -1,14 +1,16 @@
 #pragma once
-// One transfer of a command line: makes the engine's transfer object for its
-// set-up, starts it, stops it on request and lets it go when done. What the
-// transfer did is read from Transfer() once it has ended; while it runs,
-// ProgressPoll reads it.
+// One transfer of a command line: has the engine's transfer made for its
+// set-up on the transfer loop (the I/O thread), starts it, stops it on
+// request and lets it go when done. What the transfer did is read from its
+// snapshots: ProgressPoll while it runs, the reports once it has ended.
 
 #include "cli/TransferSpec.h"
-#include "engine/TFTP_Base.h"
+#include "engine/TransferOnLoop.h"
+#include "engine/TransferSnapshot.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace ostrel {
 
@@ -25,14 +27,15 @@ public:
     // Makes the transfer object and starts it; a failure at the start (the
     // local file, the address) leaves it ended at once.
     void Start();
-    bool Started() const { return transfer_ != nullptr; }
+    bool Started() const { return handle_ != nullptr; }
     bool Ended() const;
     // Stops it as the window's Stop does: a receive leaves no partial file
     // and an existing file untouched. A transfer not started yet never will.
     void Interrupt();
     bool Interrupted() const { return interrupted_; }
-    // Null until started.
-    const TFTP_Base* Transfer() const { return transfer_.get(); }
+    // What the transfer shows, as the loop last copied it out; nothing
+    // until started.
+    std::optional<TransferSnapshot> Snapshot(bool withRecord = false) const;
     // The request's port, from the host as typed.
     int RequestPort() const;
     // The moment Start ran, on the backend's clock.
@@ -41,7 +44,7 @@ public:
 private:
     TransferSpec spec_;
     std::size_t position_;
-    std::shared_ptr<TFTP_Base> transfer_;
+    std::unique_ptr<TransferOnLoop> handle_;
     bool interrupted_ = false;
     std::int64_t startedAtMs_ = 0;
 };

@@ -18,9 +18,9 @@ constexpr const char* NotStartedText = "Interrupted before it started";
 // Socket errors that mean the server's host or port cannot be reached.
 constexpr int UnreachableErrors[] = {ECONNREFUSED, EHOSTUNREACH, ENETUNREACH, EHOSTDOWN};
 
-bool RequestWentOut(const TFTP_Base& transfer)
+bool RequestWentOut(const TransferSnapshot& shot)
 {
-    const auto entries = transfer.Record().Entries();
+    const auto entries = shot.record.Entries();
     return std::any_of(entries.begin(), entries.end(), [](const TransferRecord::Entry& entry) {
         return entry.event == TransferRecord::Event::RequestSent;
     });
@@ -30,15 +30,15 @@ bool RequestWentOut(const TFTP_Base& transfer)
 
 int TransferOutcome::ExchangeFailureCode(const TransferJob& job)
 {
-    const TFTP_Base& transfer = *job.Transfer();
+    const TransferSnapshot shot = *job.Snapshot(true);
     // The engine tells a failure's origin but not, within the exchange, its
     // kind: the record and the counters do. A name that did not resolve
     // sent no request (a socket that could not be bound neither, with the
     // system's error); a transfer that gave up was repeating when it ended.
-    const int code = transfer.TerminationErrorCode();
-    if (!RequestWentOut(transfer))
+    const int code = shot.errorCode;
+    if (!RequestWentOut(shot))
         return code == 0 ? NoAnswer : ProtocolFailure;
-    if (code == 0 && transfer.RepeatsSinceProgress() > 0)
+    if (code == 0 && shot.repeatsSinceProgress > 0)
         return NoAnswer;
     if (std::find(std::begin(UnreachableErrors), std::end(UnreachableErrors), code) != std::end(UnreachableErrors))
         return NoAnswer;
@@ -48,17 +48,17 @@ int TransferOutcome::ExchangeFailureCode(const TransferJob& job)
 TransferOutcome TransferOutcome::Of(const TransferJob& job)
 {
     TransferOutcome outcome;
-    const TFTP_Base* transfer = job.Transfer();
-    if (!transfer) {
+    const std::optional<TransferSnapshot> taken = job.Snapshot(true);
+    if (!taken) {
         outcome.exitCode = Interrupted;
         outcome.side = InterruptedSide;
         outcome.reason = NotStartedText;
         outcome.verdict = ErrorPrefix + outcome.reason;
         return outcome;
     }
-    const TransferSnapshot shot = transfer->Snapshot(true);
+    const TransferSnapshot& shot = *taken;
     outcome.details = TransferReport::OutcomeDetails(shot).toStdString();
-    if (transfer->GetStage() == TransferStage::Succeeded) {
+    if (shot.stage == TransferStage::Succeeded) {
         outcome.verdict = SucceededText;
         return outcome;
     }
@@ -72,13 +72,13 @@ TransferOutcome TransferOutcome::Of(const TransferJob& job)
         outcome.side = InterruptedSide;
         return outcome;
     }
-    switch (transfer->Origin()) {
-    case TFTP_Base::FailureOrigin::ServerError:
+    switch (shot.origin) {
+    case FailureOrigin::ServerError:
         outcome.exitCode = ServerRefused;
         outcome.side = ServerSide;
-        outcome.serverErrorCode = transfer->TerminationErrorCode();
+        outcome.serverErrorCode = shot.errorCode;
         break;
-    case TFTP_Base::FailureOrigin::LocalFile:
+    case FailureOrigin::LocalFile:
         outcome.exitCode = LocalFileProblem;
         outcome.side = LocalSide;
         break;

@@ -34,6 +34,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ostrel {
 
@@ -285,6 +286,9 @@ protected:
     bool BindSocket();
     // Sends a packet to the server and keeps it for Retry.
     void SendToServer(std::string data);
+    // Sends packets to the server at once (a window of blocks, in one
+    // system call where the socket can); the last is kept as LastData.
+    void SendToServer(const std::vector<const std::string*>& packets);
     // Sends the request (with the options, while they are asked).
     void SendRequest(int opcode);
     // Sends again what the server has not acknowledged, on an expiry: the
@@ -379,6 +383,7 @@ protected:
     std::unique_ptr<BinaryStream> fileStream_;
     std::int64_t lastBlock_ = 0;
     Datagram lastData_;
+    std::vector<Datagram> batch_;  // kept, so that its buffers are reused
     std::string modeString_;
     FolderItemPtr myFile_;
     int myPort_ = 0;

@@ -49,17 +49,19 @@ int TFTP_BlockSender::SendNew(std::int64_t nowUs)
     int sent = 0;
     while (lastSent_ < windowEnd) {
         ++lastSent_;
-        Send(blocks_[static_cast<std::size_t>(lastSent_ - acknowledged_ - 1)], nowUs);
+        Queue(blocks_[static_cast<std::size_t>(lastSent_ - acknowledged_ - 1)], nowUs);
         ++sent;
     }
+    Flush();
     return sent;
 }
 
 void TFTP_BlockSender::SendAgain(std::int64_t nowUs)
 {
     for (std::int64_t i = 0; i < lastSent_ - acknowledged_; ++i) {
-        Send(blocks_[static_cast<std::size_t>(i)], nowUs);
+        Queue(blocks_[static_cast<std::size_t>(i)], nowUs);
     }
+    Flush();
 }
 
 std::int64_t TFTP_BlockSender::FirstOutstandingSentAtUs() const
@@ -67,11 +69,19 @@ std::int64_t TFTP_BlockSender::FirstOutstandingSentAtUs() const
     return Outstanding() ? blocks_.front().sentAtUs : 0;
 }
 
-void TFTP_BlockSender::Send(Block& block, std::int64_t nowUs)
+void TFTP_BlockSender::Queue(Block& block, std::int64_t nowUs)
 {
     block.sentAtUs = nowUs;
     ++block.sends;
-    send_(block.packet);
+    outgoing_.push_back(&block.packet);
+}
+
+void TFTP_BlockSender::Flush()
+{
+    if (!outgoing_.empty()) {
+        send_(outgoing_);
+        outgoing_.clear();
+    }
 }
 
 }  // namespace ostrel

@@ -13,12 +13,15 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace ostrel {
 
 class TFTP_BlockSender {
 public:
-    using SendFunction = std::function<void(const std::string& packet)>;
+    // Takes the packets that go at one moment, in order: a whole window at
+    // once, so that it can leave in one system call.
+    using SendFunction = std::function<void(const std::vector<const std::string*>& packets)>;
 
     explicit TFTP_BlockSender(SendFunction send)
         : send_(std::move(send))
@@ -74,10 +77,13 @@ private:
         int sends = 0;
     };
 
-    void Send(Block& block, std::int64_t nowUs);
+    // Marks `block` sent now and adds it to what goes out next.
+    void Queue(Block& block, std::int64_t nowUs);
+    void Flush();
 
     SendFunction send_;
     std::deque<Block> blocks_;  // from block acknowledged_ + 1 on
+    std::vector<const std::string*> outgoing_;
     int windowSize_ = 1;
     std::int64_t acknowledged_ = 0;
     std::int64_t lastSent_ = 0;

@@ -8,12 +8,22 @@
 
 #include "platform/Datagram.h"
 
+#include <vector>
+
 namespace ostrel {
 
 class TFTP_Link {
 public:
     virtual ~TFTP_Link() = default;
     virtual void Send(const Datagram& datagram) = 0;
+    // Sends several datagrams in order (a window of blocks), in one system
+    // call where the socket can. By default, one Send each.
+    virtual void SendBatch(const std::vector<Datagram>& datagrams)
+    {
+        for (const Datagram& datagram : datagrams) {
+            Send(datagram);
+        }
+    }
     // The local port datagrams leave from (0 before binding).
     virtual int LocalPort() const = 0;
     // The transfer is done with the link; nothing more reaches it.

@@ -23,6 +23,7 @@ public:
     int Bind(int port, const std::string& peerAddress);
 
     void Send(const Datagram& datagram) override { Write(datagram); }
+    void SendBatch(const std::vector<Datagram>& datagrams) override { WriteBatch(datagrams); }
     int LocalPort() const override { return Port(); }
     void Close() override { UDPSocket::Close(); }
 

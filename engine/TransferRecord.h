@@ -77,6 +77,8 @@ public:
     // the first KeptAtStart and the rest.
     std::vector<Entry> Entries() const;
     std::int64_t Omitted() const { return omitted_; }
+    // Entries ever added: it grows with each one, kept or not.
+    std::int64_t Added() const { return static_cast<std::int64_t>(start_.size() + end_.size()) + omitted_; }
     // Where the entries left out fall: after this many of Entries().
     std::size_t OmittedAfter() const { return start_.size(); }
 

@@ -12,11 +12,15 @@ namespace ostrel {
 namespace {
 
 Backend* installed = nullptr;
+thread_local Backend* installedForThread = nullptr;
 
 }  // namespace
 
 Backend& Backend::Current()
 {
+    if (installedForThread != nullptr) {
+        return *installedForThread;
+    }
     if (installed == nullptr) {
         // A program that makes timers or sockets installs its backend where
         // it starts; reaching here is a fault of the program, not of input.
@@ -32,6 +36,13 @@ int SocketDriver::BindAt(const std::string& localAddress, int port)
         return Bind(port, localAddress);
     }
     return EADDRNOTAVAIL;
+}
+
+void SocketDriver::SendBatch(const std::vector<Datagram>& datagrams)
+{
+    for (const Datagram& datagram : datagrams) {
+        Send(datagram);
+    }
 }
 
 int SocketDriver::Adopt(int fd)
@@ -55,6 +66,11 @@ std::int64_t Backend::NowUs() const
 Backend* Backend::Install(Backend* backend)
 {
     return std::exchange(installed, backend);
+}
+
+Backend* Backend::InstallForThisThread(Backend* backend)
+{
+    return std::exchange(installedForThread, backend);
 }
 
 }  // namespace ostrel

@@ -7,12 +7,14 @@
 // were made.
 
 #include "platform/Datagram.h"
+#include "platform/TaskLoop.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace ostrel {
 
@@ -64,6 +66,10 @@ public:
     virtual int BoundPort() const = 0;
     virtual void SetHopLimit(int hops) = 0;
     virtual void Send(const Datagram& datagram) = 0;
+    // Sends several datagrams at once, in order (a window of blocks); a
+    // driver that can hands them to the system in one call. By default, one
+    // Send each.
+    virtual void SendBatch(const std::vector<Datagram>& datagrams);
     // Removes and returns the next received datagram, if any.
     virtual std::optional<Datagram> Receive() = 0;
     virtual void Close() = 0;
@@ -82,6 +88,9 @@ public:
     // gets the answer later, once, as an event of its own.
     virtual std::optional<std::string> LookupIPAddressLater(const std::string& host,
                                                             std::function<void(std::string)> done);
+    // Where transfers run: the loop that the objects a task posted to it
+    // makes belong to. The real backend's is an I/O thread of its own.
+    virtual TaskLoop& TransferLoop() = 0;
     // A uniformly drawn integer from low to high inclusive.
     virtual int RandomInRange(int low, int high) = 0;
     // Microseconds on a clock that only moves forward: the machine's
@@ -99,6 +108,10 @@ public:
     static Backend& Current();
     // Installs `backend` as current and returns the one it replaces.
     static Backend* Install(Backend* backend);
+    // Makes `backend` current on the calling thread alone, ahead of the one
+    // installed for all (null: that one again); what a thread with a loop
+    // of its own does first. Returns the thread's previous one.
+    static Backend* InstallForThisThread(Backend* backend);
 };
 
 }  // namespace ostrel

@@ -1,5 +1,6 @@
 #include "platform/Digests.h"
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 
 #include <array>
@@ -67,6 +68,11 @@ struct Digests::Contexts {
         Update(md5, bytes);
     }
 };
+
+void Digests::LoadLibrary()
+{
+    OPENSSL_init_crypto(OPENSSL_INIT_LOAD_CONFIG, nullptr);
+}
 
 Digests::Digests()
     : contexts_(std::make_unique<Contexts>())

@@ -25,6 +25,11 @@ public:
     static constexpr std::size_t MostChunksWaiting = 16;
 
     Digests();
+    // Loads the hashing library and its configuration now, on the calling
+    // thread. Done before starting a thread that hashes and is stopped only
+    // as the program ends (the I/O thread): the library then keeps nothing
+    // for that thread that its clean-up at exit cannot reach.
+    static void LoadLibrary();
     // Drops what is still waiting and stops the thread.
     ~Digests();
     Digests(const Digests&) = delete;

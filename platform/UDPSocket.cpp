@@ -57,6 +57,11 @@ void UDPSocket::Write(const Datagram& datagram)
     driver_->Send(datagram);
 }
 
+void UDPSocket::WriteBatch(const std::vector<Datagram>& datagrams)
+{
+    driver_->SendBatch(datagrams);
+}
+
 Datagram UDPSocket::Read()
 {
     std::optional<Datagram> received = driver_->Receive();

@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace ostrel {
 
@@ -46,6 +47,9 @@ public:
     void SetRouterHops(int hops);
 
     void Write(const Datagram& datagram);
+    // Writes several datagrams in order, in one system call where the
+    // backend can.
+    void WriteBatch(const std::vector<Datagram>& datagrams);
     // Removes and returns the next received datagram (empty when none).
     Datagram Read();
     void Close();

@@ -18,6 +18,13 @@ void TransferLink::Send(const Datagram& datagram)
     }
 }
 
+void TransferLink::SendBatch(const std::vector<Datagram>& datagrams)
+{
+    if (onClose_) {
+        socket_->SendBatch(datagrams);
+    }
+}
+
 int TransferLink::LocalPort() const
 {
     return socket_->LocalPort();

@@ -17,6 +17,7 @@ public:
     TransferLink(std::shared_ptr<TFTP_Link> socket, bool ownsSocket, std::function<void()> onClose);
 
     void Send(const Datagram& datagram) override;
+    void SendBatch(const std::vector<Datagram>& datagrams) override;
     int LocalPort() const override;
     void Close() override;
 

@@ -2,71 +2,21 @@
 
 #include "platform/AddressText.h"
 #include "platform/ProcessSignals.h"
+#include "platform/real/HostLookup.h"
+#include "platform/real/IoLoop.h"
 #include "platform/real/RealSocketDriver.h"
 #include "platform/real/RealTimerDriver.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
 
-#include <chrono>
 #include <mutex>
-#include <netdb.h>
-#include <sys/socket.h>
 #include <thread>
 #include <utility>
 
 namespace ostrel {
 
 namespace {
-
-std::uint32_t EntropySeed()
-{
-    try {
-        std::random_device device;
-        return device();
-    } catch (...) {
-        // No entropy source: the clock still differs from run to run.
-        return static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-    }
-}
-
-// The first IPv4 result of the host's resolver, else its first IPv6 one:
-// most devices that take files over TFTP speak only IPv4.
-std::string ResolveName(const std::string& host)
-{
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_DGRAM;
-    addrinfo* found = nullptr;
-    if (::getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0) {
-        return {};
-    }
-    const addrinfo* chosen = nullptr;
-    for (const addrinfo* entry = found; entry != nullptr; entry = entry->ai_next) {
-        if (entry->ai_family == AF_INET) {
-            chosen = entry;
-            break;
-        }
-        if (entry->ai_family == AF_INET6 && chosen == nullptr) {
-            chosen = entry;
-        }
-    }
-    std::string text = chosen != nullptr ? AddressText::Format(chosen->ai_addr) : std::string();
-    ::freeaddrinfo(found);
-    return text;
-}
-
-std::string LookUp(const std::string& host)
-{
-    const std::string literal = AddressText::Canonical(host);
-    if (!literal.empty()) {
-        return literal;
-    }
-    if (host.empty() || host.find('\0') != std::string::npos) {
-        return {};
-    }
-    return ResolveName(host);
-}
 
 // Where resolver threads hand their answers to the event loop. Closed when
 // the application object goes, so that a thread a hung resolver held past
@@ -111,7 +61,6 @@ void RealBackend::Install()
 }
 
 RealBackend::RealBackend()
-    : generator_(EntropySeed())
 {
     ProcessSignals::IgnoreFatalWriteSignals();
 }
@@ -128,7 +77,7 @@ std::unique_ptr<SocketDriver> RealBackend::MakeSocket(SocketEvents events)
 
 std::string RealBackend::LookupIPAddress(const std::string& host)
 {
-    return LookUp(host);
+    return HostLookup::LookUp(host);
 }
 
 std::optional<std::string> RealBackend::LookupIPAddressLater(const std::string& host,
@@ -143,7 +92,7 @@ std::optional<std::string> RealBackend::LookupIPAddressLater(const std::string& 
     // delays no other window's lookup, and the thread is let go of, so that
     // quitting never waits for it.
     std::thread([host, done = std::move(done)]() mutable {
-        std::string resolved = LookUp(host);
+        std::string resolved = HostLookup::LookUp(host);
         AnswerChannel& channel = Channel();
         const std::lock_guard<std::mutex> lock(channel.mutex);
         if (channel.application != nullptr) {
@@ -157,10 +106,12 @@ std::optional<std::string> RealBackend::LookupIPAddressLater(const std::string& 
 
 int RealBackend::RandomInRange(int low, int high)
 {
-    if (low > high) {
-        std::swap(low, high);
-    }
-    return std::uniform_int_distribution<int>(low, high)(generator_);
+    return random_.InRange(low, high);
+}
+
+TaskLoop& RealBackend::TransferLoop()
+{
+    return IoLoop::Instance();
 }
 
 }  // namespace ostrel

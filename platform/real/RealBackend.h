@@ -1,11 +1,12 @@
 #pragma once
 // The production backend: timers and sockets on Qt's event loop (a
 // QCoreApplication must exist before they are used), the host's resolver and
-// a generator seeded from the system's entropy source.
+// a generator seeded from the system's entropy source. Transfers handed to
+// its TransferLoop run on the I/O thread instead (IoLoop, IoBackend).
 
 #include "platform/Backend.h"
 
-#include <random>
+#include "platform/real/RandomSource.h"
 
 namespace ostrel {
 
@@ -22,12 +23,14 @@ public:
     // an event of the application's event loop.
     std::optional<std::string> LookupIPAddressLater(const std::string& host,
                                                     std::function<void(std::string)> done) override;
+    // The I/O thread's loop.
+    TaskLoop& TransferLoop() override;
     int RandomInRange(int low, int high) override;
 
 private:
     RealBackend();
 
-    std::mt19937 generator_;
+    RandomSource random_;
 };
 
 }  // namespace ostrel

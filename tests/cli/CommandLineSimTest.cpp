@@ -57,6 +57,8 @@ protected:
     {
         commandLine = std::make_unique<CommandLine>(console);
         ASSERT_FALSE(commandLine->Begin(arguments).has_value()) << err.str();
+        // The transfers start on the transfer loop, the simulation's own.
+        world.RunUntilIdle();
     }
 
     int RunToTheEnd()

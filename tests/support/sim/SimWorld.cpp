@@ -51,6 +51,18 @@ void SimWorld::Impl::RunDueUntil(std::int64_t limitMs)
         world.now_ = std::max(world.now_, node.key().first);
         DepthGuard guard(eventDepth);
         node.mapped()();
+        RunWatchers();
+    }
+}
+
+void SimWorld::Impl::RunWatchers()
+{
+    // A watcher may remove itself or others: each is looked up again.
+    for (auto next = watchers.begin(); next != watchers.end();) {
+        const int id = next->first;
+        const std::function<void()> watcher = next->second;
+        watcher();
+        next = watchers.upper_bound(id);
     }
 }
 
@@ -253,6 +265,23 @@ std::optional<std::int64_t> SimWorld::NextEventAt() const
         return std::nullopt;
     }
     return impl_->events.begin()->first.first;
+}
+
+void SimWorld::Post(std::function<void()> task)
+{
+    impl_->Schedule(now_, std::move(task));
+}
+
+int SimWorld::Watch(std::function<void()> watcher)
+{
+    const int id = impl_->nextWatcher++;
+    impl_->watchers.emplace(id, std::move(watcher));
+    return id;
+}
+
+void SimWorld::Unwatch(int id)
+{
+    impl_->watchers.erase(id);
 }
 
 void SimWorld::AddName(const std::string& host, const std::string& address)

@@ -36,7 +36,7 @@ struct SentDatagram {
     int hopLimit = 0;       // the socket's RouterHops at the write
 };
 
-class SimWorld final : public Backend {
+class SimWorld final : public Backend, public TaskLoop {
 public:
     static constexpr const char* LocalAddressV4 = "10.0.0.1";
     static constexpr const char* LocalAddressV6 = "fd00::1";
@@ -113,7 +113,16 @@ public:
     std::optional<std::string> LookupIPAddressLater(const std::string& host,
                                                     std::function<void(std::string)> done) override;
     int RandomInRange(int low, int high) override;
+    // Transfers run in the world itself: a posted task is an event due now,
+    // and the watchers run after every event.
+    TaskLoop& TransferLoop() override { return *this; }
     std::int64_t NowUs() const override { return now_ * MicrosecondsPerMs; }
+
+    // --- TaskLoop ---
+    void Post(std::function<void()> task) override;
+    int Watch(std::function<void()> watcher) override;
+    void Unwatch(int id) override;
+    bool OnLoopThread() const override { return true; }
 
     // Used by the simulated drivers.
     struct Impl;

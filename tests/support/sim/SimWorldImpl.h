@@ -32,6 +32,7 @@ struct SimWorld::Impl {
     void Schedule(std::int64_t atMs, std::function<void()> action);
     void RunDueUntil(std::int64_t limitMs);
     bool InsideEvent() const { return eventDepth > 0; }
+    void RunWatchers();
 
     // --- drivers ---
     int AddTimer(SimTimerDriver* timer);
@@ -63,6 +64,8 @@ struct SimWorld::Impl {
     SimWorld& world;
 
     std::map<EventKey, std::function<void()>> events;
+    std::map<int, std::function<void()>> watchers;
+    int nextWatcher = 1;
     std::uint64_t nextEventOrder = 0;
     int eventDepth = 0;
 

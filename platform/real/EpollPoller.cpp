@@ -1,0 +1,64 @@
+#include "platform/real/EpollPoller.h"
+
+#include <cstdint>
+#include <unistd.h>
+
+namespace ostrel {
+
+namespace {
+
+epoll_event Interest(int fd, bool reading)
+{
+    epoll_event event{};
+    event.events = reading ? static_cast<std::uint32_t>(EPOLLIN) : 0U;
+    event.data.fd = fd;
+    return event;
+}
+
+}  // namespace
+
+std::unique_ptr<EpollPoller> EpollPoller::Make()
+{
+    const int fd = ::epoll_create1(EPOLL_CLOEXEC);
+    if (fd < 0) {
+        return nullptr;
+    }
+    return std::unique_ptr<EpollPoller>(new EpollPoller(fd));
+}
+
+EpollPoller::EpollPoller(int epollFd)
+    : epollFd_(epollFd)
+{
+}
+
+EpollPoller::~EpollPoller()
+{
+    ::close(epollFd_);
+}
+
+bool EpollPoller::Add(int fd)
+{
+    epoll_event event = Interest(fd, true);
+    return ::epoll_ctl(epollFd_, EPOLL_CTL_ADD, fd, &event) == 0;
+}
+
+void EpollPoller::Pause(int fd, bool paused)
+{
+    epoll_event event = Interest(fd, !paused);
+    ::epoll_ctl(epollFd_, EPOLL_CTL_MOD, fd, &event);
+}
+
+void EpollPoller::Remove(int fd)
+{
+    ::epoll_ctl(epollFd_, EPOLL_CTL_DEL, fd, nullptr);
+}
+
+void EpollPoller::Wait(int timeoutMs, std::vector<int>& ready)
+{
+    const int count = ::epoll_wait(epollFd_, events_.data(), MostEventsPerWait, timeoutMs);
+    for (int i = 0; i < count; ++i) {
+        ready.push_back(events_[static_cast<std::size_t>(i)].data.fd);
+    }
+}
+
+}  // namespace ostrel

@@ -1,0 +1,211 @@
+#include "platform/real/IoLoop.h"
+
+#include "platform/Backend.h"
+#include "platform/Digests.h"
+#include "platform/real/IoBackend.h"
+
+namespace ostrel {
+
+namespace {
+
+// Rounds of tasks the loop posts to itself run in one batch; more wait for
+// the next, so that such tasks cannot starve the sockets.
+constexpr int OwnPostRounds = 8;
+
+// Stops the process's loop as the program ends.
+struct StopAtExit {
+    IoLoop* loop;
+    ~StopAtExit() { loop->Stop(); }
+};
+
+}  // namespace
+
+IoLoop& IoLoop::Instance()
+{
+    static IoLoop* const loop = [] {
+        // On this thread, before the loop's: see LoadLibrary.
+        Digests::LoadLibrary();
+        return new IoLoop;
+    }();
+    static const StopAtExit stopper{loop};
+    return *loop;
+}
+
+IoLoop::IoLoop()
+    : backend_(std::make_unique<IoBackend>(*this))
+    , poller_(IoPoller::Make())
+{
+    poller_->Add(wakeUp_.Fd());
+    // The thread waits for this lock before it runs anything, so that it
+    // sees its own id set.
+    const std::lock_guard<std::mutex> lock(mutex_);
+    thread_ = std::thread([this] { Run(); });
+    threadId_ = thread_.get_id();
+}
+
+IoLoop::~IoLoop()
+{
+    Stop();
+}
+
+void IoLoop::Post(std::function<void()> task)
+{
+    if (OnLoopThread()) {
+        ownPosts_.push_back(std::move(task));
+        return;
+    }
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (stopping_) {
+            return;  // the task goes here, on the caller's thread
+        }
+        posted_.push_back(std::move(task));
+        if (posted_.size() > 1) {
+            return;  // already rung
+        }
+    }
+    wakeUp_.Ring();
+}
+
+void IoLoop::Stop()
+{
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    if (OnLoopThread()) {
+        return;  // the loop ends after this batch
+    }
+    wakeUp_.Ring();
+    if (thread_.joinable()) {
+        thread_.join();
+    }
+}
+
+int IoLoop::Watch(std::function<void()> watcher)
+{
+    const int id = nextWatcher_++;
+    watchers_.emplace_back(id, std::move(watcher));
+    return id;
+}
+
+void IoLoop::Unwatch(int id)
+{
+    for (auto& [watcherId, watcher] : watchers_) {
+        if (watcherId == id) {
+            watcher = nullptr;
+            watchersChanged_ = true;
+        }
+    }
+}
+
+void IoLoop::AddReader(int fd, std::function<void()> onReadable)
+{
+    readers_[fd] = std::move(onReadable);
+    poller_->Add(fd);
+}
+
+void IoLoop::PauseReader(int fd, bool paused)
+{
+    poller_->Pause(fd, paused);
+}
+
+void IoLoop::RemoveReader(int fd)
+{
+    poller_->Remove(fd);
+    readers_.erase(fd);
+}
+
+void IoLoop::Run()
+{
+    {
+        const std::lock_guard<std::mutex> started(mutex_);
+    }
+    Backend::InstallForThisThread(backend_.get());
+    std::vector<int> ready;
+    for (;;) {
+        const int timeoutMs = ownPosts_.empty() ? timers_.WaitMs(IoTimerQueue::Clock::now()) : 0;
+        ready.clear();
+        poller_->Wait(timeoutMs, ready);
+        wakeUps_.fetch_add(1, std::memory_order_relaxed);
+        RunBatch(ready);
+        const bool goOn = RunPosted();
+        RunWatchers();
+        if (!goOn) {
+            break;
+        }
+    }
+    ReleaseAll();
+}
+
+void IoLoop::RunBatch(std::vector<int>& ready)
+{
+    for (const int fd : ready) {
+        if (fd == wakeUp_.Fd()) {
+            wakeUp_.Drain();
+            continue;
+        }
+        // An earlier handler may have removed this reader; the handler may
+        // remove itself: it runs from a copy.
+        const auto found = readers_.find(fd);
+        if (found != readers_.end()) {
+            const std::function<void()> onReadable = found->second;
+            onReadable();
+        }
+    }
+    timers_.RunDue(IoTimerQueue::Clock::now());
+}
+
+bool IoLoop::RunPosted()
+{
+    std::vector<std::function<void()>> tasks;
+    bool stopping = false;
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        tasks.swap(posted_);
+        stopping = stopping_;
+    }
+    for (auto& task : tasks) {
+        task();
+    }
+    for (int round = 0; round < OwnPostRounds && !ownPosts_.empty(); ++round) {
+        std::vector<std::function<void()>> own;
+        own.swap(ownPosts_);
+        for (auto& task : own) {
+            task();
+        }
+    }
+    return !stopping;
+}
+
+void IoLoop::RunWatchers()
+{
+    // A watcher may add or remove watchers, itself included: each runs
+    // from a copy, and removed ones are dropped afterwards.
+    const std::size_t count = watchers_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (watchers_[i].second) {
+            const std::function<void()> watcher = watchers_[i].second;
+            watcher();
+        }
+    }
+    if (watchersChanged_) {
+        std::erase_if(watchers_, [](const auto& entry) { return !entry.second; });
+        watchersChanged_ = false;
+    }
+}
+
+void IoLoop::ReleaseAll()
+{
+    // What the watchers and the unrun tasks hold (transfers let go of) is
+    // released here, on the thread it was made on.
+    watchers_.clear();
+    ownPosts_.clear();
+    std::vector<std::function<void()>> dropped;
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        dropped.swap(posted_);
+    }
+}
+
+}  // namespace ostrel

@@ -1,0 +1,91 @@
+#pragma once
+// The I/O thread: a loop of its own, with no Qt event loop in it, that
+// waits on the sockets of the transfers made on it (IoPoller), runs their
+// timers (IoTimerQueue) and the tasks other threads post to it (woken
+// through a WakeUpChannel). Each wake-up is one batch: the datagrams that
+// arrived, the timers due, the tasks posted; then the watchers run, which
+// copy out what the loop's objects show. With nothing running it sleeps
+// without a timeout: no wake-ups at all.
+//
+// Objects made on the thread (inside a posted task) get the loop's backend
+// (IoBackend): the engine runs here unchanged, not knowing which thread it
+// is on.
+
+#include "platform/TaskLoop.h"
+#include "platform/real/IoPoller.h"
+#include "platform/real/IoTimerQueue.h"
+#include "platform/real/WakeUpChannel.h"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace ostrel {
+
+class Backend;
+
+class IoLoop final : public TaskLoop {
+public:
+    // The process's I/O thread, started on first use. It is never freed:
+    // objects made on it may be let go of as the program ends; it stops at
+    // exit, and what it still holds is then released on it.
+    static IoLoop& Instance();
+
+    // A loop of its own, with its thread (the tests make their own).
+    IoLoop();
+    // Stops the thread: tasks already posted run first.
+    ~IoLoop() override;
+    IoLoop(const IoLoop&) = delete;
+    IoLoop& operator=(const IoLoop&) = delete;
+
+    void Post(std::function<void()> task) override;
+    int Watch(std::function<void()> watcher) override;
+    void Unwatch(int id) override;
+    // Stops the thread once the tasks posted so far have run; later ones
+    // are dropped. Waits for it unless called on it.
+    void Stop();
+    bool OnLoopThread() const override { return std::this_thread::get_id() == threadId_; }
+
+    // --- on the loop's thread: for its drivers ---
+    Backend& LoopBackend() { return *backend_; }
+    // `onReadable` runs while `fd` has something to read (unless paused).
+    void AddReader(int fd, std::function<void()> onReadable);
+    void PauseReader(int fd, bool paused);
+    void RemoveReader(int fd);
+    IoTimerQueue& Timers() { return timers_; }
+    // How many times the thread came out of a wait: what an idle program
+    // should not do.
+    std::uint64_t WakeUps() const { return wakeUps_.load(std::memory_order_relaxed); }
+
+private:
+    void Run();
+    void RunBatch(std::vector<int>& ready);
+    bool RunPosted();
+    void RunWatchers();
+    void ReleaseAll();
+
+    std::unique_ptr<Backend> backend_;
+    std::unique_ptr<IoPoller> poller_;
+    WakeUpChannel wakeUp_;
+    IoTimerQueue timers_;
+    std::unordered_map<int, std::function<void()>> readers_;
+    std::vector<std::pair<int, std::function<void()>>> watchers_;
+    int nextWatcher_ = 1;
+    bool watchersChanged_ = false;
+    std::vector<std::function<void()>> ownPosts_;  // posted from the loop itself
+
+    std::mutex mutex_;  // guards posted_ and stopping_
+    std::vector<std::function<void()>> posted_;
+    bool stopping_ = false;
+
+    std::atomic<std::uint64_t> wakeUps_{0};
+    std::thread thread_;
+    std::thread::id threadId_;
+};
+
+}  // namespace ostrel
