@@ -1,8 +1,5 @@
 #include "window/TransferHandle.h"
 
-#include "engine/TFTP_Reader.h"
-#include "engine/TFTP_Writer.h"
-
 namespace ostrel {
 
 TransferHandle::Order TransferHandle::OrderOf(const TransferWindowState& state, FolderItemPtr file)
@@ -30,10 +27,7 @@ TransferHandle::~TransferHandle()
 void TransferHandle::Start(const Order& order)
 {
     Release();
-    if (order.send)
-        transfer_ = TFTP_Writer::Create();
-    else
-        transfer_ = TFTP_Reader::Create();
+    transfer_ = order.send ? TransferOnLoop::ForSend() : TransferOnLoop::ForReceive();
     transfer_->SetNegotiateOptions(order.negotiate);
     transfer_->SetComputeDigests(true);
     // A name that cannot be sent is refused by the transfer before any
@@ -61,8 +55,7 @@ void TransferHandle::Release()
 {
     if (!transfer_)
         return;
-    transfer_->Teardown();
-    transfer_.reset();
+    transfer_.reset();  // tears it down on its loop
 }
 
 std::optional<TransferSnapshot> TransferHandle::Snapshot(bool withRecord) const

@@ -1,9 +1,12 @@
 #pragma once
 // The transfer window's one hold on its transfer: every command to the
 // transfer (its set-up and start, the user's stop, the release) is here,
-// and the window reads it only as a snapshot. Commands and snapshots are
-// what can cross to a thread that runs the transfer.
+// and the window reads it only as a snapshot. The transfer itself runs on
+// the backend's transfer loop (the I/O thread), where the commands are
+// posted in order: nothing the window does holds a transfer up, and
+// nothing that holds the window up holds a transfer.
 
+#include "engine/TransferOnLoop.h"
 #include "engine/TransferSnapshot.h"
 #include "platform/FolderItem.h"
 #include "window/TransferWindowState.h"
@@ -13,8 +16,6 @@
 #include <string>
 
 namespace ostrel {
-
-class TFTP_Base;
 
 class TransferHandle {
 public:
@@ -53,11 +54,12 @@ public:
     // The transfer as it stands; none without one. The record, which grows
     // with what happens on the wire, only when asked for.
     std::optional<TransferSnapshot> Snapshot(bool withRecord = false) const;
-    // The live transfer, for tests that look into the engine.
-    const std::shared_ptr<TFTP_Base>& Transfer() const { return transfer_; }
+    // The transfer on its loop, for tests that look into the engine
+    // (TransferOnLoop::Visit); null without one.
+    TransferOnLoop* OnLoop() const { return transfer_.get(); }
 
 private:
-    std::shared_ptr<TFTP_Base> transfer_;
+    std::unique_ptr<TransferOnLoop> transfer_;
 };
 
 }  // namespace ostrel

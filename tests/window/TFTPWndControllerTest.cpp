@@ -258,7 +258,7 @@ void TFTPWndControllerTest::progressShowsTheBlockCounter()
     world_->Tick();
 
     // A receive's counter awaits the next block: one more than those in.
-    const std::int64_t block = w->Transfer()->GetLastBlock() - (send ? 0 : 1);
+    const std::int64_t block = w->Transfer()->Snapshot().lastBlock - (send ? 0 : 1);
     QVERIFY2(block > 1000 && block < 4000, qPrintable(QString::number(block)));
     const QString counted = locale.toString(static_cast<qlonglong>(block));
     QVERIFY(counted.size() > QString::number(block).size());  // grouped
@@ -342,7 +342,7 @@ void TFTPWndControllerTest::stopAfterTheEndKeepsTheOutcome()
 
     w->StartBtn()->click();
     QCOMPARE(world_->Messages(), QStringList{AbortQuestion});
-    QCOMPARE(w->Transfer()->GetStage(), TransferStage::Succeeded);
+    QCOMPARE(w->Transfer()->Snapshot().stage, TransferStage::Succeeded);
     // "Stop Transfer" leaves the outcome on show at once, and the poll
     // keeps it.
     QCOMPARE(LookOf(*w), Finished(SendTitle));
@@ -421,7 +421,9 @@ void TFTPWndControllerTest::closeDuringATransferAsksFirst()
     if (yes) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(w.isNull());
-        // The transfer is gone with its socket: nothing more goes out.
+        // The transfer is gone with its socket, once its loop has run the
+        // teardown: nothing more goes out.
+        world_->world.Advance(0);
         QVERIFY(world_->world.BoundPorts().empty());
         world_->world.TakeSent();
         world_->Tick(10);
@@ -479,8 +481,10 @@ void TFTPWndControllerTest::startAgainReplacesTheEndedTransfer()
     w->AddressFld()->setText(QStringLiteral("10.0.0.9"));
     w->StartBtn()->click();
     world_->world.Advance(1);
-    const std::shared_ptr<TFTP_Base> old = w->Transfer();
-    QVERIFY(old->IsConnected());
+    std::weak_ptr<TFTP_Base> old;
+    w->Transfer()->Visit([&old](TFTP_Base& transfer) { old = transfer.weak_from_this(); });
+    world_->world.Advance(0);
+    QVERIFY(old.lock() && old.lock()->IsConnected());
     world_->Tick(18);
     QCOMPARE(w->State().status, WindowState::StatusFailed);
 
@@ -490,8 +494,9 @@ void TFTPWndControllerTest::startAgainReplacesTheEndedTransfer()
     w->PasswordFld()->setText(QStringLiteral("s3cret"));
     QVERIFY(MenuBarModel::Instance()->Choose("OptionsTransferType", 1));
     w->StartBtn()->click();
-    QVERIFY(!old->IsConnected());
-    QVERIFY(w->Transfer() != old);
+    world_->world.Advance(0);
+    // The ended transfer is let go of: nothing holds it any more.
+    QVERIFY(old.expired());
     world_->Tick();
 
     QCOMPARE(LookOf(*w), Finished("TFTP Send: cfg.txt"));

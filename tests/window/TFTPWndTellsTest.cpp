@@ -245,7 +245,7 @@ void TFTPWndTellsTest::failureSaysWhichSideAndWhereItStopped()
     if (serverFallsSilent) {
         // 1,000 blocks in, the network goes quiet.
         world_->world.SetLatency(1);
-        while (w->Transfer()->BytesMoved() < 1000 * 512)
+        while (w->Transfer()->Snapshot().bytesMoved < 1000 * 512)
             world_->world.Advance(1);
         world_->world.SetDropRate(1.0, 1);
     }

@@ -47,7 +47,7 @@ constexpr const char* AbortQuestion = "Stop the transfer in progress?";
 
 class ProbeWnd : public TFTP_Wnd {
 public:
-    const std::shared_ptr<TFTP_Base>& Transfer() const { return transfer_.Transfer(); }
+    TransferOnLoop* Transfer() const { return transfer_.OnLoop(); }
     int CurrentMode() const { return state_.setUp.mode; }
     bool& Negotiate() { return state_.setUp.negotiate; }
     // What the widgets were last told to show.

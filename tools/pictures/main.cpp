@@ -18,6 +18,7 @@
 #include "support/gui/DialogResponder.h"
 #include "support/sim/SimWorld.h"
 #include "window/TFTP_Wnd.h"
+#include "window/TransferWindowState.h"
 
 #include <QApplication>
 #include <QDir>
@@ -151,7 +152,7 @@ int main(int argc, char** argv)
 
     // Receiving a configuration that the server has, to its end.
     TFTP_Wnd* finished = NewWindow();
-    finished->TypeBBtn(TFTP_Wnd::DirectionReceive)->click();
+    finished->TypeBBtn(TransferWindowState::DirectionReceive)->click();
     dialogs.SetFileAnswer([&](const FileDialogRequest&) { return localFile("running-config.txt"); });
     finished->FileBtn()->click();
     TypeAddress(*finished, QString::fromLatin1(ServerName));
@@ -161,7 +162,7 @@ int main(int argc, char** argv)
 
     // Asking for one it has not.
     TFTP_Wnd* failed = NewWindow();
-    failed->TypeBBtn(TFTP_Wnd::DirectionReceive)->click();
+    failed->TypeBBtn(TransferWindowState::DirectionReceive)->click();
     dialogs.SetFileAnswer([&](const FileDialogRequest&) { return localFile("startup-config.txt"); });
     failed->FileBtn()->click();
     TypeAddress(*failed, QString::fromLatin1(ServerName));
