@@ -36,7 +36,8 @@ void ServeJournal::Watch(const std::vector<ServedTransfer>& running, std::int64_
     }
 }
 
-void ServeJournal::Finished(const FinishedTransfer& done, const QDateTime& at)
+void ServeJournal::Finished(const FinishedTransfer& done, const QDateTime& at,
+                            const std::optional<TransferSnapshot>& snapshot)
 {
     ServeRow* row = Find(done.id);
     if (!row) {
@@ -54,8 +55,8 @@ void ServeJournal::Finished(const FinishedTransfer& done, const QDateTime& at)
     row->finished = true;
     row->bytesPerSecond.reset();
     meters_.erase(done.id);
-    if (done.transfer) {
-        row->snapshot = done.transfer->Snapshot(true);
+    if (snapshot) {
+        row->snapshot = *snapshot;
     } else {
         row->refusal = done.refusal;
     }

@@ -29,7 +29,10 @@ public:
     // The running transfers as the server shows them now.
     void Watch(const std::vector<ServedTransfer>& running, std::int64_t nowMs);
     // A transfer ended, or a request was refused, at `at`.
-    void Finished(const FinishedTransfer& done, const QDateTime& at);
+    // `snapshot`: the transfer as it ended (none when refused), taken where
+    // the transfer runs.
+    void Finished(const FinishedTransfer& done, const QDateTime& at,
+                  const std::optional<TransferSnapshot>& snapshot = std::nullopt);
     // Forgets the finished rows and the count of dropped ones.
     void Clear();
 

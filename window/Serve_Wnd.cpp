@@ -25,6 +25,7 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTableView>
+#include <QThread>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -105,7 +106,7 @@ Serve_Wnd::~Serve_Wnd()
 {
     poll_.SetMode(Timer::ModeOff);
     interfacesPoll_.SetMode(Timer::ModeOff);
-    server_.reset();
+    EndServer();
 }
 
 // --- controls ---
@@ -355,7 +356,7 @@ void Serve_Wnd::ChooseFolder()
 void Serve_Wnd::StartOrStop()
 {
     if (server_) {
-        if (server_->RunningTransfers() == 0 || ConfirmStop())
+        if (RunningCount() == 0 || ConfirmStop())
             Stop();
     } else {
         Start();
@@ -372,29 +373,82 @@ void Serve_Wnd::Start(int boundSocket)
         Refresh();
         return;
     }
-    auto server = std::make_unique<TFTPServer>(SettingsFor(*rules));
-    // Only noted here: the window shows them at its next look.
-    server->OnStarted([this](const ServedTransfer& transfer) {
-        journal_.Started(transfer, QDateTime::currentDateTime(), Backend::Current().NowMs());
+    // The server is made, runs and ends on the transfer loop (the I/O
+    // thread); the window hears of its transfers there and notes them here.
+    const ServeSettings settings = SettingsFor(*rules);
+    std::optional<TFTPServer::StartProblem> problem;
+    loop_.Call([&] {
+        auto server = std::make_unique<TFTPServer>(settings);
+        server->OnStarted([this](const ServedTransfer& transfer) {
+            OnWindowThread([this, transfer] {
+                journal_.Started(transfer, QDateTime::currentDateTime(), Backend::Current().NowMs());
+            });
+        });
+        server->OnFinished([this](const FinishedTransfer& done) {
+            // The transfer stays on its loop: the window takes it as it ended.
+            std::optional<TransferSnapshot> ended;
+            if (done.transfer)
+                ended = done.transfer->Snapshot(true);
+            FinishedTransfer told = done;
+            told.transfer.reset();
+            OnWindowThread([this, told, ended] { journal_.Finished(told, QDateTime::currentDateTime(), ended); });
+        });
+        problem = server->Start(boundSocket);
+        if (!problem) {
+            listening_ = Listening{server->Settings().address, server->Port()};
+            server_ = std::move(server);
+        }
     });
-    server->OnFinished([this](const FinishedTransfer& done) { journal_.Finished(done, QDateTime::currentDateTime()); });
-    if (const auto problem = server->Start(boundSocket)) {
+    if (problem) {
         problemState_.problem = problem;
     } else {
-        server_ = std::move(server);
         poll_.SetMode(Timer::ModeMultiple);
         ServeChoicesStore::Save(choices_);
     }
     Refresh();
 }
 
+void Serve_Wnd::OnWindowThread(std::function<void()> task)
+{
+    // In the simulation the loop is this thread; on the real backend the
+    // task waits for this window's event loop (and is dropped with the
+    // window).
+    if (QThread::currentThread() == thread())
+        task();
+    else
+        QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection);
+}
+
+std::vector<ServedTransfer> Serve_Wnd::RunningNow(bool withRecords) const
+{
+    std::vector<ServedTransfer> running;
+    if (server_)
+        loop_.Call([&] { running = server_->RunningSnapshots(withRecords); });
+    return running;
+}
+
+int Serve_Wnd::RunningCount() const
+{
+    int count = 0;
+    if (server_)
+        loop_.Call([&] { count = server_->RunningTransfers(); });
+    return count;
+}
+
+void Serve_Wnd::EndServer()
+{
+    if (!server_)
+        return;
+    loop_.Call([&] {
+        server_->Stop();
+        server_.reset();
+    });
+}
+
 void Serve_Wnd::Stop()
 {
     poll_.SetMode(Timer::ModeOff);
-    if (server_) {
-        server_->Stop();
-        server_.reset();
-    }
+    EndServer();
     Refresh();
 }
 
@@ -458,8 +512,12 @@ void Serve_Wnd::ShowDetails(int row)
         return;
     ServeRow shown = *kept;
     // A running transfer's record as it is now.
-    if (const auto running = server_ && !shown.finished ? server_->RunningTransfer(shown.id, true) : std::nullopt)
-        shown.snapshot = running->snapshot;
+    if (server_ && !shown.finished) {
+        std::optional<ServedTransfer> running;
+        loop_.Call([&] { running = server_->RunningTransfer(shown.id, true); });
+        if (running)
+            shown.snapshot = running->snapshot;
+    }
     if (!detailsDialog_)
         detailsDialog_ = new TransferDetailsDialog(this);
     detailsDialog_->SetText(TFTP_Wnd_Texts::DetailsTitle().arg(shown_.rows[static_cast<std::size_t>(row)].name),
@@ -482,7 +540,7 @@ bool Serve_Wnd::SaveLog()
         return false;
     // The running transfers' records as they are now.
     if (server_)
-        journal_.Watch(server_->RunningSnapshots(true), Backend::Current().NowMs());
+        journal_.Watch(RunningNow(true), Backend::Current().NowMs());
     const QString text = ServePresenter::LogText(CurrentState(), QDateTime::currentDateTime().toString(Qt::ISODate));
     QSaveFile file(QFile::decodeName(item->Path().string().c_str()));
     if (file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) >= 0 && file.commit())
@@ -506,7 +564,7 @@ void Serve_Wnd::ChoicesChanged()
 void Serve_Wnd::Poll()
 {
     if (server_)
-        journal_.Watch(server_->RunningSnapshots(), Backend::Current().NowMs());
+        journal_.Watch(RunningNow(false), Backend::Current().NowMs());
     Refresh();
 }
 
@@ -525,12 +583,12 @@ ServePresenter::State Serve_Wnd::CurrentState() const
     state.choices = choices_;
     state.serving = server_ != nullptr;
     if (server_) {
-        const std::string& address = server_->Settings().address;
+        const std::string& address = listening_.address;
         // "::" (or "0.0.0.0" where the system has no IPv6): every address.
         const bool everywhere = address == ServeSettings::AllAddresses || address == ServeSettings::AllIPv4Addresses;
         state.listeningAddress = everywhere ? QString() : QString::fromStdString(address);
-        state.listeningPort = server_->Port();
-        state.running = server_->RunningTransfers();
+        state.listeningPort = listening_.port;
+        state.running = RunningCount();
     }
     state.interfaces = addresses_;
     state.journal = &journal_;
@@ -601,7 +659,7 @@ bool Serve_Wnd::Event_CancelClose(bool appQuitting)
     Q_UNUSED(appQuitting);
     if (awaitingAdministrator_)
         return true;
-    if (server_ && server_->RunningTransfers() > 0) {
+    if (RunningCount() > 0) {
         if (!ConfirmStop())
             return true;
         Stop();
@@ -615,7 +673,7 @@ bool Serve_Wnd::ConfirmStop()
     MessageDialogRequest request;
     request.title = windowTitle();
     request.message = Serve_Texts::StopQuestion();
-    request.explanation = Serve_Texts::StopExplanation(server_ ? server_->RunningTransfers() : 0);
+    request.explanation = Serve_Texts::StopExplanation(RunningCount());
     // Continue, the safe answer, is the default.
     request.actionCaption = Serve_Texts::ContinueCaption();
     request.alternateCaption = Serve_Texts::StopServingCaption();

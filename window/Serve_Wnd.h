@@ -14,6 +14,8 @@
 // closes. The interface list and the ways to a low port are seams: the
 // system's list and "not available" unless given others.
 
+#include "platform/Backend.h"
+#include "platform/TaskLoop.h"
 #include "platform/Timer.h"
 #include "platform/gui/WindowBase.h"
 #include "server/TFTPServer.h"
@@ -27,8 +29,11 @@
 
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -121,6 +126,14 @@ private:
     void Poll();
     void RefreshInterfaces();
     ServePresenter::State CurrentState() const;
+    // Runs `task` on this window's thread: the server tells of its
+    // transfers on its own loop.
+    void OnWindowThread(std::function<void()> task);
+    std::vector<ServedTransfer> RunningNow(bool withRecords) const;
+    int RunningCount() const;
+    // Stops serving (each running transfer's client is told) and lets the
+    // server go, on its loop.
+    void EndServer();
     // Computes the view and applies it: the one way the widgets change.
     void Refresh();
     void Apply(const ServeView& view);
@@ -135,7 +148,14 @@ private:
     bool awaitingAdministrator_ = false;
     // Outlives the server: a stopping server tells it of every transfer.
     ServeJournal journal_;
+    // Made, used and destroyed on loop_ only (through Call).
     std::unique_ptr<TFTPServer> server_;
+    TaskLoop& loop_ = Backend::Current().TransferLoop();
+    // Where the server listens, as it said when it started.
+    struct Listening {
+        std::string address;
+        int port = 0;
+    } listening_;
     Timer poll_;
     Timer interfacesPoll_;
     ServeView shown_;
