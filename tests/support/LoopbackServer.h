@@ -54,6 +54,8 @@ public:
     static bool HasIPv6Loopback();
     // "127.0.0.1:PORT" or "[::1]:PORT".
     static std::string WithPort(const std::string& address, int port);
+    // A UDP port free on the loopback address at the moment of asking.
+    static int FreePort(const std::string& address);
 
 protected:
     // The server's arguments (after its program) to listen on `port` of
@@ -65,7 +67,6 @@ protected:
                    const CommandLine& commandLine);
 
 private:
-    static int FreePort(const std::string& address);
     bool Abandoned() const;
     bool Launch(std::vector<std::string> args);
     bool WaitUntilListening(int port);
