@@ -3,7 +3,7 @@
 // children, reading the options (usage on --help or a mistake), and turning
 // a failure or a Ctrl-C into a message and an exit code.
 
-#include "bench/BenchError.h"
+#include "bench/Kit.h"
 #include "bench/OstrelChild.h"
 #include "bench/OstrelLoopChild.h"
 

@@ -1,10 +1,8 @@
 #include "bench/BenchRunner.h"
 
-#include "bench/BenchError.h"
 #include "bench/BenchReport.h"
-#include "bench/ChildGroup.h"
 #include "bench/CpuLoad.h"
-#include "bench/Interruption.h"
+#include "bench/Kit.h"
 #include "bench/OstrelChild.h"
 #include "bench/OstrelLoopChild.h"
 #include "bench/PayloadFiles.h"

@@ -9,7 +9,7 @@
 #include "bench/BenchOptions.h"
 #include "bench/BenchResults.h"
 #include "bench/BenchWorkspace.h"
-#include "bench/ChildProcess.h"
+#include "bench/Kit.h"
 #include "support/TftpdServer.h"
 
 #include <filesystem>

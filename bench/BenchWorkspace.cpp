@@ -1,7 +1,6 @@
 #include "bench/BenchWorkspace.h"
 
-#include "bench/BenchError.h"
-#include "bench/Interruption.h"
+#include "bench/Kit.h"
 #include "support/AtftpdServer.h"
 
 #include <cstdio>

@@ -4,7 +4,7 @@
 // and the children's output files; and the loopback tftpd-hpa or atftpd
 // serving it, stopped from the signal handler on Ctrl-C.
 
-#include "bench/ScratchFolder.h"
+#include "bench/Kit.h"
 #include "support/LoopbackServer.h"
 #include "support/TftpdServer.h"
 
@@ -17,7 +17,9 @@ namespace ostrel::bench {
 
 class BenchWorkspace {
 public:
-    explicit BenchWorkspace(const char* prefix = ScratchFolder::DefaultPrefix);
+    static constexpr const char* DefaultPrefix = "ostrel-bench";
+
+    explicit BenchWorkspace(const char* prefix = DefaultPrefix);
 
     ScratchFolder& Scratch() { return scratch_; }
     const std::filesystem::path& Served() const { return served_; }

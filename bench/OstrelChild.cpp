@@ -1,6 +1,6 @@
 #include "bench/OstrelChild.h"
 
-#include "bench/ChildProcess.h"
+#include "bench/Kit.h"
 #include "bench/ObservedTransfer.h"
 #include "engine/TFTP_Reader.h"
 #include "engine/TFTP_Writer.h"

@@ -1,6 +1,6 @@
 #include "bench/PayloadFiles.h"
 
-#include "bench/BenchError.h"
+#include "bench/Kit.h"
 
 #include <algorithm>
 #include <cstring>

@@ -7,8 +7,7 @@
 #include "bench/BenchProgram.h"
 #include "bench/BenchReport.h"
 #include "bench/BenchRunner.h"
-#include "bench/ChildProcess.h"
-#include "bench/Interruption.h"
+#include "bench/Kit.h"
 
 #include <cstdio>
 

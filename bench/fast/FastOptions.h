@@ -23,7 +23,7 @@
 //                   sender sent per block of the file, and the time
 //   --tftp, --atftp, --tftpd, --atftpd PATH   the programs
 
-#include "bench/FaultSettings.h"
+#include "bench/Kit.h"
 #include "bench/fast/FastCase.h"
 
 #include <chrono>

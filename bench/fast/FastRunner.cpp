@@ -1,9 +1,7 @@
 #include "bench/fast/FastRunner.h"
 
-#include "bench/BenchError.h"
 #include "bench/CpuLoad.h"
-#include "bench/FaultRelay.h"
-#include "bench/Interruption.h"
+#include "bench/Kit.h"
 #include "bench/OstrelChild.h"
 #include "bench/PayloadFiles.h"
 #include "bench/fast/FastChild.h"

@@ -8,7 +8,7 @@
 // figures count; the first failure ends the run with a BenchError.
 
 #include "bench/BenchWorkspace.h"
-#include "bench/ChildProcess.h"
+#include "bench/Kit.h"
 #include "bench/fast/FastCase.h"
 #include "bench/fast/FastOptions.h"
 #include "support/LoopbackServer.h"

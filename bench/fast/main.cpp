@@ -5,8 +5,7 @@
 // process.
 
 #include "bench/BenchProgram.h"
-#include "bench/ChildProcess.h"
-#include "bench/Interruption.h"
+#include "bench/Kit.h"
 #include "bench/fast/FastChild.h"
 #include "bench/fast/FastOptions.h"
 #include "bench/fast/FastReport.h"

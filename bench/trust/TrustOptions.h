@@ -1,7 +1,7 @@
 #pragma once
 // What one robustness run does, from the command line (see Usage()).
 
-#include "bench/FaultSettings.h"
+#include "bench/Kit.h"
 
 #include <cstdint>
 #include <optional>

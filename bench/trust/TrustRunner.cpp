@@ -1,9 +1,6 @@
 #include "bench/trust/TrustRunner.h"
 
-#include "bench/BenchError.h"
-#include "bench/ChildGroup.h"
-#include "bench/ChildProcess.h"
-#include "bench/Interruption.h"
+#include "bench/Kit.h"
 #include "bench/OstrelChild.h"
 #include "bench/OstrelLoopChild.h"
 #include "bench/PayloadFiles.h"

@@ -4,9 +4,8 @@
 // --ostrel-child and --ostrel-loop run Ostrel transfers in child processes.
 
 #include "bench/BenchProgram.h"
-#include "bench/ChildProcess.h"
 #include "bench/CpuLoad.h"
-#include "bench/Interruption.h"
+#include "bench/Kit.h"
 #include "bench/trust/TrustOptions.h"
 #include "bench/trust/TrustReport.h"
 #include "bench/trust/TrustRunner.h"

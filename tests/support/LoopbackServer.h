@@ -67,7 +67,7 @@ protected:
 private:
     static int FreePort(const std::string& address);
     bool Abandoned() const;
-    bool Launch(std::vector<std::string> args);
+    bool Launch(const std::vector<std::string>& args);
     bool WaitUntilListening(int port);
     bool IsListening(int port) const;
     void SetGroup(pid_t group);

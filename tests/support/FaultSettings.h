@@ -1,17 +1,22 @@
 #pragma once
-// What the faulty network does to every datagram, in each direction: the
+// What a faulty network does to every datagram, in each direction: the
 // share of datagrams it loses, sends twice, or holds back so that the next
 // one overtakes it, and a delay it adds to every datagram. The choices come
-// from a seed, so a transfer meets the same faults when run again. It can
-// also lower the window size a request asks for, as a server granting less
-// would, to measure a client's smaller windows.
+// from a seed (see FaultModel), so a transfer meets the same faults when run
+// again. The loopback relay (FaultRelay) can also lower the window size a
+// request asks for, as a server granting less would, to measure a client's
+// smaller windows.
 
 #include <chrono>
 #include <cstdint>
 
-namespace ostrel::bench {
+namespace ostrel::testsupport {
 
 struct FaultSettings {
+    // How long a datagram held back waits at most for the next one to
+    // overtake it.
+    static constexpr std::chrono::milliseconds ReorderHold{10};
+
     double lossRate = 0;       // 0 to 1
     double duplicateRate = 0;  // 0 to 1
     double reorderRate = 0;    // 0 to 1
@@ -23,4 +28,4 @@ struct FaultSettings {
     std::uint64_t seed = 1;
 };
 
-}  // namespace ostrel::bench
+}  // namespace ostrel::testsupport
