@@ -34,9 +34,10 @@ struct BenchOptions {
     int together = DefaultTogether;
     bool busy = false;
 
-    // Parses argv[1..]; on a usage error returns nothing and writes the
-    // reason to `error` (empty for --help).
-    static std::optional<BenchOptions> Parse(int argc, char** argv, std::string& error);
+    // One option and its value; false with `error` set when either is
+    // wrong (see CommandLine::Parse).
+    static bool ParseValue(const std::string& option, const std::string& value, BenchOptions& options,
+                           std::string& error);
     static const char* Usage();
 };
 

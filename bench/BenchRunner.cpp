@@ -1,6 +1,7 @@
 #include "bench/BenchRunner.h"
 
 #include "bench/BenchReport.h"
+#include "bench/ClientRuns.h"
 #include "bench/CpuLoad.h"
 #include "bench/Kit.h"
 #include "bench/OstrelChild.h"
@@ -22,12 +23,6 @@ namespace {
 constexpr std::chrono::seconds ClientTimeLimit{600};
 constexpr const char* EmptyChild = "/bin/true";
 constexpr const char* BinaryModeName = "binary";
-
-std::string Trimmed(const std::string& text)
-{
-    const auto end = text.find_last_not_of(" \n\r\t");
-    return end == std::string::npos ? std::string() : text.substr(0, end + 1);
-}
 
 }  // namespace
 
@@ -223,11 +218,11 @@ Sample BenchRunner::Measure(const BenchCase& benchCase, int run)
         }
     }
 
-    const std::vector<ChildResult> results = RunClients(commands);
+    const std::vector<ChildResult> results = ClientRuns(workspace_.Logs(), ClientTimeLimit).RunSideBySide(commands);
     const std::string what =
         std::string(DirectionName(benchCase.direction)) + " by " + BenchReport::ClientName(benchCase.client);
     for (std::size_t i = 0; i < files.size(); ++i) {
-        Verify(Payload(benchCase.sizeMB), files[i].arrived, results[std::min(i, results.size() - 1)], what);
+        ClientRuns::Verify(Payload(benchCase.sizeMB), files[i].arrived, results[std::min(i, results.size() - 1)], what);
         std::filesystem::remove(files[i].arrived);
         std::filesystem::remove(files[i].local);
     }
@@ -248,50 +243,15 @@ std::vector<std::string> BenchRunner::TftpCommand(const char* command, const std
             second};
 }
 
-std::vector<ChildResult> BenchRunner::RunClients(const std::vector<std::vector<std::string>>& commands) const
-{
-    std::vector<ChildResult> results;
-    if (commands.size() == 1) {
-        results.push_back(ChildProcess::Run(commands[0], workspace_.Logs(), ClientTimeLimit));
-    } else {
-        ChildGroup group(workspace_.Logs());
-        for (const std::vector<std::string>& command : commands) {
-            group.Start(command);
-        }
-        results = group.WaitAll(ClientTimeLimit);
-    }
-    for (std::size_t i = 0; i < results.size(); ++i) {
-        const std::string& program = commands[i][0];
-        if (results[i].timedOut) {
-            throw BenchError(program + " took longer than " + std::to_string(ClientTimeLimit.count()) + " s");
-        }
-        if (!results[i].Succeeded()) {
-            throw BenchError(program + " failed (exit " + std::to_string(results[i].exitCode) +
-                             "): " + Trimmed(results[i].output));
-        }
-    }
-    return results;
-}
-
 Sample BenchRunner::ToSample(const BenchCase& benchCase, const std::vector<ChildResult>& results) const
 {
     // Several clients at once count from the first start to the last end,
     // with their CPU time added up.
-    Sample sample;
-    std::int64_t startNs = results[0].startNs;
-    std::int64_t endNs = results[0].endNs;
-    for (const ChildResult& result : results) {
-        startNs = std::min(startNs, result.startNs);
-        endNs = std::max(endNs, result.endNs);
-        sample.cpuSeconds += result.CpuSeconds();
-        sample.maxRssKiB = std::max(sample.maxRssKiB, result.maxRssKiB);
-    }
-    std::int64_t dataDoneNs = endNs;
+    Sample sample = ClientRuns::Together(results);
     if (benchCase.client == Client::Ostrel) {
-        dataDoneNs = OstrelDataDoneNs(results[0], benchCase.transfers > 1 ? benchCase.transfers : 0);
+        const std::int64_t dataDoneNs = OstrelDataDoneNs(results[0], benchCase.transfers > 1 ? benchCase.transfers : 0);
+        sample.dataSeconds = static_cast<double>(dataDoneNs - results[0].startNs) / 1e9;
     }
-    sample.wholeSeconds = static_cast<double>(endNs - startNs) / 1e9;
-    sample.dataSeconds = static_cast<double>(dataDoneNs - startNs) / 1e9;
     return sample;
 }
 
@@ -310,21 +270,12 @@ std::int64_t BenchRunner::OstrelDataDoneNs(const ChildResult& result, int transf
         const std::string done = OstrelChild::ReportValue(result.output, key);
         const long long doneNs = done.empty() ? 0 : std::stoll(done);
         if (doneNs <= result.startNs || doneNs > result.endNs) {
-            throw BenchError("Ostrel's child gave no time for the end of the data: " + Trimmed(result.output));
+            throw BenchError("Ostrel's child gave no time for the end of the data: " +
+                             ClientRuns::Trimmed(result.output));
         }
         last = std::max<std::int64_t>(last, doneNs);
     }
     return last;
-}
-
-void BenchRunner::Verify(const std::filesystem::path& expected, const std::filesystem::path& actual,
-                         const ChildResult& result, const std::string& what) const
-{
-    if (!PayloadFiles::SameContents(expected, actual)) {
-        // tftp-hpa exits 0 even when the server refused: its output says why.
-        throw BenchError(what + ": " + actual.filename().string() + " did not arrive intact" +
-                         (result.output.empty() ? std::string() : " (" + Trimmed(result.output) + ")"));
-    }
 }
 
 std::string BenchRunner::PayloadName(std::uint64_t sizeMB)

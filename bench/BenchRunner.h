@@ -54,13 +54,9 @@ private:
     std::vector<std::string> TftpCommand(Direction direction, const TransferFiles& files) const;
     std::vector<std::string> TftpCommand(const char* command, const std::string& first,
                                          const std::string& second) const;
-    // Runs the commands side by side; throws unless each one succeeded.
-    std::vector<ChildResult> RunClients(const std::vector<std::vector<std::string>>& commands) const;
     Sample ToSample(const BenchCase& benchCase, const std::vector<ChildResult>& results) const;
     // transfersInOneLoop: 0 for a single transfer's child.
     static std::int64_t OstrelDataDoneNs(const ChildResult& result, int transfersInOneLoop);
-    void Verify(const std::filesystem::path& expected, const std::filesystem::path& actual, const ChildResult& result,
-                const std::string& what) const;
 
     static std::string PayloadName(std::uint64_t sizeMB);
     static const char* ClientTag(Client client);

@@ -12,7 +12,7 @@
 //   --busy          the whole run with every core kept busy (CpuLoad)
 //   --servers LIST  which servers, default tftpd-hpa,atftpd
 //   --clients LIST  which clients, default plain,fast,tftp-hpa,atftp
-//   --ostrel PATH   another build's ostrel_fastbench runs the Ostrel
+//   --ostrel PATH   another build's ostrel_bench runs the Ostrel
 //                   transfers (default: this one), for a figure before a
 //                   change beside one after it
 //   --faults LIST   after the rest, sends and receives of --fault-size KB
@@ -66,7 +66,10 @@ struct FastOptions {
     bool Measures(FastServer server) const;
     bool Measures(FastClient client) const;
 
-    static std::optional<FastOptions> Parse(int argc, char** argv, std::string& error);
+    // One option and its value; false with `error` set when either is
+    // wrong (see CommandLine::Parse).
+    static bool ParseValue(const std::string& option, const std::string& value, FastOptions& options,
+                           std::string& error);
     static const char* Usage();
 };
 

@@ -1,10 +1,8 @@
 #include "bench/fast/FastReport.h"
 
+#include "bench/ReportFrame.h"
 #include "engine/TFTP_Options.h"
 
-#include <sys/utsname.h>
-
-#include <ctime>
 #include <set>
 
 namespace ostrel::bench {
@@ -16,11 +14,6 @@ constexpr double MicrosecondsPerMs = 1000;
 constexpr double PlainFactorWindowed = 100;
 constexpr double PlainFactorBlockOnly = 3;
 constexpr double AsFast = 1;
-
-const char* Verdict(bool met)
-{
-    return met ? "met" : "NOT met";
-}
 
 constexpr const char* NotMeasured = "-";
 
@@ -141,16 +134,11 @@ void FastReport::Print(std::FILE* out) const
 
 void FastReport::PrintHeading(std::FILE* out) const
 {
-    char date[32] = "";
-    const std::time_t now = std::time(nullptr);
-    std::strftime(date, sizeof date, "%Y-%m-%d", std::localtime(&now));
-    utsname system{};
-    ::uname(&system);
     std::fprintf(
         out,
-        "Fast transfers, %s, Linux %s, %s, medians of %d runs, %s. Lock-step transfers move %s below\n"
+        "Fast transfers, %s, %s, %s, medians of %d runs, %s. Lock-step transfers move %s below\n"
         "2 ms one way, %s below 10 ms, %s from there; windowed ones %s.\n\n",
-        date, system.release,
+        ReportFrame::Today().c_str(), ReportFrame::System().c_str(),
         results_.loadProcesses > 0 ? ("busy: " + std::to_string(results_.loadProcesses) + " spinning processes").c_str()
                                    : "quiet",
         options_.repeat, "MB = 2^20 bytes", Size(options_.LockStepSizeKiB(std::chrono::microseconds(1))).c_str(),
@@ -283,7 +271,8 @@ void FastReport::PrintTarget(std::FILE* out, const char* what, FastServer server
         }
         const double ratio = MBps(*fast) / MBps(*versus);
         std::fprintf(out, "- %s, %s, %s %s: %.2f times (target %g): %s\n", what, ServerName(server),
-                     DelayName(delay).c_str(), DirectionName(direction), ratio, factor, Verdict(ratio >= factor));
+                     DelayName(delay).c_str(), DirectionName(direction), ratio, factor,
+                     ReportFrame::Verdict(ratio >= factor));
     }
 }
 

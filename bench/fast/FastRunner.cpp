@@ -1,5 +1,6 @@
 #include "bench/fast/FastRunner.h"
 
+#include "bench/ClientRuns.h"
 #include "bench/CpuLoad.h"
 #include "bench/Kit.h"
 #include "bench/OstrelChild.h"
@@ -15,7 +16,6 @@
 #include <map>
 #include <optional>
 #include <set>
-#include <thread>
 #include <utility>
 
 namespace ostrel::bench {
@@ -27,14 +27,6 @@ constexpr std::uint64_t BytesPerKiB = 1024;
 constexpr const char* Loopback = "127.0.0.1";
 constexpr const char* BinaryModeName = "binary";
 constexpr int NoWindowCap = 0;
-constexpr std::chrono::seconds SettleLimit{5};
-constexpr std::chrono::milliseconds SettlePoll{1};
-
-std::string Trimmed(const std::string& text)
-{
-    const auto end = text.find_last_not_of(" \n\r\t");
-    return end == std::string::npos ? std::string() : text.substr(0, end + 1);
-}
 
 // atftp asks for what Ostrel asks for: the same block, the window, the
 // transfer size and the server's timeout.
@@ -279,11 +271,12 @@ void FastRunner::MeasureAlternately(std::vector<FastCase> cases, int serverPort,
 
 Sample FastRunner::Measure(FastCase& fastCase, int clientPort, const TransferFiles& files)
 {
-    const ChildResult result = RunClient(Command(fastCase, clientPort, files));
-    if (!ArrivedIntact(Payload(fastCase.sizeKiB), files.arrived)) {
+    const ChildResult result =
+        ClientRuns(workspace_.Logs(), ClientTimeLimit).RunOne(Command(fastCase, clientPort, files));
+    if (!ClientRuns::ArrivedIntact(Payload(fastCase.sizeKiB), files.arrived)) {
         // tftp-hpa exits 0 even when the server refused: its output says why.
         throw BenchError(FastReport::ClientLabel(fastCase) + ": " + files.arrived.filename().string() +
-                         " did not arrive intact (" + Trimmed(result.output) + ")");
+                         " did not arrive intact (" + ClientRuns::Trimmed(result.output) + ")");
     }
     std::filesystem::remove(files.arrived);
     std::filesystem::remove(files.local);
@@ -300,29 +293,6 @@ Sample FastRunner::Measure(FastCase& fastCase, int clientPort, const TransferFil
         NoteGranted(fastCase, result);
     }
     return sample;
-}
-
-bool FastRunner::ArrivedIntact(const std::filesystem::path& expected, const std::filesystem::path& arrived)
-{
-    // A server may acknowledge the last block before it has closed the
-    // file (atftpd writes through stdio): a send's arrival is looked at
-    // again until it is complete or SettleLimit has passed, and the wait
-    // is told, since a client sees the same.
-    if (PayloadFiles::SameContents(expected, arrived)) {
-        return true;
-    }
-    const std::int64_t startNs = ChildProcess::MonotonicNs();
-    const std::int64_t limitNs = startNs + std::chrono::nanoseconds(SettleLimit).count();
-    while (!PayloadFiles::SameContents(expected, arrived)) {
-        if (ChildProcess::MonotonicNs() > limitNs) {
-            return false;
-        }
-        std::this_thread::sleep_for(SettlePoll);
-        Interruption::ThrowIfRequested();
-    }
-    std::fprintf(stderr, "%s was incomplete when the client ended, complete %.1f ms later\n",
-                 arrived.filename().c_str(), static_cast<double>(ChildProcess::MonotonicNs() - startNs) / 1e6);
-    return true;
 }
 
 FastRunner::TransferFiles FastRunner::FilesFor(const FastCase& fastCase, int run) const
@@ -386,19 +356,6 @@ std::vector<std::string> FastRunner::Command(const FastCase& fastCase, int clien
     return command;
 }
 
-ChildResult FastRunner::RunClient(const std::vector<std::string>& command) const
-{
-    ChildResult result = ChildProcess::Run(command, workspace_.Logs(), ClientTimeLimit);
-    if (result.timedOut) {
-        throw BenchError(command[0] + " took longer than " + std::to_string(ClientTimeLimit.count()) + " s");
-    }
-    if (!result.Succeeded()) {
-        throw BenchError(command[0] + " failed (exit " + std::to_string(result.exitCode) +
-                         "): " + Trimmed(result.output));
-    }
-    return result;
-}
-
 void FastRunner::NoteGranted(FastCase& fastCase, const ChildResult& result)
 {
     fastCase.grantedBlockSize = ValueOf(result.output, FastChild::BlockSizeKey);
@@ -410,7 +367,7 @@ std::int64_t FastRunner::OstrelDataDoneNs(const ChildResult& result)
     const std::string done = OstrelChild::ReportValue(result.output, OstrelChild::DataDoneKey);
     const long long doneNs = done.empty() ? 0 : std::stoll(done);
     if (doneNs <= result.startNs || doneNs > result.endNs) {
-        throw BenchError("Ostrel's child gave no time for the end of the data: " + Trimmed(result.output));
+        throw BenchError("Ostrel's child gave no time for the end of the data: " + ClientRuns::Trimmed(result.output));
     }
     return doneNs;
 }

@@ -58,8 +58,6 @@ private:
     Sample Measure(FastCase& fastCase, int clientPort, const TransferFiles& files);
     TransferFiles FilesFor(const FastCase& fastCase, int run) const;
     std::vector<std::string> Command(const FastCase& fastCase, int clientPort, const TransferFiles& files) const;
-    static bool ArrivedIntact(const std::filesystem::path& expected, const std::filesystem::path& arrived);
-    ChildResult RunClient(const std::vector<std::string>& command) const;
     static void NoteGranted(FastCase& fastCase, const ChildResult& result);
     static std::int64_t OstrelDataDoneNs(const ChildResult& result);
 

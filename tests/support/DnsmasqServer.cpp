@@ -8,13 +8,12 @@ namespace ostrel::testsupport {
 
 namespace {
 
-std::vector<std::string> DnsmasqCommandLine(const LoopbackServer& server, int port)
+std::vector<std::string> DnsmasqCommandLine(const LoopbackServer& server, int /*port: always TftpPort*/)
 {
     return {"--keep-in-foreground",
             "--port=0",
             "--enable-tftp",
             "--tftp-root=" + server.Root().string(),
-            "--tftp-port=" + std::to_string(port),
             "--listen-address=" + server.Address(),
             "--bind-interfaces",
             "--conf-file=/dev/null",
@@ -27,8 +26,18 @@ std::vector<std::string> DnsmasqCommandLine(const LoopbackServer& server, int po
 
 }  // namespace
 
+namespace {
+
+LoopbackServer::Settings OnTftpPort(LoopbackServer::Settings settings)
+{
+    settings.port = DnsmasqServer::TftpPort;
+    return settings;
+}
+
+}  // namespace
+
 DnsmasqServer::DnsmasqServer(Settings settings)
-    : LoopbackServer(std::move(settings), DefaultBinary, "install dnsmasq-base", DnsmasqCommandLine)
+    : LoopbackServer(OnTftpPort(std::move(settings)), DefaultBinary, "install dnsmasq-base", DnsmasqCommandLine)
 {
 }
 

@@ -82,6 +82,11 @@ std::string WithWindowCapped(const std::string& request, int cap)
     return capped;
 }
 
+// The clients' own loopback addresses: 127.0.0.2 to 127.0.0.254.
+constexpr std::uint32_t HostMask = 0xff;
+constexpr std::size_t FirstClientHost = 2;
+constexpr std::size_t ClientHosts = 253;
+
 std::uint64_t EndpointKey(const sockaddr_in& address)
 {
     return (static_cast<std::uint64_t>(ntohl(address.sin_addr.s_addr)) << 16) | ntohs(address.sin_port);
@@ -194,6 +199,12 @@ void FaultRelay::Settle()
     settled_.wait(lock, [&] { return settleDone_ >= ticket || stopped_; });
 }
 
+void FaultRelay::Drain()
+{
+    Settle();
+    std::this_thread::sleep_for(settings_.oneWayDelay + FaultSettings::ReorderHold);
+}
+
 TransferCounts FaultRelay::CountsFor(const std::string& fileName) const
 {
     std::lock_guard lock(mutex_);
@@ -215,10 +226,15 @@ int FaultRelay::OpenSocket(const Socket& role)
     }
     ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &SocketBufferBytes, sizeof SocketBufferBytes);
     ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &SocketBufferBytes, sizeof SocketBufferBytes);
-    const sockaddr_in any = LoopbackEndpoint(0);
+    sockaddr_in any = LoopbackEndpoint(0);
+    if (role.towardsServer && settings_.addressPerClient) {
+        // 127.0.0.2 onwards: 127.0.0.1 stays the server's.
+        const auto host = static_cast<std::uint32_t>(FirstClientHost + sessions_.size() % ClientHosts);
+        any.sin_addr.s_addr = htonl((ntohl(any.sin_addr.s_addr) & ~HostMask) | host);
+    }
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&any), sizeof any) != 0) {
         ::close(fd);
-        throw RunError("the relay cannot bind a socket on 127.0.0.1");
+        throw RunError("the relay cannot bind a socket on loopback");
     }
     epoll_event event{};
     event.events = EPOLLIN;

@@ -54,6 +54,9 @@ public:
     // Returns once the relay has taken in every datagram already sent to
     // it (call it after the clients have ended, before reading counts).
     void Settle();
+    // Returns once every datagram already sent to the relay has gone on
+    // (or was lost): Settle, then the longest a datagram is held.
+    void Drain();
     // The counts of the transfer whose request named `fileName` (all of
     // them added up, should there be several; zero when there is none).
     TransferCounts CountsFor(const std::string& fileName) const;

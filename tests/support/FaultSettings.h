@@ -25,6 +25,11 @@ struct FaultSettings {
     // A request's windowsize above this goes to the server as this; 0
     // leaves requests as they are.
     int windowSizeCap = 0;
+    // The relay sends each client's datagrams to the server from a loopback
+    // address of its own (127.0.0.2, .3, ...), as devices on a network
+    // come from theirs: a server that limits transfers per address then
+    // sees many clients, not one.
+    bool addressPerClient = false;
     std::uint64_t seed = 1;
 };
 

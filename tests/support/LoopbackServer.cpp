@@ -115,7 +115,7 @@ LoopbackServer::LoopbackServer(Settings settings, const std::string& defaultBina
     // Another process may take the free port before the server binds it:
     // then the server exits and another port is tried.
     for (int attempt = 0; attempt < LaunchAttempts && !Abandoned(); ++attempt) {
-        const int port = FreePort(settings_.address);
+        const int port = PortToTry();
         std::vector<std::string> args = {settings_.binary};
         const std::vector<std::string> usual = commandLine(*this, port);
         args.insert(args.end(), usual.begin(), usual.end());
@@ -128,6 +128,11 @@ LoopbackServer::LoopbackServer(Settings settings, const std::string& defaultBina
     }
     throw std::runtime_error(settings_.binary + (Abandoned() ? " start abandoned on " : " did not start on ") +
                              settings_.address);
+}
+
+int LoopbackServer::PortToTry() const
+{
+    return settings_.port > 0 ? settings_.port : FreePort(settings_.address);
 }
 
 LoopbackServer::~LoopbackServer()
@@ -148,8 +153,8 @@ bool LoopbackServer::Abandoned() const
 bool LoopbackServer::Launch(const std::vector<std::string>& args)
 {
     try {
-        // Its output stays ours: a test's log shows the server's.
-        pid_ = ChildProcess::Start(args, {}, ChildProcess::NewGroup);
+        // By default its output stays ours: a test's log shows the server's.
+        pid_ = ChildProcess::Start(args, settings_.output, ChildProcess::NewGroup);
     } catch (const RunError&) {
         pid_ = -1;
         return false;

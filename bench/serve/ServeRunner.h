@@ -1,0 +1,81 @@
+#pragma once
+// Runs the server benchmark: makes the files, then for each server (started
+// on 127.0.0.1, serving the workspace's folder) measures the fetches, the
+// uploads, the fetch over the delayed link and the transfers through the
+// faulty one, with the server's CPU and memory (ServerMeter), and checks
+// every file byte for byte and the folder for leftovers. The first failure
+// ends the run with a BenchError.
+
+#include "bench/BenchWorkspace.h"
+#include "bench/ClientRuns.h"
+#include "bench/serve/ServeOptions.h"
+#include "bench/serve/ServeResults.h"
+#include "bench/serve/ServerMeter.h"
+#include "support/LoopbackServer.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ostrel::bench {
+
+class ServeRunner {
+public:
+    ServeRunner(ServeOptions options, std::filesystem::path selfBinary);
+
+    ServeResults Run();
+
+private:
+    // A group of clients at once: their commands, and for each the file
+    // that must arrive and the one it must equal.
+    struct Batch {
+        ServeRow row;
+        std::vector<ClientRuns::Command> commands;
+        std::vector<std::pair<std::filesystem::path, std::filesystem::path>> arrivals;  // expected, arrived
+        // The relay the clients talk through, if any, kept until they end.
+        std::shared_ptr<FaultRelay> relay;
+    };
+    struct Server {
+        ServeServer kind;
+        std::unique_ptr<testsupport::LoopbackServer> process;
+        std::unique_ptr<ServerMeter> meter;
+    };
+
+    void MakePayloads();
+    Server Start(ServeServer kind) const;
+    void MeasureServer(ServeServer kind, ServeResults& results);
+    void MeasureFetches(Server& server, ServeResults& results);
+    void MeasureUploads(Server& server, ServeResults& results);
+    void MeasureDelayed(Server& server, ServeResults& results);
+    void MeasureFaults(Server& server, ServeResults& results);
+    void MeasureMemory(Server& server, ServeResults& results);
+
+    // `count` clients fetching `payload` at once, each made by
+    // `client(local)`.
+    Batch Fetches(ServePart part, const std::string& clientName, int count, const std::filesystem::path& payload,
+                  const std::function<ClientRuns::Command(const std::string& local)>& client) const;
+    // The batch `repeat` times; the run of median time.
+    ServeRow Measure(Server& server, const std::function<Batch()>& makeBatch);
+    ServeRow RunBatch(Server& server, Batch batch);
+    // Names in the served folder besides the payloads.
+    std::string Leftovers() const;
+
+    ClientRuns::Command TftpGet(int port, const std::string& remote, const std::string& local) const;
+    ClientRuns::Command TftpPut(int port, const std::string& local, const std::string& remote) const;
+    ClientRuns::Command AtftpGet(int port, int window, const std::string& remote, const std::string& local) const;
+    ClientRuns::Command OstrelFast(int port, bool send, const std::filesystem::path& file,
+                                   const std::string& remote) const;
+    static std::string Name(ServeServer kind);
+    std::filesystem::path Served(const char* name) const { return workspace_.Served() / name; }
+
+    ServeOptions options_;
+    std::filesystem::path self_;
+    BenchWorkspace workspace_;
+    ClientRuns clients_;
+    int batchNumber_ = 0;
+};
+
+}  // namespace ostrel::bench
