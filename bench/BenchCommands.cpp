@@ -4,6 +4,9 @@
 #include "bench/BenchReport.h"
 #include "bench/BenchRunner.h"
 #include "bench/CpuLoad.h"
+#include "bench/cli/CliOptions.h"
+#include "bench/cli/CliReport.h"
+#include "bench/cli/CliRunner.h"
 #include "bench/fast/FastOptions.h"
 #include "bench/fast/FastReport.h"
 #include "bench/fast/FastRunner.h"
@@ -62,6 +65,8 @@ std::vector<BenchProgram::Command> All()
         {"trust", "robustness under load, against a hasty server and through a faulty network", Trust},
         {"serve", "Ostrel's server against tftpd-hpa, atftpd and dnsmasq, with many clients",
          BenchProgram::Measure<ServeOptions, ServeRunner, ServeReport>},
+        {"cli", "ostrel send and receive against tftp-hpa, the engine alone and atftp",
+         BenchProgram::Measure<CliOptions, CliRunner, CliReport>},
     };
 }
 

@@ -1,6 +1,7 @@
 #include "bench/BenchRunner.h"
 
 #include "bench/BenchReport.h"
+#include "bench/ClientCommands.h"
 #include "bench/ClientRuns.h"
 #include "bench/CpuLoad.h"
 #include "bench/Kit.h"
@@ -22,7 +23,6 @@ namespace {
 
 constexpr std::chrono::seconds ClientTimeLimit{600};
 constexpr const char* EmptyChild = "/bin/true";
-constexpr const char* BinaryModeName = "binary";
 
 }  // namespace
 
@@ -182,8 +182,8 @@ BenchRunner::TransferFiles BenchRunner::FilesFor(const BenchCase& benchCase, int
 
 std::vector<std::string> BenchRunner::TftpCommand(Direction direction, const TransferFiles& files) const
 {
-    return direction == Direction::Send ? TftpCommand("put", files.local.string(), files.remote)
-                                        : TftpCommand("get", files.remote, files.local.string());
+    return ClientCommands::TftpHpa(options_.tftpBinary, server_->Port(), direction == Direction::Send,
+                                   files.local.string(), files.remote);
 }
 
 const char* BenchRunner::OstrelDirection(Direction direction)
@@ -227,20 +227,6 @@ Sample BenchRunner::Measure(const BenchCase& benchCase, int run)
         std::filesystem::remove(files[i].local);
     }
     return ToSample(benchCase, results);
-}
-
-std::vector<std::string> BenchRunner::TftpCommand(const char* command, const std::string& first,
-                                                  const std::string& second) const
-{
-    return {options_.tftpBinary,
-            server_->Address(),
-            std::to_string(server_->Port()),
-            "-m",
-            BinaryModeName,
-            "-c",
-            command,
-            first,
-            second};
 }
 
 Sample BenchRunner::ToSample(const BenchCase& benchCase, const std::vector<ChildResult>& results) const

@@ -52,8 +52,6 @@ private:
     TransferFiles FilesFor(const BenchCase& benchCase, int run, int index) const;
     static const char* OstrelDirection(Direction direction);
     std::vector<std::string> TftpCommand(Direction direction, const TransferFiles& files) const;
-    std::vector<std::string> TftpCommand(const char* command, const std::string& first,
-                                         const std::string& second) const;
     Sample ToSample(const BenchCase& benchCase, const std::vector<ChildResult>& results) const;
     // transfersInOneLoop: 0 for a single transfer's child.
     static std::int64_t OstrelDataDoneNs(const ChildResult& result, int transfersInOneLoop);

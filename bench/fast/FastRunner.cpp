@@ -1,5 +1,6 @@
 #include "bench/fast/FastRunner.h"
 
+#include "bench/ClientCommands.h"
 #include "bench/ClientRuns.h"
 #include "bench/CpuLoad.h"
 #include "bench/Kit.h"
@@ -25,18 +26,7 @@ namespace {
 constexpr std::chrono::seconds ClientTimeLimit{900};
 constexpr std::uint64_t BytesPerKiB = 1024;
 constexpr const char* Loopback = "127.0.0.1";
-constexpr const char* BinaryModeName = "binary";
 constexpr int NoWindowCap = 0;
-
-// atftp asks for what Ostrel asks for: the same block, the window, the
-// transfer size and the server's timeout.
-std::vector<std::string> AtftpOptions(int window)
-{
-    return {"--option", "blksize " + std::to_string(TFTP_Options::BlockSizeIPv4),
-            "--option", "windowsize " + std::to_string(window),
-            "--option", "tsize 0",
-            "--option", "timeout " + std::to_string(TFTP_Options::RequestedTimeoutSeconds)};
-}
 
 int ValueOf(const std::string& report, const char* key)
 {
@@ -324,7 +314,6 @@ FastRunner::TransferFiles FastRunner::FilesFor(const FastCase& fastCase, int run
 std::vector<std::string> FastRunner::Command(const FastCase& fastCase, int clientPort, const TransferFiles& files) const
 {
     const bool send = fastCase.direction == Direction::Send;
-    const std::string port = std::to_string(clientPort);
     switch (fastCase.client) {
     case FastClient::OstrelPlain:
     case FastClient::OstrelFast:
@@ -332,28 +321,15 @@ std::vector<std::string> FastRunner::Command(const FastCase& fastCase, int clien
                 FastChild::Argument,
                 fastCase.client == FastClient::OstrelFast ? FastChild::Fast : FastChild::Plain,
                 send ? OstrelChild::SendDirection : OstrelChild::ReceiveDirection,
-                std::string(Loopback) + ":" + port,
+                ClientCommands::OnLoopback(clientPort),
                 files.local.string()};
     case FastClient::TftpHpa:
-        return {options_.tftpBinary,
-                Loopback,
-                port,
-                "-m",
-                BinaryModeName,
-                "-c",
-                send ? "put" : "get",
-                send ? files.local.string() : files.remote,
-                send ? files.remote : files.local.string()};
+        return ClientCommands::TftpHpa(options_.tftpBinary, clientPort, send, files.local.string(), files.remote);
     case FastClient::Atftp:
         break;
     }
-    std::vector<std::string> command = {options_.atftpBinary};
-    const std::vector<std::string> asked = AtftpOptions(fastCase.window);
-    command.insert(command.end(), asked.begin(), asked.end());
-    command.insert(command.end(),
-                   {send ? "--put" : "--get", "--local-file", files.local.string(), "--remote-file", files.remote,
-                    Loopback, port});
-    return command;
+    return ClientCommands::Atftp(options_.atftpBinary, clientPort, send, files.local.string(), files.remote,
+                                 ClientCommands::AtftpFastOptions(fastCase.window));
 }
 
 void FastRunner::NoteGranted(FastCase& fastCase, const ChildResult& result)

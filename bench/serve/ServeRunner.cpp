@@ -1,5 +1,6 @@
 #include "bench/serve/ServeRunner.h"
 
+#include "bench/ClientCommands.h"
 #include "bench/CpuLoad.h"
 #include "bench/PayloadFiles.h"
 #include "support/AtftpdServer.h"
@@ -23,7 +24,6 @@ constexpr std::chrono::seconds ClientTimeLimit{900};
 constexpr std::uint64_t BytesPerKB = 1024;
 constexpr std::uint64_t BytesPerMB = 1024 * 1024;
 constexpr std::uint64_t MemoryReferenceMB = 1;
-constexpr const char* Loopback = "127.0.0.1";
 // What a fast client asks: an Ethernet frame's block; a window as atftp
 // and Ostrel ask, and as U-Boot does.
 constexpr int FrameBlockSize = 1468;
@@ -39,6 +39,13 @@ constexpr const char* ReferencePayload = "reference.bin";
 constexpr const char* DelayedPayload = "delayed.bin";
 constexpr const char* FaultPayload = "fault.bin";
 constexpr const char* UploadPayload = "upload.bin";
+
+// A fast client's options as U-Boot and atftp ask them: the block of an
+// Ethernet frame and a window.
+std::vector<std::string> AtftpAsks(int window)
+{
+    return {"blksize " + std::to_string(FrameBlockSize), "windowsize " + std::to_string(window)};
+}
 
 std::string Numbered(const std::string& stem, int batch, int index)
 {
@@ -195,8 +202,9 @@ void ServeRunner::MeasureMemory(Server& server, ServeResults& results)
     // the file's size and with the transfers running.
     const int port = server.process->Port();
     results.rows.push_back(Measure(server, [&] {
-        return Fetches(ServePart::Memory, "tftp-hpa", 1, Served(ReferencePayload),
-                       [&](const std::string& local) { return TftpGet(port, ReferencePayload, local); });
+        return Fetches(ServePart::Memory, "tftp-hpa", 1, Served(ReferencePayload), [&](const std::string& local) {
+            return ClientCommands::TftpHpa(options_.tftpBinary, port, false, local, ReferencePayload);
+        });
     }));
 }
 
@@ -217,8 +225,10 @@ void ServeRunner::MeasureFetches(Server& server, ServeResults& results)
                 const int port = relay ? relay->Port() : server.process->Port();
                 Batch batch = Fetches(ServePart::Fetch, plain ? "tftp-hpa" : atftpName, count, Served(FetchPayload),
                                       [&](const std::string& local) {
-                                          return plain ? TftpGet(port, FetchPayload, local)
-                                                       : AtftpGet(port, FastWindow, FetchPayload, local);
+                                          return plain ? ClientCommands::TftpHpa(options_.tftpBinary, port, false,
+                                                                                 local, FetchPayload)
+                                                       : ClientCommands::Atftp(options_.atftpBinary, port, false, local,
+                                                                               FetchPayload, AtftpAsks(FastWindow));
                                       });
                 batch.relay = relay;
                 return batch;
@@ -242,7 +252,8 @@ void ServeRunner::MeasureUploads(Server& server, ServeResults& results)
         batch.row.bytesEach = std::filesystem::file_size(source);
         for (int i = 0; i < options_.uploadClients; ++i) {
             const std::string remote = Numbered("uploaded", batchNumber_, i);
-            batch.commands.push_back(TftpPut(relay->Port(), source.string(), remote));
+            batch.commands.push_back(
+                ClientCommands::TftpHpa(options_.tftpBinary, relay->Port(), true, source.string(), remote));
             batch.arrivals.emplace_back(source, Served(remote.c_str()));
         }
         return batch;
@@ -257,7 +268,8 @@ void ServeRunner::MeasureDelayed(Server& server, ServeResults& results)
         delayed.oneWayDelay = DelayedLinkOneWay;
         auto relay = std::make_shared<FaultRelay>(server.process->Port(), delayed);
         Batch batch = Fetches(ServePart::Delayed, client, 1, Served(DelayedPayload), [&](const std::string& local) {
-            return AtftpGet(relay->Port(), UBootWindow, DelayedPayload, local);
+            return ClientCommands::Atftp(options_.atftpBinary, relay->Port(), false, local, DelayedPayload,
+                                         AtftpAsks(UBootWindow));
         });
         batch.relay = relay;
         return batch;
@@ -271,14 +283,19 @@ void ServeRunner::MeasureFaults(Server& server, ServeResults& results)
         faulty.addressPerClient = true;
         faulty.seed = static_cast<std::uint64_t>(batchNumber_) + 1;
         auto relay = std::make_shared<FaultRelay>(server.process->Port(), faulty);
-        Batch batch =
-            Fetches(ServePart::Faults, "ostrel --fast", options_.faultClients, Served(FaultPayload),
-                    [&](const std::string& local) { return OstrelFast(relay->Port(), false, local, FaultPayload); });
+        Batch batch = Fetches(ServePart::Faults, "ostrel --fast", options_.faultClients, Served(FaultPayload),
+                              [&](const std::string& local) {
+                                  return ClientCommands::OstrelCli(options_.ostrelBinary,
+                                                                   {ClientCommands::OnLoopback(relay->Port())}, false,
+                                                                   local, FaultPayload, {"--fast"});
+                              });
         batch.relay = relay;
         const std::filesystem::path source = Served(FaultPayload);
         for (int i = 0; i < options_.faultClients; ++i) {
             const std::string remote = Numbered("faulty", batchNumber_, i);
-            batch.commands.push_back(OstrelFast(relay->Port(), true, source, remote));
+            batch.commands.push_back(ClientCommands::OstrelCli(options_.ostrelBinary,
+                                                               {ClientCommands::OnLoopback(relay->Port())}, true,
+                                                               source.string(), remote, {"--fast"}));
             batch.arrivals.emplace_back(source, Served(remote.c_str()));
         }
         batch.row.clients = 2 * options_.faultClients;
@@ -346,43 +363,6 @@ std::string ServeRunner::Leftovers() const
         }
     }
     return names;
-}
-
-ClientRuns::Command ServeRunner::TftpGet(int port, const std::string& remote, const std::string& local) const
-{
-    return {options_.tftpBinary, Loopback, std::to_string(port), "-m", "binary", "-c", "get", remote, local};
-}
-
-ClientRuns::Command ServeRunner::TftpPut(int port, const std::string& local, const std::string& remote) const
-{
-    return {options_.tftpBinary, Loopback, std::to_string(port), "-m", "binary", "-c", "put", local, remote};
-}
-
-ClientRuns::Command ServeRunner::AtftpGet(int port, int window, const std::string& remote,
-                                          const std::string& local) const
-{
-    return {options_.atftpBinary,
-            "--option",
-            "blksize " + std::to_string(FrameBlockSize),
-            "--option",
-            "windowsize " + std::to_string(window),
-            "--get",
-            "--local-file",
-            local,
-            "--remote-file",
-            remote,
-            Loopback,
-            std::to_string(port)};
-}
-
-ClientRuns::Command ServeRunner::OstrelFast(int port, bool send, const std::filesystem::path& file,
-                                            const std::string& remote) const
-{
-    const std::string server = std::string(Loopback) + ":" + std::to_string(port);
-    if (send) {
-        return {options_.ostrelBinary, "send", file.string(), server, "--as", remote, "--fast", "--quiet"};
-    }
-    return {options_.ostrelBinary, "receive", remote, server, "-o", file.string(), "--fast", "--quiet"};
 }
 
 }  // namespace ostrel::bench

@@ -63,11 +63,6 @@ private:
     // Names in the served folder besides the payloads.
     std::string Leftovers() const;
 
-    ClientRuns::Command TftpGet(int port, const std::string& remote, const std::string& local) const;
-    ClientRuns::Command TftpPut(int port, const std::string& local, const std::string& remote) const;
-    ClientRuns::Command AtftpGet(int port, int window, const std::string& remote, const std::string& local) const;
-    ClientRuns::Command OstrelFast(int port, bool send, const std::filesystem::path& file,
-                                   const std::string& remote) const;
     static std::string Name(ServeServer kind);
     std::filesystem::path Served(const char* name) const { return workspace_.Served() / name; }
 
