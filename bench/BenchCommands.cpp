@@ -37,13 +37,10 @@ int Trust(int argc, char** argv)
     Interruption::Install();
     std::unique_ptr<TrustRunner> runner;
     exitCode = BenchProgram::Guarded(argv[0], [&] {
-        std::optional<CpuLoad> load;
-        if (options->busy) {
-            load.emplace(CpuLoad::Cores());
-        }
+        const CpuLoad load(options->busy);
         runner = std::make_unique<TrustRunner>(*options, ChildProcess::SelfProgram());
         const auto summaries = runner->Run();
-        TrustReport::Print(stdout, summaries, *options, load ? load->Processes() : 0);
+        TrustReport::Print(stdout, summaries, *options, load.Processes());
         return runner->FailureCount() == 0 ? 0 : BenchProgram::FailureExit;
     });
     if (runner && runner->FailureCount() > 0) {

@@ -50,10 +50,6 @@ bool BenchOptions::ParseValue(const std::string& argument, const std::string& va
             error = "--together takes a number from 0 to " + std::to_string(BenchOptions::MaxTogether);
             return false;
         }
-    } else if (argument == "--tftp") {
-        options.tftpBinary = value;
-    } else if (argument == "--tftpd") {
-        options.tftpdBinary = value;
     } else {
         error = "unknown option " + argument;
         return false;

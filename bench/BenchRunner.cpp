@@ -7,7 +7,6 @@
 #include "bench/Kit.h"
 #include "bench/OstrelChild.h"
 #include "bench/OstrelLoopChild.h"
-#include "bench/PayloadFiles.h"
 
 #include <unistd.h>
 
@@ -35,19 +34,16 @@ BenchRunner::BenchRunner(BenchOptions options, std::filesystem::path selfBinary)
 BenchResults BenchRunner::Run()
 {
     BenchResults results;
-    if (::access(options_.tftpBinary.c_str(), X_OK) != 0) {
-        throw BenchError(options_.tftpBinary + " is missing: install tftp-hpa");
+    if (::access(options_.programs.tftp.c_str(), X_OK) != 0) {
+        throw BenchError(options_.programs.tftp + " is missing: install tftp-hpa");
     }
     results.rssFloorKiB = MeasureRssFloor();
     MakePayloads();
     StartServer();
     // Started once everything is in place and ended (by pid) before the
     // server, also when a measurement fails.
-    std::optional<CpuLoad> load;
-    if (options_.busy) {
-        load.emplace(CpuLoad::Cores());
-        results.loadProcesses = load->Processes();
-    }
+    const CpuLoad load(options_.busy);
+    results.loadProcesses = load.Processes();
 
     for (const std::uint64_t size : AllSizes()) {
         for (const Direction direction : {Direction::Send, Direction::Receive}) {
@@ -60,7 +56,6 @@ BenchResults BenchRunner::Run()
                                options_.together, results);
         }
     }
-    load.reset();
     server_.reset();
     return results;
 }
@@ -87,7 +82,7 @@ void BenchRunner::MeasureAlternately(Direction direction, std::uint64_t sizeMB, 
 
 void BenchRunner::StartServer()
 {
-    server_ = workspace_.StartServer(options_.tftpdBinary);
+    server_ = workspace_.StartServer(options_.programs.tftpd);
 }
 
 std::vector<std::uint64_t> BenchRunner::AllSizes() const
@@ -182,7 +177,7 @@ BenchRunner::TransferFiles BenchRunner::FilesFor(const BenchCase& benchCase, int
 
 std::vector<std::string> BenchRunner::TftpCommand(Direction direction, const TransferFiles& files) const
 {
-    return ClientCommands::TftpHpa(options_.tftpBinary, server_->Port(), direction == Direction::Send,
+    return ClientCommands::TftpHpa(options_.programs.tftp, server_->Port(), direction == Direction::Send,
                                    files.local.string(), files.remote);
 }
 
@@ -218,13 +213,15 @@ Sample BenchRunner::Measure(const BenchCase& benchCase, int run)
         }
     }
 
-    const std::vector<ChildResult> results = ClientRuns(workspace_.Logs(), ClientTimeLimit).RunSideBySide(commands);
+    ClientRuns::Job job{std::move(commands), {}};
+    for (const TransferFiles& each : files) {
+        job.arrivals.emplace_back(Payload(benchCase.sizeMB), each.arrived);
+    }
     const std::string what =
         std::string(DirectionName(benchCase.direction)) + " by " + BenchReport::ClientName(benchCase.client);
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        ClientRuns::Verify(Payload(benchCase.sizeMB), files[i].arrived, results[std::min(i, results.size() - 1)], what);
-        std::filesystem::remove(files[i].arrived);
-        std::filesystem::remove(files[i].local);
+    const std::vector<ChildResult> results = ClientRuns(workspace_.Logs(), ClientTimeLimit).RunAndVerify(job, what);
+    for (const TransferFiles& each : files) {
+        std::filesystem::remove(each.local);
     }
     return ToSample(benchCase, results);
 }
@@ -244,22 +241,13 @@ Sample BenchRunner::ToSample(const BenchCase& benchCase, const std::vector<Child
 std::int64_t BenchRunner::OstrelDataDoneNs(const ChildResult& result, int transfersInOneLoop)
 {
     // The last of the transfers' moments; a single transfer's key has no prefix.
-    std::vector<std::string> keys;
     if (transfersInOneLoop == 0) {
-        keys.push_back(OstrelChild::DataDoneKey);
-    }
-    for (int i = 0; i < transfersInOneLoop; ++i) {
-        keys.push_back(OstrelLoopChild::KeyPrefix(static_cast<std::size_t>(i)) + OstrelChild::DataDoneKey);
+        return OstrelChild::DataDoneNs(result, OstrelChild::DataDoneKey);
     }
     std::int64_t last = 0;
-    for (const std::string& key : keys) {
-        const std::string done = OstrelChild::ReportValue(result.output, key);
-        const long long doneNs = done.empty() ? 0 : std::stoll(done);
-        if (doneNs <= result.startNs || doneNs > result.endNs) {
-            throw BenchError("Ostrel's child gave no time for the end of the data: " +
-                             ClientRuns::Trimmed(result.output));
-        }
-        last = std::max<std::int64_t>(last, doneNs);
+    for (int i = 0; i < transfersInOneLoop; ++i) {
+        const std::string prefix = OstrelLoopChild::KeyPrefix(static_cast<std::size_t>(i));
+        last = std::max(last, OstrelChild::DataDoneNs(result, prefix + OstrelChild::DataDoneKey));
     }
     return last;
 }

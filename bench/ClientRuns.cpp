@@ -1,6 +1,6 @@
 #include "bench/ClientRuns.h"
 
-#include "bench/PayloadFiles.h"
+#include "bench/Kit.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -58,6 +58,18 @@ std::vector<ChildResult> ClientRuns::RunSideBySide(const std::vector<Command>& c
         Check(commands[i], results[i]);
     }
     return results;
+}
+
+std::vector<ChildResult> ClientRuns::RunAndVerify(const Job& job, const std::string& what) const
+{
+    const std::vector<ChildResult> ended = RunSideBySide(job.commands);
+    for (std::size_t i = 0; i < job.arrivals.size(); ++i) {
+        const auto& [expected, arrived] = job.arrivals[i];
+        // One client may deliver several arrivals (a send to many servers).
+        Verify(expected, arrived, ended[std::min(i, ended.size() - 1)], what);
+        std::filesystem::remove(arrived);
+    }
+    return ended;
 }
 
 Sample ClientRuns::Together(const std::vector<ChildResult>& results)

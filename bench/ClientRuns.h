@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ostrel::bench {
@@ -17,12 +18,21 @@ namespace ostrel::bench {
 class ClientRuns {
 public:
     using Command = std::vector<std::string>;
+    // Clients run at once, and the files they must deliver: each arrival
+    // beside the file it must equal.
+    struct Job {
+        std::vector<Command> commands;
+        std::vector<std::pair<std::filesystem::path, std::filesystem::path>> arrivals;  // expected, arrived
+    };
 
     // The children's output files go to `logs`.
     ClientRuns(std::filesystem::path logs, std::chrono::seconds timeLimit);
 
     ChildResult RunOne(const Command& command) const;
     std::vector<ChildResult> RunSideBySide(const std::vector<Command>& commands) const;
+    // The job's clients side by side; then every arrival verified (`what`
+    // names the transfer in a failure) and removed.
+    std::vector<ChildResult> RunAndVerify(const Job& job, const std::string& what) const;
 
     // Several clients at once as one sample: from the first start to the
     // last end, their CPU time added up, the largest peak RSS.

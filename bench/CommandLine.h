@@ -31,8 +31,9 @@ bool ParseBounded(const std::string& option, const std::string& text, Number& va
 }
 
 // Options parsed from argv[1..]: --help or -h gives none with `error`
-// empty; --busy sets `busy`, --full calls `options.Full()` when the options
-// have it; any other word takes the next one as its value
+// empty; --busy sets `busy`, --full calls `options.Full()` and a program's
+// option sets it in `options.programs` when the options have them; any
+// other word takes the next one as its value
 // through `parseValue(option, value, options, error)`, which returns false
 // with `error` set when either is wrong.
 template <class Options, class ParseValue>
@@ -59,7 +60,13 @@ std::optional<Options> Parse(int argc, char** argv, std::string& error, ParseVal
             error = "missing value after " + argument;
             return std::nullopt;
         }
-        if (!parseValue(argument, argv[++i], options, error)) {
+        const std::string value = argv[++i];
+        if constexpr (requires { options.programs.Take(argument, value); }) {
+            if (options.programs.Take(argument, value)) {
+                continue;
+            }
+        }
+        if (!parseValue(argument, value, options, error)) {
             return std::nullopt;
         }
     }

@@ -12,12 +12,12 @@ namespace ostrel::bench {
 
 class CpuLoad {
 public:
-    explicit CpuLoad(int processes);
+    // One spinner per core when `busy`, none otherwise.
+    explicit CpuLoad(bool busy);
     ~CpuLoad();
     CpuLoad(const CpuLoad&) = delete;
     CpuLoad& operator=(const CpuLoad&) = delete;
 
-    static int Cores();
     int Processes() const { return processes_; }
 
 private:

@@ -6,6 +6,8 @@
 #include "support/FaultRelay.h"
 #include "support/FaultSettings.h"
 #include "support/Interruption.h"
+#include "support/PayloadFiles.h"
+#include "support/ProcessMeter.h"
 #include "support/RunError.h"
 #include "support/TempDir.h"
 #include "support/TransferCounts.h"
@@ -20,6 +22,8 @@ using testsupport::ChildResult;
 using testsupport::FaultRelay;
 using testsupport::FaultSettings;
 using testsupport::Interruption;
+using testsupport::ProcessMeter;
+namespace PayloadFiles = testsupport::PayloadFiles;
 using testsupport::TransferCounts;
 using testsupport::WayCounts;
 

@@ -1,5 +1,6 @@
 #include "bench/OstrelChild.h"
 
+#include "bench/ClientRuns.h"
 #include "bench/Kit.h"
 #include "bench/ObservedTransfer.h"
 #include "engine/TFTP_Reader.h"
@@ -129,6 +130,16 @@ std::string OstrelChild::ReportValue(const std::string& report, const std::strin
         }
     }
     return {};
+}
+
+std::int64_t OstrelChild::DataDoneNs(const ChildResult& result, const std::string& key)
+{
+    const std::string done = ReportValue(result.output, key);
+    const long long doneNs = done.empty() ? 0 : std::stoll(done);
+    if (doneNs <= result.startNs || doneNs > result.endNs) {
+        throw BenchError("Ostrel's child gave no time for the end of the data: " + ClientRuns::Trimmed(result.output));
+    }
+    return doneNs;
 }
 
 }  // namespace ostrel::bench

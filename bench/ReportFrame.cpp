@@ -33,11 +33,25 @@ const char* Verdict(bool met)
     return met ? "met" : "NOT met";
 }
 
+std::string Format(const char* format, double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
 std::string Fixed(double value)
 {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f", value);
-    return text;
+    return Format("%.1f", value);
+}
+
+void PrintHeading(std::FILE* out, const char* title, int runs, int loadProcesses)
+{
+    std::fprintf(out, "\n%s, %s, %d cores, %s, loopback, medians of %d runs\n", title, Today().c_str(), Cores(),
+                 System().c_str(), runs);
+    if (loadProcesses > 0) {
+        std::fprintf(out, "BUSY: %d processes spinning (one per core) for the whole run.\n", loadProcesses);
+    }
 }
 
 }  // namespace ostrel::bench::ReportFrame

@@ -2,8 +2,6 @@
 
 #include "bench/CommandLine.h"
 
-#include <iterator>
-
 namespace ostrel::bench {
 
 void CliOptions::Full()
@@ -32,15 +30,6 @@ bool CliOptions::ParseValue(const std::string& option, const std::string& value,
     }
     if (option == "--delayed-size") {
         return ParseBounded(option, value, options.delayedSizeMB, one, MaxSizeMB, error);
-    }
-    std::string* const paths[] = {&options.ostrelBinary, &options.tftpBinary, &options.atftpBinary,
-                                  &options.tftpdBinary, &options.atftpdBinary};
-    const char* const pathOptions[] = {"--ostrel", "--tftp", "--atftp", "--tftpd", "--atftpd"};
-    for (std::size_t i = 0; i < std::size(pathOptions); ++i) {
-        if (option == pathOptions[i]) {
-            *paths[i] = value;
-            return true;
-        }
     }
     error = "unknown option " + option;
     return false;

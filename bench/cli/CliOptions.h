@@ -3,6 +3,8 @@
 // Usage()). The defaults keep a run to a few minutes; --full gives the
 // sizes the figures are quoted for.
 
+#include "bench/Programs.h"
+
 #include <cstdint>
 #include <string>
 
@@ -19,11 +21,7 @@ struct CliOptions {
     int servers = 5;
     std::uint64_t delayedSizeMB = 4;
     bool busy = false;
-    std::string ostrelBinary = OSTREL_PROGRAM;
-    std::string tftpBinary = "/usr/bin/tftp";
-    std::string atftpBinary = "/usr/bin/atftp";
-    std::string tftpdBinary = "/usr/sbin/in.tftpd";
-    std::string atftpdBinary;  // empty: the build's copy
+    Programs programs;
 
     // The quoted sizes: 32 MB to 20 servers, 32 MB over the delayed link.
     void Full();

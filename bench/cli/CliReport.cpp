@@ -27,11 +27,7 @@ CliReport::CliReport(const CliResults& results, const CliOptions& options)
 
 void CliReport::Print(std::FILE* out) const
 {
-    std::fprintf(out, "\nOstrel command-line benchmark, %s, %d cores, %s, loopback, medians of %d runs\n",
-                 ReportFrame::Today().c_str(), ReportFrame::Cores(), ReportFrame::System().c_str(), options_.repeat);
-    if (results_.loadProcesses > 0) {
-        std::fprintf(out, "BUSY: %d processes spinning (one per core) for the whole run.\n", results_.loadProcesses);
-    }
+    ReportFrame::PrintHeading(out, "Ostrel command-line benchmark", options_.repeat, results_.loadProcesses);
     std::fprintf(out,
                  "Times run from starting the client process to its end (a receive's included: it waits\n"
                  "for a repeated last block); CPU and peak RSS are the client's own. MB = 1,048,576 bytes.\n"

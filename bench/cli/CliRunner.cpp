@@ -2,9 +2,8 @@
 
 #include "bench/ClientCommands.h"
 #include "bench/CpuLoad.h"
+#include "bench/Kit.h"
 #include "bench/OstrelChild.h"
-#include "bench/PayloadFiles.h"
-#include "support/AtftpdServer.h"
 #include "support/TftpdServer.h"
 
 #include <poll.h>
@@ -18,7 +17,6 @@
 #include <cstdio>
 #include <netinet/in.h>
 #include <optional>
-#include <stdexcept>
 
 namespace ostrel::bench {
 
@@ -56,18 +54,6 @@ std::uint64_t BlocksOf(std::uint64_t bytes, std::uint64_t blockBytes)
     return bytes / blockBytes + 1;
 }
 
-template <class Server> std::unique_ptr<Server> Started(testsupport::LoopbackServer::Settings settings)
-{
-    settings.groupChanged = Interruption::SetServerGroup;
-    settings.abandon = Interruption::Requested;
-    try {
-        return std::make_unique<Server>(std::move(settings));
-    } catch (const std::runtime_error& failure) {
-        Interruption::ThrowIfRequested();
-        throw BenchError(failure.what());
-    }
-}
-
 }  // namespace
 
 CliRunner::CliRunner(CliOptions options, std::filesystem::path selfBinary)
@@ -79,18 +65,11 @@ CliRunner::CliRunner(CliOptions options, std::filesystem::path selfBinary)
 
 CliResults CliRunner::Run()
 {
-    for (const std::string& binary : {options_.tftpBinary, options_.atftpBinary, options_.ostrelBinary}) {
-        if (::access(binary.c_str(), X_OK) != 0) {
-            throw BenchError(binary + " is missing: install tftp-hpa and atftp, and build ostrel");
-        }
-    }
+    options_.programs.RequireClients();
     MakePayloads();
     CliResults results;
-    std::optional<CpuLoad> load;
-    if (options_.busy) {
-        load.emplace(CpuLoad::Cores());
-        results.loadProcesses = load->Processes();
-    }
+    const CpuLoad load(options_.busy);
+    results.loadProcesses = load.Processes();
     MeasureStartup(results);
     MeasureSingle(results);
     MeasureParallel(results);
@@ -121,7 +100,7 @@ double CliRunner::StartupMs(int run) const
     const int silent = SilentSocket(port);
     const std::filesystem::path local = workspace_.Inbox() / ("startup-" + std::to_string(run) + ".bin");
     const ClientRuns::Command command = ClientCommands::OstrelCli(
-        options_.ostrelBinary, {ClientCommands::OnLoopback(port)}, false, local.string(), "startup.bin");
+        options_.programs.ostrel, {ClientCommands::OnLoopback(port)}, false, local.string(), "startup.bin");
     const std::int64_t startNs = ChildProcess::MonotonicNs();
     const pid_t pid = ChildProcess::Start(command, workspace_.Logs() / "startup-output.txt");
     Interruption::SetCurrentChild(pid);
@@ -152,10 +131,7 @@ std::filesystem::path CliRunner::Outgoing(const std::filesystem::path& payload, 
 
 void CliRunner::MeasureSingle(CliResults& results)
 {
-    testsupport::LoopbackServer::Settings settings;
-    settings.root = workspace_.Served();
-    settings.binary = options_.tftpdBinary;
-    const auto server = Started<testsupport::TftpdServer>(settings);
+    const auto server = workspace_.StartServer(options_.programs.tftpd);
     const std::filesystem::path payload = workspace_.Served() / SinglePayload;
     const std::uint64_t bytes = options_.sizeMB * BytesPerMB;
     std::vector<CliCase> cases;
@@ -173,14 +149,14 @@ void CliRunner::MeasureSingle(CliResults& results)
             const std::filesystem::path folder = workspace_.Inbox() / (which.client + "-" + tag);
             std::filesystem::create_directories(folder);
             const std::filesystem::path local = send ? Outgoing(payload, remote) : folder / SinglePayload;
-            Job job;
+            ClientRuns::Job job;
             job.arrivals.emplace_back(payload, send ? workspace_.Served() / remote : local);
             if (which.client == "ostrel") {
-                job.commands.push_back(ClientCommands::OstrelCli(options_.ostrelBinary, {server->ClientAddress()}, send,
-                                                                 local.string(), remote));
+                job.commands.push_back(ClientCommands::OstrelCli(options_.programs.ostrel, {server->ClientAddress()},
+                                                                 send, local.string(), remote));
             } else if (which.client == "tftp-hpa") {
                 job.commands.push_back(
-                    ClientCommands::TftpHpa(options_.tftpBinary, server->Port(), send, local.string(), remote));
+                    ClientCommands::TftpHpa(options_.programs.tftp, server->Port(), send, local.string(), remote));
             } else {
                 job.commands.push_back({self_.string(), OstrelChild::Argument,
                                         send ? OstrelChild::SendDirection : OstrelChild::ReceiveDirection,
@@ -196,10 +172,10 @@ void CliRunner::MeasureParallel(CliResults& results)
     std::vector<std::unique_ptr<testsupport::TftpdServer>> servers;
     std::vector<std::string> addresses;
     for (int i = 0; i < options_.servers; ++i) {
-        testsupport::LoopbackServer::Settings settings;
-        settings.root = workspace_.Scratch().Folder(("server-" + std::to_string(i)).c_str(), true);
-        settings.binary = options_.tftpdBinary;
-        servers.push_back(Started<testsupport::TftpdServer>(settings));
+        const std::string name = "tftpd-hpa-" + std::to_string(i);
+        auto settings = workspace_.ServerSettings(name, options_.programs.tftpd);
+        settings.root = workspace_.Scratch().Folder(name.c_str(), true);
+        servers.push_back(workspace_.Start<testsupport::TftpdServer>(settings, name));
         addresses.push_back(servers.back()->ClientAddress());
     }
     const std::filesystem::path payload = workspace_.Served() / SinglePayload;
@@ -212,16 +188,16 @@ void CliRunner::MeasureParallel(CliResults& results)
         std::move(cases),
         [&](const CliCase& which, const std::string& tag) {
             const std::string remote = "up-" + which.client + "-" + tag + ".bin";
-            Job job;
+            ClientRuns::Job job;
             if (which.client == "ostrel") {
-                job.commands.push_back(ClientCommands::OstrelCli(options_.ostrelBinary, addresses, true,
+                job.commands.push_back(ClientCommands::OstrelCli(options_.programs.ostrel, addresses, true,
                                                                  payload.string(), remote,
                                                                  {"--parallel", std::to_string(servers.size())}));
             }
             for (const auto& server : servers) {
                 if (which.client == "tftp-hpa") {
-                    job.commands.push_back(
-                        ClientCommands::TftpHpa(options_.tftpBinary, server->Port(), true, payload.string(), remote));
+                    job.commands.push_back(ClientCommands::TftpHpa(options_.programs.tftp, server->Port(), true,
+                                                                   payload.string(), remote));
                 }
                 job.arrivals.emplace_back(payload, server->Root() / remote);
             }
@@ -232,11 +208,7 @@ void CliRunner::MeasureParallel(CliResults& results)
 
 void CliRunner::MeasureDelayed(CliResults& results)
 {
-    testsupport::LoopbackServer::Settings settings;
-    settings.root = workspace_.Served();
-    settings.binary = options_.atftpdBinary;
-    settings.extraArguments = {"--logfile", (workspace_.Logs() / "atftpd.log").string()};
-    const auto server = Started<testsupport::AtftpdServer>(settings);
+    const auto server = workspace_.StartAtftpd(options_.programs.atftpd);
     FaultSettings delayed;
     delayed.oneWayDelay = DelayedLinkOneWay;
     FaultRelay relay(server->Port(), delayed);
@@ -255,13 +227,14 @@ void CliRunner::MeasureDelayed(CliResults& results)
             const std::string remote = send ? "up-" + tag + ".bin" : DelayedPayload;
             const std::filesystem::path local =
                 send ? Outgoing(payload, remote) : workspace_.Inbox() / ("delayed-" + tag + ".bin");
-            Job job;
+            ClientRuns::Job job;
             job.arrivals.emplace_back(payload, send ? workspace_.Served() / remote : local);
             job.commands.push_back(which.client == "atftp"
-                                       ? ClientCommands::Atftp(options_.atftpBinary, relay.Port(), send, local.string(),
-                                                               remote, ClientCommands::AtftpFastOptions(FastWindow))
-                                       : ClientCommands::OstrelCli(options_.ostrelBinary, {relay.ClientAddress()}, send,
-                                                                   local.string(), remote, {"--fast"}));
+                                       ? ClientCommands::Atftp(options_.programs.atftp, relay.Port(), send,
+                                                               local.string(), remote,
+                                                               ClientCommands::AtftpFastOptions(FastWindow))
+                                       : ClientCommands::OstrelCli(options_.programs.ostrel, {relay.ClientAddress()},
+                                                                   send, local.string(), remote, {"--fast"}));
             return job;
         },
         results);
@@ -273,7 +246,8 @@ void CliRunner::Alternately(std::vector<CliCase> cases, const MakeJob& makeJob, 
         for (std::size_t i = 0; i < cases.size(); ++i) {
             CliCase& which = cases[run % 2 == 0 ? i : cases.size() - 1 - i];
             const std::string tag = std::to_string(run) + "-" + std::to_string(i);
-            const Sample sample = RunJob(which, makeJob(which, tag));
+            const Sample sample = ClientRuns::Together(
+                clients_.RunAndVerify(makeJob(which, tag), which.part + " " + which.direction + " by " + which.client));
             which.samples.Add(sample);
             std::fprintf(stderr, "%-8s %-14s %-7s run %d/%d: %8.2f MB/s  %6.2f CPU s\n", which.part.c_str(),
                          which.client.c_str(), which.direction.c_str(), run + 1, options_.repeat,
@@ -281,18 +255,6 @@ void CliRunner::Alternately(std::vector<CliCase> cases, const MakeJob& makeJob, 
         }
     }
     results.cases.insert(results.cases.end(), cases.begin(), cases.end());
-}
-
-Sample CliRunner::RunJob(const CliCase& which, Job job) const
-{
-    const std::vector<ChildResult> ended = clients_.RunSideBySide(job.commands);
-    for (std::size_t i = 0; i < job.arrivals.size(); ++i) {
-        const auto& [expected, arrived] = job.arrivals[i];
-        ClientRuns::Verify(expected, arrived, ended[std::min(i, ended.size() - 1)],
-                           which.part + " " + which.direction + " by " + which.client);
-        std::filesystem::remove(arrived);
-    }
-    return ClientRuns::Together(ended);
 }
 
 }  // namespace ostrel::bench

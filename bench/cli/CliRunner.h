@@ -26,13 +26,8 @@ public:
     CliResults Run();
 
 private:
-    // One run of a case: its clients at once and the files that must
-    // arrive, each beside the one it must equal.
-    struct Job {
-        std::vector<ClientRuns::Command> commands;
-        std::vector<std::pair<std::filesystem::path, std::filesystem::path>> arrivals;  // expected, arrived
-    };
-    using MakeJob = std::function<Job(const CliCase& which, const std::string& tag)>;
+    // One run of a case.
+    using MakeJob = std::function<ClientRuns::Job(const CliCase& which, const std::string& tag)>;
 
     void MakePayloads();
     void MeasureStartup(CliResults& results);
@@ -42,7 +37,6 @@ private:
     void MeasureDelayed(CliResults& results);
     // The cases `repeat` times, their order turned round every other run.
     void Alternately(std::vector<CliCase> cases, const MakeJob& makeJob, CliResults& results);
-    Sample RunJob(const CliCase& which, Job job) const;
     // A file to send under a name of its own for each run (a server
     // refuses to replace a file it did not create): a link to `payload`.
     std::filesystem::path Outgoing(const std::filesystem::path& payload, const std::string& name) const;

@@ -35,9 +35,7 @@ std::string FastReport::DelayName(std::chrono::microseconds delay)
     if (delay == FastOptions::Direct) {
         return "direct";
     }
-    char text[32];
-    std::snprintf(text, sizeof text, "%g ms", static_cast<double>(delay.count()) / MicrosecondsPerMs);
-    return text;
+    return ReportFrame::Format("%g ms", static_cast<double>(delay.count()) / MicrosecondsPerMs);
 }
 
 std::string FastReport::ClientTag(FastClient client)
@@ -83,9 +81,7 @@ std::string FastReport::Figure(const FastCase* fastCase)
     if (fastCase == nullptr) {
         return NotMeasured;
     }
-    char text[32];
-    std::snprintf(text, sizeof text, "%.3g", MBps(*fastCase));
-    return text + std::string(" (") + Size(fastCase->sizeKiB) + ")";
+    return ReportFrame::Format("%.3g", MBps(*fastCase)) + " (" + Size(fastCase->sizeKiB) + ")";
 }
 
 std::string FastReport::Ratio(const FastCase* over, const FastCase* under, const char* format)
@@ -93,21 +89,14 @@ std::string FastReport::Ratio(const FastCase* over, const FastCase* under, const
     if (over == nullptr || under == nullptr) {
         return NotMeasured;
     }
-    char text[32];
-    std::snprintf(text, sizeof text, format, MBps(*over) / MBps(*under));
-    return text;
+    return ReportFrame::Format(format, MBps(*over) / MBps(*under));
 }
 
 std::string FastReport::Size(std::uint64_t sizeKiB)
 {
-    const auto kib = static_cast<unsigned long long>(sizeKiB);
-    char text[32];
-    if (sizeKiB % static_cast<std::uint64_t>(KiBPerMB) == 0) {
-        std::snprintf(text, sizeof text, "%llu MB", kib / static_cast<unsigned long long>(KiBPerMB));
-    } else {
-        std::snprintf(text, sizeof text, "%llu KB", kib);
-    }
-    return text;
+    const auto kib = static_cast<double>(sizeKiB);
+    return sizeKiB % static_cast<std::uint64_t>(KiBPerMB) == 0 ? ReportFrame::Format("%.0f MB", kib / KiBPerMB)
+                                                               : ReportFrame::Format("%.0f KB", kib);
 }
 
 const FastCase* FastReport::Find(FastServer server, std::chrono::microseconds delay, Direction direction,

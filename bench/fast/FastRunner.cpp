@@ -5,7 +5,6 @@
 #include "bench/CpuLoad.h"
 #include "bench/Kit.h"
 #include "bench/OstrelChild.h"
-#include "bench/PayloadFiles.h"
 #include "bench/fast/FastChild.h"
 #include "bench/fast/FastReport.h"
 #include "engine/TFTP_Options.h"
@@ -55,11 +54,8 @@ FastResults FastRunner::Run()
     MakePayloads();
     // Started once everything is in place and ended (by pid) before the
     // servers, also when a measurement fails.
-    std::optional<CpuLoad> load;
-    if (options_.busy) {
-        load.emplace(CpuLoad::Cores());
-        results.loadProcesses = load->Processes();
-    }
+    const CpuLoad load(options_.busy);
+    results.loadProcesses = load.Processes();
     for (const FastServer server : options_.servers) {
         const std::unique_ptr<testsupport::LoopbackServer> running = StartServer(server);
         for (const std::chrono::microseconds delay : options_.delays) {
@@ -277,7 +273,8 @@ Sample FastRunner::Measure(FastCase& fastCase, int clientPort, const TransferFil
     sample.wholeSeconds = result.WallSeconds();
     // Ostrel's figure ends with the last block's acknowledgement, before a
     // receive's wait for a repeated last block; the others' with the process.
-    const std::int64_t dataDoneNs = IsOstrel(fastCase.client) ? OstrelDataDoneNs(result) : result.endNs;
+    const std::int64_t dataDoneNs =
+        IsOstrel(fastCase.client) ? OstrelChild::DataDoneNs(result, OstrelChild::DataDoneKey) : result.endNs;
     sample.dataSeconds = static_cast<double>(dataDoneNs - result.startNs) / 1e9;
     if (IsOstrel(fastCase.client)) {
         NoteGranted(fastCase, result);
@@ -336,16 +333,6 @@ void FastRunner::NoteGranted(FastCase& fastCase, const ChildResult& result)
 {
     fastCase.grantedBlockSize = ValueOf(result.output, FastChild::BlockSizeKey);
     fastCase.grantedWindowSize = ValueOf(result.output, FastChild::WindowSizeKey);
-}
-
-std::int64_t FastRunner::OstrelDataDoneNs(const ChildResult& result)
-{
-    const std::string done = OstrelChild::ReportValue(result.output, OstrelChild::DataDoneKey);
-    const long long doneNs = done.empty() ? 0 : std::stoll(done);
-    if (doneNs <= result.startNs || doneNs > result.endNs) {
-        throw BenchError("Ostrel's child gave no time for the end of the data: " + ClientRuns::Trimmed(result.output));
-    }
-    return doneNs;
 }
 
 std::string FastRunner::PayloadName(std::uint64_t sizeKiB)

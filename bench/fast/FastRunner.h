@@ -59,7 +59,6 @@ private:
     TransferFiles FilesFor(const FastCase& fastCase, int run) const;
     std::vector<std::string> Command(const FastCase& fastCase, int clientPort, const TransferFiles& files) const;
     static void NoteGranted(FastCase& fastCase, const ChildResult& result);
-    static std::int64_t OstrelDataDoneNs(const ChildResult& result);
 
     static bool IsOstrel(FastClient client);
     static bool Windowed(FastServer server, FastClient client);

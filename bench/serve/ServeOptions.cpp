@@ -15,20 +15,15 @@ constexpr std::uint64_t MaxSizeKB = ServeOptions::MaxSizeMB * 1024;
 
 bool ParseServers(const std::string& text, std::vector<ServeServer>& servers)
 {
-    static const std::pair<const char*, ServeServer> names[] = {{"ostrel", ServeServer::Ostrel},
-                                                                {"tftpd-hpa", ServeServer::TftpdHpa},
-                                                                {"atftpd", ServeServer::Atftpd},
-                                                                {"dnsmasq", ServeServer::Dnsmasq}};
     servers.clear();
     std::istringstream items(text);
     std::string item;
     while (std::getline(items, item, ',')) {
-        const auto* found =
-            std::find_if(std::begin(names), std::end(names), [&](const auto& name) { return item == name.first; });
-        if (found == std::end(names)) {
+        const auto* name = std::find(std::begin(ServeServerNames), std::end(ServeServerNames), item);
+        if (name == std::end(ServeServerNames)) {
             return false;
         }
-        servers.push_back(found->second);
+        servers.push_back(static_cast<ServeServer>(name - std::begin(ServeServerNames)));
     }
     return !servers.empty();
 }
@@ -85,15 +80,6 @@ bool ServeOptions::ParseValue(const std::string& argument, const std::string& va
             return false;
         }
         return true;
-    }
-    std::string* const paths[] = {&options.ostrelBinary, &options.tftpBinary,   &options.atftpBinary,
-                                  &options.tftpdBinary,  &options.atftpdBinary, &options.dnsmasqBinary};
-    const char* const pathOptions[] = {"--ostrel", "--tftp", "--atftp", "--tftpd", "--atftpd", "--dnsmasq"};
-    for (std::size_t i = 0; i < std::size(pathOptions); ++i) {
-        if (argument == pathOptions[i]) {
-            *paths[i] = value;
-            return true;
-        }
     }
     error = "unknown option " + argument;
     return false;

@@ -3,6 +3,8 @@
 // Usage()). The defaults keep a run to a few minutes; --full gives the
 // sizes the figures are quoted for.
 
+#include "bench/Programs.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,6 +13,8 @@
 namespace ostrel::bench {
 
 enum class ServeServer { Ostrel, TftpdHpa, Atftpd, Dnsmasq };
+// Their names, in the enumeration's order.
+inline constexpr const char* ServeServerNames[] = {"ostrel", "tftpd-hpa", "atftpd", "dnsmasq"};
 
 struct ServeOptions {
     static constexpr int MaxClients = 200;
@@ -28,12 +32,7 @@ struct ServeOptions {
     int faultClients = 10;
     std::uint64_t faultSizeKB = 512;
     bool busy = false;
-    std::string ostrelBinary = OSTREL_PROGRAM;
-    std::string tftpBinary = "/usr/bin/tftp";
-    std::string atftpBinary = "/usr/bin/atftp";
-    std::string tftpdBinary = "/usr/sbin/in.tftpd";
-    std::string atftpdBinary;  // empty: the build's copy
-    std::string dnsmasqBinary = "/usr/sbin/dnsmasq";
+    Programs programs;
 
     // The sizes of the quoted figures: 50 clients fetching 32 MB, 50
     // uploading 8 MB, 32 MB over the delayed link, 20 clients each way

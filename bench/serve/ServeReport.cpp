@@ -54,11 +54,7 @@ void ServeReport::Print(std::FILE* out) const
 
 void ServeReport::PrintHeading(std::FILE* out) const
 {
-    std::fprintf(out, "\nOstrel server benchmark, %s, %d cores, %s, loopback, medians of %d runs\n",
-                 ReportFrame::Today().c_str(), ReportFrame::Cores(), ReportFrame::System().c_str(), options_.repeat);
-    if (results_.loadProcesses > 0) {
-        std::fprintf(out, "BUSY: %d processes spinning (one per core) for the whole run.\n", results_.loadProcesses);
-    }
+    ReportFrame::PrintHeading(out, "Ostrel server benchmark", options_.repeat, results_.loadProcesses);
     std::fprintf(out,
                  "Time runs from the first client's start to the last one's end; MB/s is all clients'\n"
                  "bytes over it (MB = 1,048,576 bytes). Server CPU and peak RSS are the server's and its\n"

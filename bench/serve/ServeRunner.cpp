@@ -2,18 +2,15 @@
 
 #include "bench/ClientCommands.h"
 #include "bench/CpuLoad.h"
-#include "bench/PayloadFiles.h"
-#include "support/AtftpdServer.h"
+#include "bench/Kit.h"
 #include "support/DnsmasqServer.h"
 #include "support/OstrelServer.h"
-#include "support/TftpdServer.h"
 
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <set>
-#include <stdexcept>
 #include <utility>
 
 namespace ostrel::bench {
@@ -47,6 +44,11 @@ std::vector<std::string> AtftpAsks(int window)
     return {"blksize " + std::to_string(FrameBlockSize), "windowsize " + std::to_string(window)};
 }
 
+std::string AtftpName(int window)
+{
+    return "atftp " + std::to_string(FrameBlockSize) + "/" + std::to_string(window);
+}
+
 std::string Numbered(const std::string& stem, int batch, int index)
 {
     return stem + "-" + std::to_string(batch) + "-" + std::to_string(index) + ".bin";
@@ -63,18 +65,11 @@ ServeRunner::ServeRunner(ServeOptions options, std::filesystem::path selfBinary)
 
 ServeResults ServeRunner::Run()
 {
-    for (const std::string& binary : {options_.tftpBinary, options_.atftpBinary, options_.ostrelBinary}) {
-        if (::access(binary.c_str(), X_OK) != 0) {
-            throw BenchError(binary + " is missing: install tftp-hpa and atftp, and build ostrel");
-        }
-    }
+    options_.programs.RequireClients();
     MakePayloads();
     ServeResults results;
-    std::optional<CpuLoad> load;
-    if (options_.busy) {
-        load.emplace(CpuLoad::Cores());
-        results.loadProcesses = load->Processes();
-    }
+    const CpuLoad load(options_.busy);
+    results.loadProcesses = load.Processes();
     for (const ServeServer kind : options_.servers) {
         MeasureServer(kind, results);
     }
@@ -99,54 +94,32 @@ void ServeRunner::MakePayloads()
 
 std::string ServeRunner::Name(ServeServer kind)
 {
-    switch (kind) {
-    case ServeServer::Ostrel:
-        return "ostrel";
-    case ServeServer::TftpdHpa:
-        return "tftpd-hpa";
-    case ServeServer::Atftpd:
-        return "atftpd";
-    case ServeServer::Dnsmasq:
-        break;
-    }
-    return "dnsmasq";
+    return ServeServerNames[static_cast<int>(kind)];
 }
 
 ServeRunner::Server ServeRunner::Start(ServeServer kind) const
 {
-    testsupport::LoopbackServer::Settings settings;
-    settings.root = workspace_.Served();
-    settings.groupChanged = Interruption::SetServerGroup;
-    settings.abandon = Interruption::Requested;
-    settings.output = workspace_.Logs() / (Name(kind) + ".log");
+    const std::string name = Name(kind);
     Server server{kind, nullptr, nullptr};
-    try {
-        switch (kind) {
-        case ServeServer::Ostrel:
-            settings.binary = options_.ostrelBinary;
-            settings.extraArguments = {"--uploads", "new", "--max", OstrelMaxTransfers};
-            server.process = std::make_unique<testsupport::OstrelServer>(std::move(settings));
-            break;
-        case ServeServer::TftpdHpa:
-            settings.binary = options_.tftpdBinary;
-            server.process = std::make_unique<testsupport::TftpdServer>(std::move(settings));
-            break;
-        case ServeServer::Atftpd:
-            settings.binary = options_.atftpdBinary;
-            settings.extraArguments = {"--logfile", (workspace_.Logs() / "atftpd.log").string()};
-            server.process = std::make_unique<testsupport::AtftpdServer>(std::move(settings));
-            break;
-        case ServeServer::Dnsmasq:
-            settings.binary = options_.dnsmasqBinary;
-            server.process = std::make_unique<testsupport::DnsmasqServer>(std::move(settings));
-            break;
-        }
-    } catch (const std::runtime_error& failure) {
-        Interruption::ThrowIfRequested();
-        throw BenchError(failure.what());
+    switch (kind) {
+    case ServeServer::Ostrel:
+        server.process = workspace_.Start<testsupport::OstrelServer>(
+            workspace_.ServerSettings(name, options_.programs.ostrel,
+                                      {"--uploads", "new", "--max", OstrelMaxTransfers}),
+            name);
+        break;
+    case ServeServer::TftpdHpa:
+        server.process = workspace_.StartServer(options_.programs.tftpd);
+        break;
+    case ServeServer::Atftpd:
+        server.process = workspace_.StartAtftpd(options_.programs.atftpd);
+        break;
+    case ServeServer::Dnsmasq:
+        server.process = workspace_.Start<testsupport::DnsmasqServer>(
+            workspace_.ServerSettings(name, options_.programs.dnsmasq), name);
+        break;
     }
-    std::fprintf(stderr, "%s serving on %s\n", Name(kind).c_str(), server.process->ClientAddress().c_str());
-    server.meter = std::make_unique<ServerMeter>(server.process->Pid());
+    server.meter = std::make_unique<ProcessMeter>(server.process->Pid());
     return server;
 }
 
@@ -179,59 +152,63 @@ void ServeRunner::MeasureServer(ServeServer kind, ServeResults& results)
     }
 }
 
-ServeRunner::Batch
-ServeRunner::Fetches(ServePart part, const std::string& clientName, int count, const std::filesystem::path& payload,
-                     const std::function<ClientRuns::Command(const std::string& local)>& client) const
+ServeRunner::Batch ServeRunner::Clients(const Server& server, ServePart part, const std::string& name, int count,
+                                        const std::optional<FaultSettings>& link, const MakeClient& make) const
 {
     Batch batch;
-    batch.row.part = part;
-    batch.row.client = clientName;
-    batch.row.clients = count;
-    batch.row.bytesEach = std::filesystem::file_size(payload);
-    for (int i = 0; i < count; ++i) {
-        const std::filesystem::path local = workspace_.Inbox() / Numbered("fetched", batchNumber_, i);
-        batch.commands.push_back(client(local.string()));
-        batch.arrivals.emplace_back(payload, local);
+    if (link) {
+        batch.relay = std::make_shared<FaultRelay>(server.process->Port(), *link);
     }
+    const int port = batch.relay ? batch.relay->Port() : server.process->Port();
+    for (int i = 0; i < count; ++i) {
+        auto [command, arrival] = make(i, port);
+        batch.job.commands.push_back(std::move(command));
+        batch.job.arrivals.push_back(std::move(arrival));
+    }
+    batch.row.part = part;
+    batch.row.client = name;
+    batch.row.clients = count;
+    batch.row.bytesEach = std::filesystem::file_size(batch.job.arrivals.front().first);
     return batch;
+}
+
+std::filesystem::path ServeRunner::Landing(const char* stem, int index) const
+{
+    return workspace_.Inbox() / Numbered(stem, batchNumber_, index);
 }
 
 void ServeRunner::MeasureMemory(Server& server, ServeResults& results)
 {
     // One plain fetch of a small file: the reference for the growth with
     // the file's size and with the transfers running.
-    const int port = server.process->Port();
     results.rows.push_back(Measure(server, [&] {
-        return Fetches(ServePart::Memory, "tftp-hpa", 1, Served(ReferencePayload), [&](const std::string& local) {
-            return ClientCommands::TftpHpa(options_.tftpBinary, port, false, local, ReferencePayload);
+        return Clients(server, ServePart::Memory, "tftp-hpa", 1, std::nullopt, [&](int i, int port) {
+            const std::filesystem::path local = Landing("fetched", i);
+            return Client{ClientCommands::TftpHpa(options_.programs.tftp, port, false, local, ReferencePayload),
+                          {Served(ReferencePayload), local}};
         });
     }));
 }
 
 void ServeRunner::MeasureFetches(Server& server, ServeResults& results)
 {
-    const std::string atftpName = "atftp " + std::to_string(FrameBlockSize) + "/" + std::to_string(FastWindow);
-    for (const bool plain : {true, false}) {
+    // Many clients come through a relay that gives each an address of its
+    // own, as devices on a network have.
+    FaultSettings spread;
+    spread.addressPerClient = true;
+    for (const int window : {0, FastWindow}) {
         for (const int count : {1, options_.fetchClients}) {
             results.rows.push_back(Measure(server, [&] {
-                // Many clients come through a relay that gives each an
-                // address of its own, as devices on a network have.
-                std::shared_ptr<FaultRelay> relay;
-                if (count > 1) {
-                    FaultSettings spread;
-                    spread.addressPerClient = true;
-                    relay = std::make_shared<FaultRelay>(server.process->Port(), spread);
-                }
-                const int port = relay ? relay->Port() : server.process->Port();
-                Batch batch = Fetches(ServePart::Fetch, plain ? "tftp-hpa" : atftpName, count, Served(FetchPayload),
-                                      [&](const std::string& local) {
-                                          return plain ? ClientCommands::TftpHpa(options_.tftpBinary, port, false,
-                                                                                 local, FetchPayload)
-                                                       : ClientCommands::Atftp(options_.atftpBinary, port, false, local,
-                                                                               FetchPayload, AtftpAsks(FastWindow));
-                                      });
-                batch.relay = relay;
-                return batch;
+                const std::string name = window == 0 ? "tftp-hpa" : AtftpName(window);
+                const auto link = count > 1 ? std::optional(spread) : std::nullopt;
+                return Clients(server, ServePart::Fetch, name, count, link, [&](int i, int port) {
+                    const std::filesystem::path local = Landing("fetched", i);
+                    return Client{
+                        window == 0 ? ClientCommands::TftpHpa(options_.programs.tftp, port, false, local, FetchPayload)
+                                    : ClientCommands::Atftp(options_.programs.atftp, port, false, local, FetchPayload,
+                                                            AtftpAsks(window)),
+                        {Served(FetchPayload), local}};
+                });
             }));
         }
     }
@@ -239,67 +216,48 @@ void ServeRunner::MeasureFetches(Server& server, ServeResults& results)
 
 void ServeRunner::MeasureUploads(Server& server, ServeResults& results)
 {
+    FaultSettings spread;
+    spread.addressPerClient = true;
+    const std::filesystem::path source = workspace_.Outbox() / UploadPayload;
     results.rows.push_back(Measure(server, [&] {
-        FaultSettings spread;
-        spread.addressPerClient = true;
-        auto relay = std::make_shared<FaultRelay>(server.process->Port(), spread);
-        Batch batch;
-        batch.relay = relay;
-        batch.row.part = ServePart::Upload;
-        batch.row.client = "tftp-hpa";
-        batch.row.clients = options_.uploadClients;
-        const std::filesystem::path source = workspace_.Outbox() / UploadPayload;
-        batch.row.bytesEach = std::filesystem::file_size(source);
-        for (int i = 0; i < options_.uploadClients; ++i) {
+        return Clients(server, ServePart::Upload, "tftp-hpa", options_.uploadClients, spread, [&](int i, int port) {
             const std::string remote = Numbered("uploaded", batchNumber_, i);
-            batch.commands.push_back(
-                ClientCommands::TftpHpa(options_.tftpBinary, relay->Port(), true, source.string(), remote));
-            batch.arrivals.emplace_back(source, Served(remote.c_str()));
-        }
-        return batch;
+            return Client{ClientCommands::TftpHpa(options_.programs.tftp, port, true, source, remote),
+                          {source, Served(remote.c_str())}};
+        });
     }));
 }
 
 void ServeRunner::MeasureDelayed(Server& server, ServeResults& results)
 {
-    const std::string client = "atftp " + std::to_string(FrameBlockSize) + "/" + std::to_string(UBootWindow);
+    FaultSettings delayed;
+    delayed.oneWayDelay = DelayedLinkOneWay;
     results.rows.push_back(Measure(server, [&] {
-        FaultSettings delayed;
-        delayed.oneWayDelay = DelayedLinkOneWay;
-        auto relay = std::make_shared<FaultRelay>(server.process->Port(), delayed);
-        Batch batch = Fetches(ServePart::Delayed, client, 1, Served(DelayedPayload), [&](const std::string& local) {
-            return ClientCommands::Atftp(options_.atftpBinary, relay->Port(), false, local, DelayedPayload,
-                                         AtftpAsks(UBootWindow));
+        return Clients(server, ServePart::Delayed, AtftpName(UBootWindow), 1, delayed, [&](int i, int port) {
+            const std::filesystem::path local = Landing("fetched", i);
+            return Client{ClientCommands::Atftp(options_.programs.atftp, port, false, local, DelayedPayload,
+                                                AtftpAsks(UBootWindow)),
+                          {Served(DelayedPayload), local}};
         });
-        batch.relay = relay;
-        return batch;
     }));
 }
 
 void ServeRunner::MeasureFaults(Server& server, ServeResults& results)
 {
+    // As many clients fetch as send.
+    const int each = options_.faultClients;
     results.rows.push_back(Measure(server, [&] {
-        FaultSettings faulty{FaultRate, FaultRate, FaultRate};
+        FaultSettings faulty{.lossRate = FaultRate, .duplicateRate = FaultRate, .reorderRate = FaultRate};
         faulty.addressPerClient = true;
         faulty.seed = static_cast<std::uint64_t>(batchNumber_) + 1;
-        auto relay = std::make_shared<FaultRelay>(server.process->Port(), faulty);
-        Batch batch = Fetches(ServePart::Faults, "ostrel --fast", options_.faultClients, Served(FaultPayload),
-                              [&](const std::string& local) {
-                                  return ClientCommands::OstrelCli(options_.ostrelBinary,
-                                                                   {ClientCommands::OnLoopback(relay->Port())}, false,
-                                                                   local, FaultPayload, {"--fast"});
-                              });
-        batch.relay = relay;
-        const std::filesystem::path source = Served(FaultPayload);
-        for (int i = 0; i < options_.faultClients; ++i) {
-            const std::string remote = Numbered("faulty", batchNumber_, i);
-            batch.commands.push_back(ClientCommands::OstrelCli(options_.ostrelBinary,
-                                                               {ClientCommands::OnLoopback(relay->Port())}, true,
-                                                               source.string(), remote, {"--fast"}));
-            batch.arrivals.emplace_back(source, Served(remote.c_str()));
-        }
-        batch.row.clients = 2 * options_.faultClients;
-        return batch;
+        return Clients(server, ServePart::Faults, "ostrel --fast", 2 * each, faulty, [&](int i, int port) {
+            const bool send = i >= each;
+            const std::string remote = send ? Numbered("faulty", batchNumber_, i) : FaultPayload;
+            const std::filesystem::path local = send ? Served(FaultPayload) : Landing("fetched", i);
+            return Client{ClientCommands::OstrelCli(options_.programs.ostrel, {ClientCommands::OnLoopback(port)}, send,
+                                                    local, remote, {"--fast"}),
+                          {Served(FaultPayload), send ? Served(remote.c_str()) : local}};
+        });
     }));
 }
 
@@ -323,13 +281,13 @@ ServeRow ServeRunner::RunBatch(Server& server, Batch batch)
 {
     ++batchNumber_;
     server.meter->Begin();
-    const std::vector<ChildResult> ended = clients_.RunSideBySide(batch.commands);
+    const std::vector<ChildResult> ended = clients_.RunAndVerify(batch.job, Name(server.kind) + " " + batch.row.client);
     // A client's last acknowledgement may still be on its way.
     if (batch.relay) {
         batch.relay->Drain();
         batch.relay.reset();
     }
-    const ServerMeter::Cost cost = server.meter->End();
+    const ProcessMeter::Cost cost = server.meter->End();
 
     ServeRow row = batch.row;
     row.seconds = ClientRuns::Together(ended).wholeSeconds;
@@ -342,11 +300,6 @@ ServeRow ServeRunner::RunBatch(Server& server, Batch batch)
     row.medianSeconds = each[each.size() / 2];
     row.serverCpuSeconds = cost.cpuSeconds;
     row.serverPeakRssKiB = cost.peakRssKiB;
-    for (std::size_t i = 0; i < batch.arrivals.size(); ++i) {
-        const auto& [expected, arrived] = batch.arrivals[i];
-        ClientRuns::Verify(expected, arrived, ended[i], Name(server.kind) + " " + row.client);
-        std::filesystem::remove(arrived);
-    }
     const std::string leftovers = Leftovers();
     row.note = leftovers.empty() ? "byte-exact" : "byte-exact, LEFT BEHIND: " + leftovers;
     return row;

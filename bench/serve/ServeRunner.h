@@ -2,15 +2,15 @@
 // Runs the server benchmark: makes the files, then for each server (started
 // on 127.0.0.1, serving the workspace's folder) measures the fetches, the
 // uploads, the fetch over the delayed link and the transfers through the
-// faulty one, with the server's CPU and memory (ServerMeter), and checks
+// faulty one, with the server's CPU and memory (ProcessMeter), and checks
 // every file byte for byte and the folder for leftovers. The first failure
 // ends the run with a BenchError.
 
 #include "bench/BenchWorkspace.h"
 #include "bench/ClientRuns.h"
+#include "bench/Kit.h"
 #include "bench/serve/ServeOptions.h"
 #include "bench/serve/ServeResults.h"
-#include "bench/serve/ServerMeter.h"
 #include "support/LoopbackServer.h"
 
 #include <filesystem>
@@ -33,15 +33,14 @@ private:
     // that must arrive and the one it must equal.
     struct Batch {
         ServeRow row;
-        std::vector<ClientRuns::Command> commands;
-        std::vector<std::pair<std::filesystem::path, std::filesystem::path>> arrivals;  // expected, arrived
+        ClientRuns::Job job;
         // The relay the clients talk through, if any, kept until they end.
         std::shared_ptr<FaultRelay> relay;
     };
     struct Server {
         ServeServer kind;
         std::unique_ptr<testsupport::LoopbackServer> process;
-        std::unique_ptr<ServerMeter> meter;
+        std::unique_ptr<ProcessMeter> meter;
     };
 
     void MakePayloads();
@@ -53,10 +52,16 @@ private:
     void MeasureFaults(Server& server, ServeResults& results);
     void MeasureMemory(Server& server, ServeResults& results);
 
-    // `count` clients fetching `payload` at once, each made by
-    // `client(local)`.
-    Batch Fetches(ServePart part, const std::string& clientName, int count, const std::filesystem::path& payload,
-                  const std::function<ClientRuns::Command(const std::string& local)>& client) const;
+    // One client: its command, and the file it must deliver beside the one
+    // it must equal.
+    using Client = std::pair<ClientRuns::Command, std::pair<std::filesystem::path, std::filesystem::path>>;
+    using MakeClient = std::function<Client(int index, int port)>;
+    // `count` clients at once, each made by `make` with the port to talk
+    // to: the server's, or that of a relay with `link`'s faults.
+    Batch Clients(const Server& server, ServePart part, const std::string& name, int count,
+                  const std::optional<FaultSettings>& link, const MakeClient& make) const;
+    // Where client `index` of this batch puts a file it fetches.
+    std::filesystem::path Landing(const char* stem, int index) const;
     // The batch `repeat` times; the run of median time.
     ServeRow Measure(Server& server, const std::function<Batch()>& makeBatch);
     ServeRow RunBatch(Server& server, Batch batch);

@@ -93,9 +93,6 @@ bool TrustOptions::ParseValue(const std::string& option, const std::string& valu
         o.faultSettings.oneWayDelay = Ms(delayMs);
     } else if (option == "--seed") {
         ok = ParseNumber(value, o.faultSettings.seed);
-    } else if (option == "--tftpd") {
-        o.tftpdBinary = value;
-        ok = true;
     } else {
         error = "unknown option " + option;
         return false;

@@ -2,6 +2,7 @@
 // What one robustness run does, from the command line (see Usage()).
 
 #include "bench/Kit.h"
+#include "bench/Programs.h"
 
 #include <cstdint>
 #include <optional>
@@ -34,7 +35,7 @@ struct TrustOptions {
     std::uint64_t faultSizeKB = 256;
     FaultSettings faultSettings{.lossRate = 0.05, .duplicateRate = 0.05, .reorderRate = 0.05};
 
-    std::string tftpdBinary = "/usr/sbin/in.tftpd";
+    Programs programs;
 
     // One option and its value; false with `error` set when either is
     // wrong (see CommandLine::Parse).

@@ -1,4 +1,4 @@
-#include "bench/serve/ServerMeter.h"
+#include "support/ProcessMeter.h"
 
 #include <unistd.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace ostrel::bench {
+namespace ostrel::testsupport {
 
 namespace {
 
@@ -83,7 +83,7 @@ long PeakRssKiB(pid_t pid)
 
 }  // namespace
 
-ServerMeter::ServerMeter(pid_t server)
+ProcessMeter::ProcessMeter(pid_t server)
     : server_(server)
     , thread_([this] {
         while (!stop_) {
@@ -94,13 +94,13 @@ ServerMeter::ServerMeter(pid_t server)
 {
 }
 
-ServerMeter::~ServerMeter()
+ProcessMeter::~ProcessMeter()
 {
     stop_ = true;
     thread_.join();
 }
 
-ServerMeter::Usage ServerMeter::Read() const
+ProcessMeter::Usage ProcessMeter::Read() const
 {
     const ProcessStat own = ReadStat(server_);
     Usage usage{own.cpuSeconds, own.reapedCpuSeconds, own.rssKiB, {}};
@@ -112,7 +112,7 @@ ServerMeter::Usage ServerMeter::Read() const
     return usage;
 }
 
-void ServerMeter::Sample()
+void ProcessMeter::Sample()
 {
     const Usage now = Read();
     const std::lock_guard lock(mutex_);
@@ -122,7 +122,7 @@ void ServerMeter::Sample()
     }
 }
 
-void ServerMeter::Begin()
+void ProcessMeter::Begin()
 {
     std::ofstream("/proc/" + std::to_string(server_) + "/clear_refs") << ResetPeakRss;
     const std::lock_guard lock(mutex_);
@@ -131,7 +131,7 @@ void ServerMeter::Begin()
     children_.clear();
 }
 
-ServerMeter::Cost ServerMeter::End()
+ProcessMeter::Cost ProcessMeter::End()
 {
     Sample();
     const Usage end = Read();
@@ -148,9 +148,9 @@ ServerMeter::Cost ServerMeter::End()
     return {end.cpuSeconds - begin_.cpuSeconds + children, std::max(peakRssKiB_, PeakRssKiB(server_))};
 }
 
-long ServerMeter::RssKiB() const
+long ProcessMeter::RssKiB() const
 {
     return Read().rssKiB;
 }
 
-}  // namespace ostrel::bench
+}  // namespace ostrel::testsupport

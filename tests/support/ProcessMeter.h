@@ -1,7 +1,7 @@
 #pragma once
-// What a server on loopback costs while it serves: the CPU seconds of the
-// server and of the processes it forks for transfers (tftpd-hpa forks one
-// per request), and the peak resident memory of them all at once. A thread
+// What a running process (a server on loopback) costs while it serves: the
+// CPU seconds of the process and of the processes it forks (tftpd-hpa forks
+// one per request), and the peak resident memory of them all at once. A thread
 // of its own reads /proc every few milliseconds between Begin and End; the
 // server's own figures are exact (its peak, VmHWM, is reset at Begin),
 // those of its short-lived children as last sampled (a child's last few
@@ -15,19 +15,19 @@
 #include <mutex>
 #include <thread>
 
-namespace ostrel::bench {
+namespace ostrel::testsupport {
 
-class ServerMeter {
+class ProcessMeter {
 public:
     struct Cost {
         double cpuSeconds = 0;
         long peakRssKiB = 0;
     };
 
-    explicit ServerMeter(pid_t server);
-    ~ServerMeter();
-    ServerMeter(const ServerMeter&) = delete;
-    ServerMeter& operator=(const ServerMeter&) = delete;
+    explicit ProcessMeter(pid_t server);
+    ~ProcessMeter();
+    ProcessMeter(const ProcessMeter&) = delete;
+    ProcessMeter& operator=(const ProcessMeter&) = delete;
 
     void Begin();
     Cost End();
@@ -55,4 +55,4 @@ private:
     std::thread thread_;
 };
 
-}  // namespace ostrel::bench
+}  // namespace ostrel::testsupport
