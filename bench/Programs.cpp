@@ -6,7 +6,6 @@
 
 #include <utility>
 
-
 namespace ostrel::bench {
 
 bool Programs::Take(const std::string& option, const std::string& value)
