@@ -28,6 +28,7 @@ constexpr const char* EmptyChild = "/bin/true";
 BenchRunner::BenchRunner(BenchOptions options, std::filesystem::path selfBinary)
     : options_(std::move(options))
     , self_(std::move(selfBinary))
+    , workspace_("ostrel-bench")
 {
 }
 

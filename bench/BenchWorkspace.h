@@ -20,9 +20,8 @@ namespace ostrel::bench {
 
 class BenchWorkspace {
 public:
-    static constexpr const char* DefaultPrefix = "ostrel-bench";
-
-    explicit BenchWorkspace(const char* prefix = DefaultPrefix);
+    // The scratch folder's name starts with `prefix`, the command's.
+    explicit BenchWorkspace(const char* prefix);
 
     ScratchFolder& Scratch() { return scratch_; }
     const std::filesystem::path& Served() const { return served_; }

@@ -59,6 +59,7 @@ std::uint64_t BlocksOf(std::uint64_t bytes, std::uint64_t blockBytes)
 CliRunner::CliRunner(CliOptions options, std::filesystem::path selfBinary)
     : options_(std::move(options))
     , self_(std::move(selfBinary))
+    , workspace_("ostrel-bench-cli")
     , clients_(workspace_.Logs(), ClientTimeLimit)
 {
 }

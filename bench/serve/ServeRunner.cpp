@@ -59,6 +59,7 @@ std::string Numbered(const std::string& stem, int batch, int index)
 ServeRunner::ServeRunner(ServeOptions options, std::filesystem::path selfBinary)
     : options_(std::move(options))
     , self_(std::move(selfBinary))
+    , workspace_("ostrel-bench-serve")
     , clients_(workspace_.Logs(), ClientTimeLimit)
 {
 }
