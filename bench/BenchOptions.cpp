@@ -28,9 +28,10 @@ bool ParseSizes(const std::string& text, std::vector<std::uint64_t>& sizes)
     return !sizes.empty();
 }
 
-// One option with a value; false with `error` set when the value is wrong
-// or the option unknown.
-bool ParseValue(const std::string& argument, const std::string& value, BenchOptions& options, std::string& error)
+}  // namespace
+
+bool BenchOptions::ParseValue(const std::string& argument, const std::string& value, BenchOptions& options,
+                              std::string& error)
 {
     if (argument == "--repeat") {
         if (!ParseNumber(value, options.repeat) || options.repeat < 1 || options.repeat > BenchOptions::MaxRepeat) {
@@ -49,10 +50,6 @@ bool ParseValue(const std::string& argument, const std::string& value, BenchOpti
             error = "--together takes a number from 0 to " + std::to_string(BenchOptions::MaxTogether);
             return false;
         }
-    } else if (argument == "--tftp") {
-        options.tftpBinary = value;
-    } else if (argument == "--tftpd") {
-        options.tftpdBinary = value;
     } else {
         error = "unknown option " + argument;
         return false;
@@ -60,23 +57,16 @@ bool ParseValue(const std::string& argument, const std::string& value, BenchOpti
     return true;
 }
 
-}  // namespace
-
 const char* BenchOptions::Usage()
 {
-    return "usage: ostrel_bench [--repeat N] [--sizes MB,MB,...] [--together N] [--busy]\n"
-           "                    [--tftp PATH] [--tftpd PATH]\n"
+    return "usage: ostrel_bench plain [--repeat N] [--sizes MB,MB,...] [--together N] [--busy]\n"
+           "                          [--tftp PATH] [--tftpd PATH]\n"
            "  Sends and receives files of the given sizes (default 32,100 MB; 1 MB is always\n"
            "  measured too) through tftpd-hpa on 127.0.0.1, with Ostrel's engine and with\n"
            "  tftp-hpa's client, N times each (default 3), and prints the medians.\n"
            "  --together N: also N transfers of 8 MB at once each way, Ostrel's in one process,\n"
            "  tftp-hpa's in N processes (default 20; 0: none).\n"
            "  --busy: every core kept busy by a spinning process for the whole run.\n";
-}
-
-std::optional<BenchOptions> BenchOptions::Parse(int argc, char** argv, std::string& error)
-{
-    return CommandLine::Parse<BenchOptions>(argc, argv, error, ParseValue);
 }
 
 }  // namespace ostrel::bench

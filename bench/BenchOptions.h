@@ -1,15 +1,7 @@
 #pragma once
-// What one benchmark run measures, from the command line:
-//   --repeat N     runs per figure (the median is reported), default 3
-//   --sizes A,B    file sizes in MB for the throughput comparison,
-//                  default 32,100; a 1 MB file is always measured too, as
-//                  the reference for Ostrel's peak memory
-//   --tftp PATH    tftp-hpa's client, default /usr/bin/tftp
-//   --tftpd PATH   tftpd-hpa's server, default /usr/sbin/in.tftpd
-//   --together N   also N transfers at once of a TogetherSizeMB file each:
-//                  Ostrel's N in one process, tftp-hpa's in N processes;
-//                  default 20, 0 for none
-//   --busy         the whole run with every core kept busy (CpuLoad)
+// What one plain benchmark run measures, from the command line: see Usage().
+
+#include "bench/Programs.h"
 
 #include <cstdint>
 #include <optional>
@@ -29,14 +21,14 @@ struct BenchOptions {
 
     int repeat = DefaultRepeat;
     std::vector<std::uint64_t> sizesMB = {32, 100};
-    std::string tftpBinary = "/usr/bin/tftp";
-    std::string tftpdBinary = "/usr/sbin/in.tftpd";
+    Programs programs;
     int together = DefaultTogether;
     bool busy = false;
 
-    // Parses argv[1..]; on a usage error returns nothing and writes the
-    // reason to `error` (empty for --help).
-    static std::optional<BenchOptions> Parse(int argc, char** argv, std::string& error);
+    // One option and its value; false with `error` set when either is
+    // wrong (see CommandLine::Parse).
+    static bool ParseValue(const std::string& option, const std::string& value, BenchOptions& options,
+                           std::string& error);
     static const char* Usage();
 };
 

@@ -1,28 +1,13 @@
 #include "bench/BenchReport.h"
 
-#include <sys/utsname.h>
-#include <unistd.h>
+#include "bench/ReportFrame.h"
 
-#include <ctime>
 #include <string>
 
 namespace ostrel::bench {
 
-namespace {
-
-const char* Verdict(bool met)
-{
-    return met ? "met" : "NOT met";
-}
-
-std::string Fixed(double value)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f", value);
-    return text;
-}
-
-}  // namespace
+using ReportFrame::Fixed;
+using ReportFrame::Verdict;
 
 BenchReport::BenchReport(const BenchResults& results, const BenchOptions& options)
     : results_(results)
@@ -60,13 +45,8 @@ void BenchReport::Print(std::FILE* out) const
 
 void BenchReport::PrintHeading(std::FILE* out) const
 {
-    const std::time_t now = std::time(nullptr);
-    char date[32];
-    std::strftime(date, sizeof date, "%Y-%m-%d", std::localtime(&now));
-    utsname host{};
-    ::uname(&host);
-    std::fprintf(out, "\nOstrel benchmark, %s, %ld cores, %s %s, loopback to tftpd-hpa\n", date,
-                 ::sysconf(_SC_NPROCESSORS_ONLN), host.sysname, host.release);
+    std::fprintf(out, "\nOstrel benchmark, %s, %d cores, %s, loopback to tftpd-hpa\n", ReportFrame::Today().c_str(),
+                 ReportFrame::Cores(), ReportFrame::System().c_str());
     if (results_.loadProcesses > 0) {
         std::fprintf(out, "BUSY: %d processes spinning (one per core) for the whole run.\n", results_.loadProcesses);
     } else {

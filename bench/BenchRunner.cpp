@@ -1,13 +1,12 @@
 #include "bench/BenchRunner.h"
 
-#include "bench/BenchError.h"
 #include "bench/BenchReport.h"
-#include "bench/ChildGroup.h"
+#include "bench/ClientCommands.h"
+#include "bench/ClientRuns.h"
 #include "bench/CpuLoad.h"
-#include "bench/Interruption.h"
+#include "bench/Kit.h"
 #include "bench/OstrelChild.h"
 #include "bench/OstrelLoopChild.h"
-#include "bench/PayloadFiles.h"
 
 #include <unistd.h>
 
@@ -23,38 +22,29 @@ namespace {
 
 constexpr std::chrono::seconds ClientTimeLimit{600};
 constexpr const char* EmptyChild = "/bin/true";
-constexpr const char* BinaryModeName = "binary";
-
-std::string Trimmed(const std::string& text)
-{
-    const auto end = text.find_last_not_of(" \n\r\t");
-    return end == std::string::npos ? std::string() : text.substr(0, end + 1);
-}
 
 }  // namespace
 
 BenchRunner::BenchRunner(BenchOptions options, std::filesystem::path selfBinary)
     : options_(std::move(options))
     , self_(std::move(selfBinary))
+    , workspace_("ostrel-bench")
 {
 }
 
 BenchResults BenchRunner::Run()
 {
     BenchResults results;
-    if (::access(options_.tftpBinary.c_str(), X_OK) != 0) {
-        throw BenchError(options_.tftpBinary + " is missing: install tftp-hpa");
+    if (::access(options_.programs.tftp.c_str(), X_OK) != 0) {
+        throw BenchError(options_.programs.tftp + " is missing: install tftp-hpa");
     }
     results.rssFloorKiB = MeasureRssFloor();
     MakePayloads();
     StartServer();
     // Started once everything is in place and ended (by pid) before the
     // server, also when a measurement fails.
-    std::optional<CpuLoad> load;
-    if (options_.busy) {
-        load.emplace(CpuLoad::Cores());
-        results.loadProcesses = load->Processes();
-    }
+    const CpuLoad load(options_.busy);
+    results.loadProcesses = load.Processes();
 
     for (const std::uint64_t size : AllSizes()) {
         for (const Direction direction : {Direction::Send, Direction::Receive}) {
@@ -67,7 +57,6 @@ BenchResults BenchRunner::Run()
                                options_.together, results);
         }
     }
-    load.reset();
     server_.reset();
     return results;
 }
@@ -94,7 +83,7 @@ void BenchRunner::MeasureAlternately(Direction direction, std::uint64_t sizeMB, 
 
 void BenchRunner::StartServer()
 {
-    server_ = workspace_.StartServer(options_.tftpdBinary);
+    server_ = workspace_.StartServer(options_.programs.tftpd);
 }
 
 std::vector<std::uint64_t> BenchRunner::AllSizes() const
@@ -189,8 +178,8 @@ BenchRunner::TransferFiles BenchRunner::FilesFor(const BenchCase& benchCase, int
 
 std::vector<std::string> BenchRunner::TftpCommand(Direction direction, const TransferFiles& files) const
 {
-    return direction == Direction::Send ? TftpCommand("put", files.local.string(), files.remote)
-                                        : TftpCommand("get", files.remote, files.local.string());
+    return ClientCommands::TftpHpa(options_.programs.tftp, server_->Port(), direction == Direction::Send,
+                                   files.local.string(), files.remote);
 }
 
 const char* BenchRunner::OstrelDirection(Direction direction)
@@ -225,108 +214,43 @@ Sample BenchRunner::Measure(const BenchCase& benchCase, int run)
         }
     }
 
-    const std::vector<ChildResult> results = RunClients(commands);
+    ClientRuns::Job job{std::move(commands), {}};
+    for (const TransferFiles& each : files) {
+        job.arrivals.emplace_back(Payload(benchCase.sizeMB), each.arrived);
+    }
     const std::string what =
         std::string(DirectionName(benchCase.direction)) + " by " + BenchReport::ClientName(benchCase.client);
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        Verify(Payload(benchCase.sizeMB), files[i].arrived, results[std::min(i, results.size() - 1)], what);
-        std::filesystem::remove(files[i].arrived);
-        std::filesystem::remove(files[i].local);
+    const std::vector<ChildResult> results = ClientRuns(workspace_.Logs(), ClientTimeLimit).RunAndVerify(job, what);
+    for (const TransferFiles& each : files) {
+        std::filesystem::remove(each.local);
     }
     return ToSample(benchCase, results);
-}
-
-std::vector<std::string> BenchRunner::TftpCommand(const char* command, const std::string& first,
-                                                  const std::string& second) const
-{
-    return {options_.tftpBinary,
-            server_->Address(),
-            std::to_string(server_->Port()),
-            "-m",
-            BinaryModeName,
-            "-c",
-            command,
-            first,
-            second};
-}
-
-std::vector<ChildResult> BenchRunner::RunClients(const std::vector<std::vector<std::string>>& commands) const
-{
-    std::vector<ChildResult> results;
-    if (commands.size() == 1) {
-        results.push_back(ChildProcess::Run(commands[0], workspace_.Logs(), ClientTimeLimit));
-    } else {
-        ChildGroup group(workspace_.Logs());
-        for (const std::vector<std::string>& command : commands) {
-            group.Start(command);
-        }
-        results = group.WaitAll(ClientTimeLimit);
-    }
-    for (std::size_t i = 0; i < results.size(); ++i) {
-        const std::string& program = commands[i][0];
-        if (results[i].timedOut) {
-            throw BenchError(program + " took longer than " + std::to_string(ClientTimeLimit.count()) + " s");
-        }
-        if (!results[i].Succeeded()) {
-            throw BenchError(program + " failed (exit " + std::to_string(results[i].exitCode) +
-                             "): " + Trimmed(results[i].output));
-        }
-    }
-    return results;
 }
 
 Sample BenchRunner::ToSample(const BenchCase& benchCase, const std::vector<ChildResult>& results) const
 {
     // Several clients at once count from the first start to the last end,
     // with their CPU time added up.
-    Sample sample;
-    std::int64_t startNs = results[0].startNs;
-    std::int64_t endNs = results[0].endNs;
-    for (const ChildResult& result : results) {
-        startNs = std::min(startNs, result.startNs);
-        endNs = std::max(endNs, result.endNs);
-        sample.cpuSeconds += result.CpuSeconds();
-        sample.maxRssKiB = std::max(sample.maxRssKiB, result.maxRssKiB);
-    }
-    std::int64_t dataDoneNs = endNs;
+    Sample sample = ClientRuns::Together(results);
     if (benchCase.client == Client::Ostrel) {
-        dataDoneNs = OstrelDataDoneNs(results[0], benchCase.transfers > 1 ? benchCase.transfers : 0);
+        const std::int64_t dataDoneNs = OstrelDataDoneNs(results[0], benchCase.transfers > 1 ? benchCase.transfers : 0);
+        sample.dataSeconds = static_cast<double>(dataDoneNs - results[0].startNs) / 1e9;
     }
-    sample.wholeSeconds = static_cast<double>(endNs - startNs) / 1e9;
-    sample.dataSeconds = static_cast<double>(dataDoneNs - startNs) / 1e9;
     return sample;
 }
 
 std::int64_t BenchRunner::OstrelDataDoneNs(const ChildResult& result, int transfersInOneLoop)
 {
     // The last of the transfers' moments; a single transfer's key has no prefix.
-    std::vector<std::string> keys;
     if (transfersInOneLoop == 0) {
-        keys.push_back(OstrelChild::DataDoneKey);
-    }
-    for (int i = 0; i < transfersInOneLoop; ++i) {
-        keys.push_back(OstrelLoopChild::KeyPrefix(static_cast<std::size_t>(i)) + OstrelChild::DataDoneKey);
+        return OstrelChild::DataDoneNs(result, OstrelChild::DataDoneKey);
     }
     std::int64_t last = 0;
-    for (const std::string& key : keys) {
-        const std::string done = OstrelChild::ReportValue(result.output, key);
-        const long long doneNs = done.empty() ? 0 : std::stoll(done);
-        if (doneNs <= result.startNs || doneNs > result.endNs) {
-            throw BenchError("Ostrel's child gave no time for the end of the data: " + Trimmed(result.output));
-        }
-        last = std::max<std::int64_t>(last, doneNs);
+    for (int i = 0; i < transfersInOneLoop; ++i) {
+        const std::string prefix = OstrelLoopChild::KeyPrefix(static_cast<std::size_t>(i));
+        last = std::max(last, OstrelChild::DataDoneNs(result, prefix + OstrelChild::DataDoneKey));
     }
     return last;
-}
-
-void BenchRunner::Verify(const std::filesystem::path& expected, const std::filesystem::path& actual,
-                         const ChildResult& result, const std::string& what) const
-{
-    if (!PayloadFiles::SameContents(expected, actual)) {
-        // tftp-hpa exits 0 even when the server refused: its output says why.
-        throw BenchError(what + ": " + actual.filename().string() + " did not arrive intact" +
-                         (result.output.empty() ? std::string() : " (" + Trimmed(result.output) + ")"));
-    }
 }
 
 std::string BenchRunner::PayloadName(std::uint64_t sizeMB)

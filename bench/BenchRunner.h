@@ -9,7 +9,7 @@
 #include "bench/BenchOptions.h"
 #include "bench/BenchResults.h"
 #include "bench/BenchWorkspace.h"
-#include "bench/ChildProcess.h"
+#include "bench/Kit.h"
 #include "support/TftpdServer.h"
 
 #include <filesystem>
@@ -52,15 +52,9 @@ private:
     TransferFiles FilesFor(const BenchCase& benchCase, int run, int index) const;
     static const char* OstrelDirection(Direction direction);
     std::vector<std::string> TftpCommand(Direction direction, const TransferFiles& files) const;
-    std::vector<std::string> TftpCommand(const char* command, const std::string& first,
-                                         const std::string& second) const;
-    // Runs the commands side by side; throws unless each one succeeded.
-    std::vector<ChildResult> RunClients(const std::vector<std::vector<std::string>>& commands) const;
     Sample ToSample(const BenchCase& benchCase, const std::vector<ChildResult>& results) const;
     // transfersInOneLoop: 0 for a single transfer's child.
     static std::int64_t OstrelDataDoneNs(const ChildResult& result, int transfersInOneLoop);
-    void Verify(const std::filesystem::path& expected, const std::filesystem::path& actual, const ChildResult& result,
-                const std::string& what) const;
 
     static std::string PayloadName(std::uint64_t sizeMB);
     static const char* ClientTag(Client client);

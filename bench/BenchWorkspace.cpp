@@ -1,7 +1,6 @@
 #include "bench/BenchWorkspace.h"
 
-#include "bench/BenchError.h"
-#include "bench/Interruption.h"
+#include "bench/Kit.h"
 #include "support/AtftpdServer.h"
 
 #include <cstdio>
@@ -19,7 +18,7 @@ BenchWorkspace::BenchWorkspace(const char* prefix)
     logs_ = scratch_.Folder("logs");
 }
 
-testsupport::LoopbackServer::Settings BenchWorkspace::ServerSettings(const std::string& binary,
+testsupport::LoopbackServer::Settings BenchWorkspace::ServerSettings(const std::string& name, const std::string& binary,
                                                                      std::vector<std::string> extraArguments) const
 {
     testsupport::LoopbackServer::Settings settings;
@@ -29,33 +28,21 @@ testsupport::LoopbackServer::Settings BenchWorkspace::ServerSettings(const std::
     settings.groupChanged = Interruption::SetServerGroup;
     settings.abandon = Interruption::Requested;
     settings.extraArguments = std::move(extraArguments);
+    settings.output = logs_ / (name + "-output.txt");
     return settings;
-}
-
-template <class Server>
-std::unique_ptr<Server> BenchWorkspace::Started(testsupport::LoopbackServer::Settings settings, const char* name) const
-{
-    try {
-        auto server = std::make_unique<Server>(std::move(settings));
-        std::fprintf(stderr, "%s serving on %s\n", name, server->ClientAddress().c_str());
-        return server;
-    } catch (const std::runtime_error& failure) {
-        Interruption::ThrowIfRequested();
-        throw BenchError(failure.what());
-    }
 }
 
 std::unique_ptr<testsupport::TftpdServer> BenchWorkspace::StartServer(const std::string& binary,
                                                                       std::vector<std::string> extraArguments) const
 {
-    return Started<testsupport::TftpdServer>(ServerSettings(binary, std::move(extraArguments)), "tftpd-hpa");
+    return Start<testsupport::TftpdServer>(ServerSettings("tftpd-hpa", binary, std::move(extraArguments)), "tftpd-hpa");
 }
 
 std::unique_ptr<testsupport::LoopbackServer> BenchWorkspace::StartAtftpd(const std::string& binary) const
 {
     // Its log (a line per transfer) goes to a file rather than the report.
     const std::string log = (logs_ / "atftpd.log").string();
-    return Started<testsupport::AtftpdServer>(ServerSettings(binary, {"--logfile", log}), "atftpd");
+    return Start<testsupport::AtftpdServer>(ServerSettings("atftpd", binary, {"--logfile", log}), "atftpd");
 }
 
 }  // namespace ostrel::bench

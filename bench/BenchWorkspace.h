@@ -4,20 +4,24 @@
 // and the children's output files; and the loopback tftpd-hpa or atftpd
 // serving it, stopped from the signal handler on Ctrl-C.
 
-#include "bench/ScratchFolder.h"
+#include "bench/Kit.h"
 #include "support/LoopbackServer.h"
 #include "support/TftpdServer.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ostrel::bench {
 
 class BenchWorkspace {
 public:
-    explicit BenchWorkspace(const char* prefix = ScratchFolder::DefaultPrefix);
+    // The scratch folder's name starts with `prefix`, the command's.
+    explicit BenchWorkspace(const char* prefix);
 
     ScratchFolder& Scratch() { return scratch_; }
     const std::filesystem::path& Served() const { return served_; }
@@ -33,12 +37,26 @@ public:
     // Logs().
     std::unique_ptr<testsupport::LoopbackServer> StartAtftpd(const std::string& binary) const;
 
-private:
-    testsupport::LoopbackServer::Settings ServerSettings(const std::string& binary,
-                                                         std::vector<std::string> extraArguments) const;
+    // What every server started here is given: Served() as its folder,
+    // its process group to end on Ctrl-C, its output in Logs()/NAME.log.
+    testsupport::LoopbackServer::Settings ServerSettings(const std::string& name, const std::string& binary,
+                                                         std::vector<std::string> extraArguments = {}) const;
+    // Starts a Server (a LoopbackServer) and tells where it serves; throws
+    // BenchError when it does not start.
     template <class Server>
-    std::unique_ptr<Server> Started(testsupport::LoopbackServer::Settings settings, const char* name) const;
+    std::unique_ptr<Server> Start(testsupport::LoopbackServer::Settings settings, const std::string& name) const
+    {
+        try {
+            auto server = std::make_unique<Server>(std::move(settings));
+            std::fprintf(stderr, "%s serving on %s\n", name.c_str(), server->ClientAddress().c_str());
+            return server;
+        } catch (const std::runtime_error& failure) {
+            Interruption::ThrowIfRequested();
+            throw BenchError(failure.what());
+        }
+    }
 
+private:
     ScratchFolder scratch_;
     std::filesystem::path served_;
     std::filesystem::path outbox_;

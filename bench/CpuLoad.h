@@ -2,30 +2,27 @@
 // Every core kept busy for the whole of a run: one child process per core
 // that only spins, in a process group of their own. They are started and
 // stopped (killed and reaped, each by its pid) by this object, and ended
-// from the signal handler on Ctrl-C (see Interruption); should this program
-// die, the kernel ends them too.
+// from the signal handler on Ctrl-C (see Interruption).
 
-#include <sys/types.h>
+#include "support/ChildGroup.h"
 
-#include <vector>
+#include <memory>
 
 namespace ostrel::bench {
 
 class CpuLoad {
 public:
-    explicit CpuLoad(int processes);
+    // One spinner per core when `busy`, none otherwise.
+    explicit CpuLoad(bool busy);
     ~CpuLoad();
     CpuLoad(const CpuLoad&) = delete;
     CpuLoad& operator=(const CpuLoad&) = delete;
 
-    static int Cores();
-    int Processes() const { return static_cast<int>(pids_.size()); }
+    int Processes() const { return processes_; }
 
 private:
-    void Stop();
-    [[noreturn]] static void Spin(pid_t group, pid_t parent);
-
-    std::vector<pid_t> pids_;
+    int processes_;
+    std::unique_ptr<testsupport::ChildGroup> spinners_;
 };
 
 }  // namespace ostrel::bench

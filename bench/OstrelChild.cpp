@@ -1,6 +1,7 @@
 #include "bench/OstrelChild.h"
 
-#include "bench/ChildProcess.h"
+#include "bench/ClientRuns.h"
+#include "bench/Kit.h"
 #include "bench/ObservedTransfer.h"
 #include "engine/TFTP_Reader.h"
 #include "engine/TFTP_Writer.h"
@@ -156,6 +157,16 @@ std::string OstrelChild::ReportValue(const std::string& report, const std::strin
         }
     }
     return {};
+}
+
+std::int64_t OstrelChild::DataDoneNs(const ChildResult& result, const std::string& key)
+{
+    const std::string done = ReportValue(result.output, key);
+    const long long doneNs = done.empty() ? 0 : std::stoll(done);
+    if (doneNs <= result.startNs || doneNs > result.endNs) {
+        throw BenchError("Ostrel's child gave no time for the end of the data: " + ClientRuns::Trimmed(result.output));
+    }
+    return doneNs;
 }
 
 }  // namespace ostrel::bench

@@ -5,6 +5,8 @@
 // I/O thread), in binary mode, as the application runs it. It prints what the parent needs as "key value" lines and
 // exits 0 only when the transfer succeeded.
 
+#include "bench/Kit.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -61,6 +63,10 @@ public:
 
     // Reads a value back from a child's report (empty when absent).
     static std::string ReportValue(const std::string& report, const std::string& key);
+    // The moment (CLOCK_MONOTONIC ns) the child reported under `key`
+    // (DataDoneKey, with a loop child's prefix), checked to lie within its
+    // run; throws BenchError otherwise.
+    static std::int64_t DataDoneNs(const ChildResult& result, const std::string& key);
 };
 
 }  // namespace ostrel::bench

@@ -1,6 +1,6 @@
 #include "bench/OstrelLoopChild.h"
 
-#include "bench/ChildProcess.h"
+#include "bench/Kit.h"
 #include "bench/OstrelChild.h"
 #include "engine/TFTP_Base.h"
 #include "engine/TransferStage.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Many Ostrel transfers in one process, on one QCoreApplication event loop,
 // as a window full of transfers would run them
-// (`ostrel_bench|ostrel_trust --ostrel-loop ADDRESS send|receive FILE [send|receive FILE]...`):
+// (`ostrel_bench --ostrel-loop ADDRESS send|receive FILE [send|receive FILE]...`):
 // all start at once, and once the last has ended the process prints each
 // one's report, its keys preceded by KeyPrefix(index), and exits 0 only
 // when every transfer succeeded.

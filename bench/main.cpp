@@ -1,16 +1,11 @@
-// ostrel_bench: measures Ostrel's TFTP engine against tftp-hpa's client on
-// loopback. Run without arguments (or see --help); the internal arguments
-// --ostrel-child and --ostrel-loop run one Ostrel transfer, or several in one
-// event loop, in a child process.
+// ostrel_bench: Ostrel's measurements, one command each, every one against
+// servers and clients it starts itself on loopback. Run
+// `ostrel_bench COMMAND --help` for a command's options. The internal
+// arguments --ostrel-child, --ostrel-loop and --fast-child run Ostrel
+// transfers in child processes.
 
-#include "bench/BenchOptions.h"
+#include "bench/BenchCommands.h"
 #include "bench/BenchProgram.h"
-#include "bench/BenchReport.h"
-#include "bench/BenchRunner.h"
-#include "bench/ChildProcess.h"
-#include "bench/Interruption.h"
-
-#include <cstdio>
 
 int main(int argc, char** argv)
 {
@@ -18,17 +13,5 @@ int main(int argc, char** argv)
     if (const auto childExit = BenchProgram::RunOstrelChild(argc, argv)) {
         return *childExit;
     }
-    int exitCode = 0;
-    const auto options = BenchProgram::ParseOptions<BenchOptions>(argc, argv, exitCode);
-    if (!options) {
-        return exitCode;
-    }
-
-    Interruption::Install();
-    return BenchProgram::Guarded("ostrel_bench", [&] {
-        BenchRunner runner(*options, ChildProcess::SelfProgram());
-        const BenchResults results = runner.Run();
-        BenchReport(results, *options).Print(stdout);
-        return 0;
-    });
+    return BenchProgram::RunCommand(argc, argv, BenchCommands::All());
 }

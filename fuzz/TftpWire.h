@@ -18,24 +18,23 @@
 namespace ostrel::fuzz::wire {
 
 using testsupport::packets::Ack;
+using testsupport::packets::BlockNumberSpan;
 using testsupport::packets::Data;
 using testsupport::packets::Error;
 using testsupport::packets::Fields;
+using testsupport::packets::HeaderSize;
+using testsupport::packets::OpAck;
+using testsupport::packets::OpData;
+using testsupport::packets::OpError;
+using testsupport::packets::OpOptionAck;
+using testsupport::packets::OpReadRequest;
 using testsupport::packets::OptionAck;
+using testsupport::packets::OpWriteRequest;
 using testsupport::packets::Pattern;
 using testsupport::packets::Request;
 
-inline constexpr int OpReadRequest = 1;
-inline constexpr int OpWriteRequest = 2;
-inline constexpr int OpData = 3;
-inline constexpr int OpAck = 4;
-inline constexpr int OpError = 5;
-inline constexpr int OpOptionAck = 6;
-
-inline constexpr std::size_t HeaderSize = 4;
 inline constexpr std::size_t BlockSize = 512;
 inline constexpr std::size_t FullDataSize = HeaderSize + BlockSize;  // 516
-inline constexpr std::int64_t BlockNumberSpan = 65536;
 
 inline constexpr int ErrorIllegalOperation = 4;
 inline constexpr int ErrorUnknownTransferID = 5;

@@ -4,7 +4,7 @@
 // moves, its samples, and what Ostrel was granted.
 
 #include "bench/BenchCase.h"
-#include "bench/FaultSettings.h"
+#include "bench/Kit.h"
 #include "bench/SampleSet.h"
 
 #include <chrono>

@@ -19,7 +19,7 @@ int FastChild::Main(int argc, char** argv)
     const bool known = argc == 4 && (std::string(argv[0]) == Plain || std::string(argv[0]) == Fast) &&
         OstrelChild::IsDirection(argv[1]);
     if (!known) {
-        std::fprintf(stderr, "usage: ostrel_fastbench %s plain|fast send|receive ADDRESS FILE\n", Argument);
+        std::fprintf(stderr, "usage: ostrel_bench %s plain|fast send|receive ADDRESS FILE\n", Argument);
         return UsageExit;
     }
     const bool fast = std::string(argv[0]) == Fast;

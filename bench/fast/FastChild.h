@@ -1,6 +1,6 @@
 #pragma once
 // The Ostrel side of one fast-transfer measurement, in a child process of its
-// own (`ostrel_fastbench --fast-child plain|fast send|receive ADDRESS FILE`):
+// own (`ostrel_bench --fast-child plain|fast send|receive ADDRESS FILE`):
 // OstrelChild's transfer, asking for the options with "fast". Besides
 // OstrelChild's report it prints what the server granted.
 

@@ -121,9 +121,31 @@ bool ParseNames(const std::string& text, const std::pair<const char*, Value> (&n
     return !values.empty();
 }
 
-// One option with a value; false with `error` set when the value is wrong
-// or the option unknown.
-bool ParseValue(const std::string& option, const std::string& value, FastOptions& o, std::string& error)
+}  // namespace
+
+std::uint64_t FastOptions::LockStepSizeKiB(std::chrono::microseconds delay) const
+{
+    std::uint64_t size = sizeMB * KiBPerMB;
+    if (delay > std::chrono::microseconds(0)) {
+        size = std::min(size,
+                        delay < ShortDelay      ? ShortDelaySizeKiB
+                            : delay < LongDelay ? MediumDelaySizeKiB
+                                                : LongDelaySizeKiB);
+    }
+    return size;
+}
+
+bool FastOptions::Measures(FastServer server) const
+{
+    return std::find(servers.begin(), servers.end(), server) != servers.end();
+}
+
+bool FastOptions::Measures(FastClient client) const
+{
+    return std::find(clients.begin(), clients.end(), client) != clients.end();
+}
+
+bool FastOptions::ParseValue(const std::string& option, const std::string& value, FastOptions& o, std::string& error)
 {
     bool ok = true;
     if (option == "--repeat") {
@@ -162,33 +184,9 @@ bool ParseValue(const std::string& option, const std::string& value, FastOptions
     return ok;
 }
 
-}  // namespace
-
-std::uint64_t FastOptions::LockStepSizeKiB(std::chrono::microseconds delay) const
-{
-    std::uint64_t size = sizeMB * KiBPerMB;
-    if (delay > std::chrono::microseconds(0)) {
-        size = std::min(size,
-                        delay < ShortDelay      ? ShortDelaySizeKiB
-                            : delay < LongDelay ? MediumDelaySizeKiB
-                                                : LongDelaySizeKiB);
-    }
-    return size;
-}
-
-bool FastOptions::Measures(FastServer server) const
-{
-    return std::find(servers.begin(), servers.end(), server) != servers.end();
-}
-
-bool FastOptions::Measures(FastClient client) const
-{
-    return std::find(clients.begin(), clients.end(), client) != clients.end();
-}
-
 const char* FastOptions::Usage()
 {
-    return "usage: ostrel_fastbench [--repeat N] [--delays LIST] [--size MB] [--windows LIST] [--busy]\n"
+    return "usage: ostrel_bench fast [--repeat N] [--delays LIST] [--size MB] [--windows LIST] [--busy]\n"
            "                        [--faults LIST] [--fault-size KB]\n"
            "                        [--servers LIST] [--clients LIST] [--ostrel PATH]\n"
            "                        [--tftp PATH] [--atftp PATH] [--tftpd PATH] [--atftpd PATH]\n"
@@ -202,17 +200,12 @@ const char* FastOptions::Usage()
            "  16,32,64; none: no comparison).\n"
            "  --busy: every core kept busy by a spinning process for the whole run.\n"
            "  --servers: tftpd-hpa, atftpd or both (default). --clients: any of plain, fast,\n"
-           "  tftp-hpa, atftp (default all). --ostrel: the ostrel_fastbench of another build runs\n"
+           "  tftp-hpa, atftp (default all). --ostrel: the ostrel_bench of another build runs\n"
            "  Ostrel's transfers, to compare builds.\n"
            "  --faults LOSS/DUP/REORDER,...: then sends and receives of --fault-size KB (4096)\n"
            "  with options, Ostrel and atftp, through a relay that loses, duplicates and\n"
            "  reorders these percentages of datagrams each way; reports the datagrams the\n"
            "  sender sent per block and the time.\n";
-}
-
-std::optional<FastOptions> FastOptions::Parse(int argc, char** argv, std::string& error)
-{
-    return CommandLine::Parse<FastOptions>(argc, argv, error, ParseValue);
 }
 
 }  // namespace ostrel::bench

@@ -1,29 +1,7 @@
 #pragma once
-// What one fast-transfer run measures, from the command line:
-//   --repeat N      runs per figure (the median is reported), default 3
-//   --delays LIST   one-way delays in ms through the relay, "direct" for
-//                   none (the clients talk to the server themselves);
-//                   default direct,0,0.5,5
-//   --size MB       the file size, default 32; lock-step transfers (any
-//                   client against tftpd-hpa, plain ones against atftpd)
-//                   move less at a delay, see LockStepSizeKiB
-//   --windows LIST  window sizes compared at the longest delay against
-//                   atftpd, default 16,32,64 ("none" for no comparison)
-//   --busy          the whole run with every core kept busy (CpuLoad)
-//   --servers LIST  which servers, default tftpd-hpa,atftpd
-//   --clients LIST  which clients, default plain,fast,tftp-hpa,atftp
-//   --ostrel PATH   another build's ostrel_fastbench runs the Ostrel
-//                   transfers (default: this one), for a figure before a
-//                   change beside one after it
-//   --faults LIST   after the rest, sends and receives of --fault-size KB
-//                   (default 4096) with options, Ostrel and atftp, through
-//                   a relay that loses, duplicates and reorders LOSS/DUP/
-//                   REORDER percent of the datagrams each way, per item
-//                   (e.g. 0/5/0,5/5/5; default none): the datagrams the
-//                   sender sent per block of the file, and the time
-//   --tftp, --atftp, --tftpd, --atftpd PATH   the programs
+// What one fast-transfer run measures, from the command line: see Usage().
 
-#include "bench/FaultSettings.h"
+#include "bench/Kit.h"
 #include "bench/fast/FastCase.h"
 
 #include <chrono>
@@ -66,7 +44,10 @@ struct FastOptions {
     bool Measures(FastServer server) const;
     bool Measures(FastClient client) const;
 
-    static std::optional<FastOptions> Parse(int argc, char** argv, std::string& error);
+    // One option and its value; false with `error` set when either is
+    // wrong (see CommandLine::Parse).
+    static bool ParseValue(const std::string& option, const std::string& value, FastOptions& options,
+                           std::string& error);
     static const char* Usage();
 };
 

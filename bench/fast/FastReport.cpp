@@ -1,10 +1,8 @@
 #include "bench/fast/FastReport.h"
 
+#include "bench/ReportFrame.h"
 #include "engine/TFTP_Options.h"
 
-#include <sys/utsname.h>
-
-#include <ctime>
 #include <set>
 
 namespace ostrel::bench {
@@ -16,11 +14,6 @@ constexpr double MicrosecondsPerMs = 1000;
 constexpr double PlainFactorWindowed = 100;
 constexpr double PlainFactorBlockOnly = 3;
 constexpr double AsFast = 1;
-
-const char* Verdict(bool met)
-{
-    return met ? "met" : "NOT met";
-}
 
 constexpr const char* NotMeasured = "-";
 
@@ -42,9 +35,7 @@ std::string FastReport::DelayName(std::chrono::microseconds delay)
     if (delay == FastOptions::Direct) {
         return "direct";
     }
-    char text[32];
-    std::snprintf(text, sizeof text, "%g ms", static_cast<double>(delay.count()) / MicrosecondsPerMs);
-    return text;
+    return ReportFrame::Format("%g ms", static_cast<double>(delay.count()) / MicrosecondsPerMs);
 }
 
 std::string FastReport::ClientTag(FastClient client)
@@ -90,9 +81,7 @@ std::string FastReport::Figure(const FastCase* fastCase)
     if (fastCase == nullptr) {
         return NotMeasured;
     }
-    char text[32];
-    std::snprintf(text, sizeof text, "%.3g", MBps(*fastCase));
-    return text + std::string(" (") + Size(fastCase->sizeKiB) + ")";
+    return ReportFrame::Format("%.3g", MBps(*fastCase)) + " (" + Size(fastCase->sizeKiB) + ")";
 }
 
 std::string FastReport::Ratio(const FastCase* over, const FastCase* under, const char* format)
@@ -100,21 +89,14 @@ std::string FastReport::Ratio(const FastCase* over, const FastCase* under, const
     if (over == nullptr || under == nullptr) {
         return NotMeasured;
     }
-    char text[32];
-    std::snprintf(text, sizeof text, format, MBps(*over) / MBps(*under));
-    return text;
+    return ReportFrame::Format(format, MBps(*over) / MBps(*under));
 }
 
 std::string FastReport::Size(std::uint64_t sizeKiB)
 {
-    const auto kib = static_cast<unsigned long long>(sizeKiB);
-    char text[32];
-    if (sizeKiB % static_cast<std::uint64_t>(KiBPerMB) == 0) {
-        std::snprintf(text, sizeof text, "%llu MB", kib / static_cast<unsigned long long>(KiBPerMB));
-    } else {
-        std::snprintf(text, sizeof text, "%llu KB", kib);
-    }
-    return text;
+    const auto kib = static_cast<double>(sizeKiB);
+    return sizeKiB % static_cast<std::uint64_t>(KiBPerMB) == 0 ? ReportFrame::Format("%.0f MB", kib / KiBPerMB)
+                                                               : ReportFrame::Format("%.0f KB", kib);
 }
 
 const FastCase* FastReport::Find(FastServer server, std::chrono::microseconds delay, Direction direction,
@@ -141,16 +123,11 @@ void FastReport::Print(std::FILE* out) const
 
 void FastReport::PrintHeading(std::FILE* out) const
 {
-    char date[32] = "";
-    const std::time_t now = std::time(nullptr);
-    std::strftime(date, sizeof date, "%Y-%m-%d", std::localtime(&now));
-    utsname system{};
-    ::uname(&system);
     std::fprintf(
         out,
-        "Fast transfers, %s, Linux %s, %s, medians of %d runs, %s. Lock-step transfers move %s below\n"
+        "Fast transfers, %s, %s, %s, medians of %d runs, %s. Lock-step transfers move %s below\n"
         "2 ms one way, %s below 10 ms, %s from there; windowed ones %s.\n\n",
-        date, system.release,
+        ReportFrame::Today().c_str(), ReportFrame::System().c_str(),
         results_.loadProcesses > 0 ? ("busy: " + std::to_string(results_.loadProcesses) + " spinning processes").c_str()
                                    : "quiet",
         options_.repeat, "MB = 2^20 bytes", Size(options_.LockStepSizeKiB(std::chrono::microseconds(1))).c_str(),
@@ -283,7 +260,8 @@ void FastReport::PrintTarget(std::FILE* out, const char* what, FastServer server
         }
         const double ratio = MBps(*fast) / MBps(*versus);
         std::fprintf(out, "- %s, %s, %s %s: %.2f times (target %g): %s\n", what, ServerName(server),
-                     DelayName(delay).c_str(), DirectionName(direction), ratio, factor, Verdict(ratio >= factor));
+                     DelayName(delay).c_str(), DirectionName(direction), ratio, factor,
+                     ReportFrame::Verdict(ratio >= factor));
     }
 }
 

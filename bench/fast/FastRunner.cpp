@@ -1,11 +1,10 @@
 #include "bench/fast/FastRunner.h"
 
-#include "bench/BenchError.h"
+#include "bench/ClientCommands.h"
+#include "bench/ClientRuns.h"
 #include "bench/CpuLoad.h"
-#include "bench/FaultRelay.h"
-#include "bench/Interruption.h"
+#include "bench/Kit.h"
 #include "bench/OstrelChild.h"
-#include "bench/PayloadFiles.h"
 #include "bench/fast/FastChild.h"
 #include "bench/fast/FastReport.h"
 #include "engine/TFTP_Options.h"
@@ -17,7 +16,6 @@
 #include <map>
 #include <optional>
 #include <set>
-#include <thread>
 #include <utility>
 
 namespace ostrel::bench {
@@ -27,26 +25,7 @@ namespace {
 constexpr std::chrono::seconds ClientTimeLimit{900};
 constexpr std::uint64_t BytesPerKiB = 1024;
 constexpr const char* Loopback = "127.0.0.1";
-constexpr const char* BinaryModeName = "binary";
 constexpr int NoWindowCap = 0;
-constexpr std::chrono::seconds SettleLimit{5};
-constexpr std::chrono::milliseconds SettlePoll{1};
-
-std::string Trimmed(const std::string& text)
-{
-    const auto end = text.find_last_not_of(" \n\r\t");
-    return end == std::string::npos ? std::string() : text.substr(0, end + 1);
-}
-
-// atftp asks for what Ostrel asks for: the same block, the window, the
-// transfer size and the server's timeout.
-std::vector<std::string> AtftpOptions(int window)
-{
-    return {"--option", "blksize " + std::to_string(TFTP_Options::BlockSizeIPv4),
-            "--option", "windowsize " + std::to_string(window),
-            "--option", "tsize 0",
-            "--option", "timeout " + std::to_string(TFTP_Options::RequestedTimeoutSeconds)};
-}
 
 int ValueOf(const std::string& report, const char* key)
 {
@@ -75,11 +54,8 @@ FastResults FastRunner::Run()
     MakePayloads();
     // Started once everything is in place and ended (by pid) before the
     // servers, also when a measurement fails.
-    std::optional<CpuLoad> load;
-    if (options_.busy) {
-        load.emplace(CpuLoad::Cores());
-        results.loadProcesses = load->Processes();
-    }
+    const CpuLoad load(options_.busy);
+    results.loadProcesses = load.Processes();
     for (const FastServer server : options_.servers) {
         const std::unique_ptr<testsupport::LoopbackServer> running = StartServer(server);
         for (const std::chrono::microseconds delay : options_.delays) {
@@ -281,11 +257,12 @@ void FastRunner::MeasureAlternately(std::vector<FastCase> cases, int serverPort,
 
 Sample FastRunner::Measure(FastCase& fastCase, int clientPort, const TransferFiles& files)
 {
-    const ChildResult result = RunClient(Command(fastCase, clientPort, files));
-    if (!ArrivedIntact(Payload(fastCase.sizeKiB), files.arrived)) {
+    const ChildResult result =
+        ClientRuns(workspace_.Logs(), ClientTimeLimit).RunOne(Command(fastCase, clientPort, files));
+    if (!ClientRuns::ArrivedIntact(Payload(fastCase.sizeKiB), files.arrived)) {
         // tftp-hpa exits 0 even when the server refused: its output says why.
         throw BenchError(FastReport::ClientLabel(fastCase) + ": " + files.arrived.filename().string() +
-                         " did not arrive intact (" + Trimmed(result.output) + ")");
+                         " did not arrive intact (" + ClientRuns::Trimmed(result.output) + ")");
     }
     std::filesystem::remove(files.arrived);
     std::filesystem::remove(files.local);
@@ -296,35 +273,13 @@ Sample FastRunner::Measure(FastCase& fastCase, int clientPort, const TransferFil
     sample.wholeSeconds = result.WallSeconds();
     // Ostrel's figure ends with the last block's acknowledgement, before a
     // receive's wait for a repeated last block; the others' with the process.
-    const std::int64_t dataDoneNs = IsOstrel(fastCase.client) ? OstrelDataDoneNs(result) : result.endNs;
+    const std::int64_t dataDoneNs =
+        IsOstrel(fastCase.client) ? OstrelChild::DataDoneNs(result, OstrelChild::DataDoneKey) : result.endNs;
     sample.dataSeconds = static_cast<double>(dataDoneNs - result.startNs) / 1e9;
     if (IsOstrel(fastCase.client)) {
         NoteGranted(fastCase, result);
     }
     return sample;
-}
-
-bool FastRunner::ArrivedIntact(const std::filesystem::path& expected, const std::filesystem::path& arrived)
-{
-    // A server may acknowledge the last block before it has closed the
-    // file (atftpd writes through stdio): a send's arrival is looked at
-    // again until it is complete or SettleLimit has passed, and the wait
-    // is told, since a client sees the same.
-    if (PayloadFiles::SameContents(expected, arrived)) {
-        return true;
-    }
-    const std::int64_t startNs = ChildProcess::MonotonicNs();
-    const std::int64_t limitNs = startNs + std::chrono::nanoseconds(SettleLimit).count();
-    while (!PayloadFiles::SameContents(expected, arrived)) {
-        if (ChildProcess::MonotonicNs() > limitNs) {
-            return false;
-        }
-        std::this_thread::sleep_for(SettlePoll);
-        Interruption::ThrowIfRequested();
-    }
-    std::fprintf(stderr, "%s was incomplete when the client ended, complete %.1f ms later\n",
-                 arrived.filename().c_str(), static_cast<double>(ChildProcess::MonotonicNs() - startNs) / 1e6);
-    return true;
 }
 
 FastRunner::TransferFiles FastRunner::FilesFor(const FastCase& fastCase, int run) const
@@ -356,7 +311,6 @@ FastRunner::TransferFiles FastRunner::FilesFor(const FastCase& fastCase, int run
 std::vector<std::string> FastRunner::Command(const FastCase& fastCase, int clientPort, const TransferFiles& files) const
 {
     const bool send = fastCase.direction == Direction::Send;
-    const std::string port = std::to_string(clientPort);
     switch (fastCase.client) {
     case FastClient::OstrelPlain:
     case FastClient::OstrelFast:
@@ -364,57 +318,21 @@ std::vector<std::string> FastRunner::Command(const FastCase& fastCase, int clien
                 FastChild::Argument,
                 fastCase.client == FastClient::OstrelFast ? FastChild::Fast : FastChild::Plain,
                 send ? OstrelChild::SendDirection : OstrelChild::ReceiveDirection,
-                std::string(Loopback) + ":" + port,
+                ClientCommands::OnLoopback(clientPort),
                 files.local.string()};
     case FastClient::TftpHpa:
-        return {options_.tftpBinary,
-                Loopback,
-                port,
-                "-m",
-                BinaryModeName,
-                "-c",
-                send ? "put" : "get",
-                send ? files.local.string() : files.remote,
-                send ? files.remote : files.local.string()};
+        return ClientCommands::TftpHpa(options_.tftpBinary, clientPort, send, files.local.string(), files.remote);
     case FastClient::Atftp:
         break;
     }
-    std::vector<std::string> command = {options_.atftpBinary};
-    const std::vector<std::string> asked = AtftpOptions(fastCase.window);
-    command.insert(command.end(), asked.begin(), asked.end());
-    command.insert(command.end(),
-                   {send ? "--put" : "--get", "--local-file", files.local.string(), "--remote-file", files.remote,
-                    Loopback, port});
-    return command;
-}
-
-ChildResult FastRunner::RunClient(const std::vector<std::string>& command) const
-{
-    ChildResult result = ChildProcess::Run(command, workspace_.Logs(), ClientTimeLimit);
-    if (result.timedOut) {
-        throw BenchError(command[0] + " took longer than " + std::to_string(ClientTimeLimit.count()) + " s");
-    }
-    if (!result.Succeeded()) {
-        throw BenchError(command[0] + " failed (exit " + std::to_string(result.exitCode) +
-                         "): " + Trimmed(result.output));
-    }
-    return result;
+    return ClientCommands::Atftp(options_.atftpBinary, clientPort, send, files.local.string(), files.remote,
+                                 ClientCommands::AtftpFastOptions(fastCase.window));
 }
 
 void FastRunner::NoteGranted(FastCase& fastCase, const ChildResult& result)
 {
     fastCase.grantedBlockSize = ValueOf(result.output, FastChild::BlockSizeKey);
     fastCase.grantedWindowSize = ValueOf(result.output, FastChild::WindowSizeKey);
-}
-
-std::int64_t FastRunner::OstrelDataDoneNs(const ChildResult& result)
-{
-    const std::string done = OstrelChild::ReportValue(result.output, OstrelChild::DataDoneKey);
-    const long long doneNs = done.empty() ? 0 : std::stoll(done);
-    if (doneNs <= result.startNs || doneNs > result.endNs) {
-        throw BenchError("Ostrel's child gave no time for the end of the data: " + Trimmed(result.output));
-    }
-    return doneNs;
 }
 
 std::string FastRunner::PayloadName(std::uint64_t sizeKiB)

@@ -8,7 +8,7 @@
 // figures count; the first failure ends the run with a BenchError.
 
 #include "bench/BenchWorkspace.h"
-#include "bench/ChildProcess.h"
+#include "bench/Kit.h"
 #include "bench/fast/FastCase.h"
 #include "bench/fast/FastOptions.h"
 #include "support/LoopbackServer.h"
@@ -58,10 +58,7 @@ private:
     Sample Measure(FastCase& fastCase, int clientPort, const TransferFiles& files);
     TransferFiles FilesFor(const FastCase& fastCase, int run) const;
     std::vector<std::string> Command(const FastCase& fastCase, int clientPort, const TransferFiles& files) const;
-    static bool ArrivedIntact(const std::filesystem::path& expected, const std::filesystem::path& arrived);
-    ChildResult RunClient(const std::vector<std::string>& command) const;
     static void NoteGranted(FastCase& fastCase, const ChildResult& result);
-    static std::int64_t OstrelDataDoneNs(const ChildResult& result);
 
     static bool IsOstrel(FastClient client);
     static bool Windowed(FastServer server, FastClient client);

@@ -2,7 +2,7 @@
 // How one planned transfer went: what Ostrel reported, whether the bytes
 // arrived intact, how long it took, and what the relay counted.
 
-#include "bench/TransferCounts.h"
+#include "bench/Kit.h"
 #include "bench/trust/PlannedTransfer.h"
 
 #include <cstdint>

@@ -53,9 +53,9 @@ bool ParseParts(const std::string& text, TrustOptions& options)
     return options.load || options.slowServer || options.faults;
 }
 
-// One option with a value; false with `error` set when the value is wrong
-// or the option unknown.
-bool ParseValue(const std::string& option, const std::string& value, TrustOptions& o, std::string& error)
+}  // namespace
+
+bool TrustOptions::ParseValue(const std::string& option, const std::string& value, TrustOptions& o, std::string& error)
 {
     using Ms = std::chrono::milliseconds;
     const auto kb = [&](std::uint64_t& size) {
@@ -93,9 +93,6 @@ bool ParseValue(const std::string& option, const std::string& value, TrustOption
         o.faultSettings.oneWayDelay = Ms(delayMs);
     } else if (option == "--seed") {
         ok = ParseNumber(value, o.faultSettings.seed);
-    } else if (option == "--tftpd") {
-        o.tftpdBinary = value;
-        ok = true;
     } else {
         error = "unknown option " + option;
         return false;
@@ -106,11 +103,9 @@ bool ParseValue(const std::string& option, const std::string& value, TrustOption
     return ok;
 }
 
-}  // namespace
-
 const char* TrustOptions::Usage()
 {
-    return "usage: ostrel_trust [--busy] [--only load,slow,faults] [options]\n"
+    return "usage: ostrel_bench trust [--busy] [--only load,slow,faults] [options]\n"
            "  Robustness of Ostrel's engine on the real backend against tftpd-hpa on 127.0.0.1,\n"
            "  through a relay of its own that counts, loses, duplicates, reorders and delays\n"
            "  datagrams. Every transfer is compared byte for byte; failures are logged and\n"
@@ -126,11 +121,6 @@ const char* TrustOptions::Usage()
            "    --loss PCT (5)  --duplicate PCT (5)  --reorder PCT (5)  --delay MS (0, each way)\n"
            "    --seed N (1)\n"
            "  --tftpd PATH           tftpd-hpa's server, default /usr/sbin/in.tftpd\n";
-}
-
-std::optional<TrustOptions> TrustOptions::Parse(int argc, char** argv, std::string& error)
-{
-    return CommandLine::Parse<TrustOptions>(argc, argv, error, ParseValue);
 }
 
 }  // namespace ostrel::bench

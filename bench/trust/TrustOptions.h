@@ -1,7 +1,8 @@
 #pragma once
 // What one robustness run does, from the command line (see Usage()).
 
-#include "bench/FaultSettings.h"
+#include "bench/Kit.h"
+#include "bench/Programs.h"
 
 #include <cstdint>
 #include <optional>
@@ -32,13 +33,14 @@ struct TrustOptions {
 
     int faultRepeat = 3;
     std::uint64_t faultSizeKB = 256;
-    FaultSettings faultSettings{0.05, 0.05, 0.05, std::chrono::milliseconds(0), 1};
+    FaultSettings faultSettings{.lossRate = 0.05, .duplicateRate = 0.05, .reorderRate = 0.05};
 
-    std::string tftpdBinary = "/usr/sbin/in.tftpd";
+    Programs programs;
 
-    // Parses argv[1..]; on a usage error returns nothing and writes the
-    // reason to `error` (empty for --help).
-    static std::optional<TrustOptions> Parse(int argc, char** argv, std::string& error);
+    // One option and its value; false with `error` set when either is
+    // wrong (see CommandLine::Parse).
+    static bool ParseValue(const std::string& option, const std::string& value, TrustOptions& options,
+                           std::string& error);
     static const char* Usage();
 };
 

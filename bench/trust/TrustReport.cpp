@@ -1,5 +1,6 @@
 #include "bench/trust/TrustReport.h"
 
+#include "bench/ReportFrame.h"
 #include <algorithm>
 #include <chrono>
 #include <cinttypes>
@@ -12,13 +13,6 @@ namespace {
 // Runs of this many transfers or fewer show each transfer's time.
 constexpr int MostTransfersShownOneByOne = 2;
 constexpr double PercentPerUnit = 100;
-
-std::string Format(const char* format, double value)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
 
 std::string Grouped(std::uint64_t value)
 {
@@ -69,7 +63,7 @@ std::string TrustReport::Packets(const TransferCounts& counts)
 
 std::string TrustReport::Ratio(const TransferCounts& counts)
 {
-    return counts.ClientReceived() == 0 ? "n/a" : Format("%.3f", RatioOf(counts));
+    return counts.ClientReceived() == 0 ? "n/a" : ReportFrame::Format("%.3f", RatioOf(counts));
 }
 
 std::string TrustReport::Durations(const RunSummary& summary)
@@ -82,13 +76,13 @@ std::string TrustReport::Durations(const RunSummary& summary)
         text += text.empty() ? "" : "; ";
         text += outcome.plan.Direction();
         if (!outcome.Ok()) {
-            text += Format(" FAILED after %.1f s", outcome.wholeSeconds);
+            text += ReportFrame::Format(" FAILED after %.1f s", outcome.wholeSeconds);
             continue;
         }
-        text += Format(" %.1f s", outcome.wholeSeconds);
+        text += ReportFrame::Format(" %.1f s", outcome.wholeSeconds);
         // A receive ends a 3 s wait after its data: the data's own time too.
         if (!outcome.plan.send) {
-            text += Format(" (data %.1f s)", outcome.dataSeconds);
+            text += ReportFrame::Format(" (data %.1f s)", outcome.dataSeconds);
         }
         text += ", ratio " + Ratio(outcome.counts);
     }
@@ -110,8 +104,8 @@ std::string TrustReport::RunLine(const RunSummary& summary)
     const TransferCounts counts = summary.Counts();
     std::string line = summary.part + ", run " + std::to_string(summary.run) + "/" + std::to_string(summary.runs) +
         ": " + std::to_string(summary.OkCount()) + " of " + std::to_string(summary.Count()) + " byte-exact in " +
-        Format("%.1f s", summary.wallSeconds) + "; Ostrel sent / received " + Packets(counts) + " packets (" +
-        Ratio(counts) + "), " + Extra(summary) + " above the least";
+        ReportFrame::Format("%.1f s", summary.wallSeconds) + "; Ostrel sent / received " + Packets(counts) +
+        " packets (" + Ratio(counts) + "), " + Extra(summary) + " above the least";
     const std::string durations = Durations(summary);
     return durations.empty() ? line : line + "; " + durations;
 }
@@ -121,7 +115,7 @@ std::string TrustReport::FailureEntry(const RunSummary& summary, const TransferO
     const TransferCounts& c = outcome.counts;
     std::string entry = summary.part + ", run " + std::to_string(summary.run) + "/" + std::to_string(summary.runs) +
         ", " + outcome.plan.Direction() + " " + outcome.plan.name + ": " + Why(outcome) + "; file " +
-        (outcome.intact ? "intact" : "not intact") + "; after " + Format("%.1f s", outcome.wholeSeconds) +
+        (outcome.intact ? "intact" : "not intact") + "; after " + ReportFrame::Format("%.1f s", outcome.wholeSeconds) +
         "\n  relay: client sent " + Grouped(c.toServer.arrived) + " (" + Grouped(c.toServer.dropped) + " lost, " +
         Grouped(c.toServer.duplicated) + " doubled, " + Grouped(c.toServer.reordered) + " held back), server sent " +
         Grouped(c.toClient.arrived) + " (" + Grouped(c.toClient.dropped) + " lost, " + Grouped(c.toClient.duplicated) +

@@ -1,12 +1,8 @@
 #include "bench/trust/TrustRunner.h"
 
-#include "bench/BenchError.h"
-#include "bench/ChildGroup.h"
-#include "bench/ChildProcess.h"
-#include "bench/Interruption.h"
+#include "bench/Kit.h"
 #include "bench/OstrelChild.h"
 #include "bench/OstrelLoopChild.h"
-#include "bench/PayloadFiles.h"
 #include "bench/trust/TrustReport.h"
 #include "engine/TransferStage.h"
 
@@ -98,7 +94,7 @@ void TrustRunner::RunLoad(Layout layout, std::vector<RunSummary>& summaries)
     for (int i = 0; i < count; ++i) {
         payloads.push_back(MakePayload("load-" + std::to_string(i) + ".bin", options_.loadSizeKB));
     }
-    const auto server = workspace_.StartServer(options_.tftpdBinary);
+    const auto server = workspace_.StartServer(options_.programs.tftpd);
     const bool oneLoop = layout == Layout::OneLoop;
     const std::string part = "load, " + std::to_string(count) + (oneLoop ? " in one loop" : " processes");
     for (int run = 1; run <= options_.loadRepeat; ++run) {
@@ -119,7 +115,7 @@ void TrustRunner::RunSlowServer(std::vector<RunSummary>& summaries)
 {
     const auto payload = MakePayload("slow.bin", options_.slowSizeKB);
     const auto server =
-        workspace_.StartServer(options_.tftpdBinary, {RetransmitOption, std::to_string(options_.slowRetransmitUs)});
+        workspace_.StartServer(options_.programs.tftpd, {RetransmitOption, std::to_string(options_.slowRetransmitUs)});
     const std::string part = "tftpd -T " + std::to_string(options_.slowRetransmitUs) + ", ";
     for (const bool send : {true, false}) {
         for (int run = 1; run <= options_.slowRepeat; ++run) {
@@ -134,7 +130,7 @@ void TrustRunner::RunSlowServer(std::vector<RunSummary>& summaries)
 void TrustRunner::RunFaults(std::vector<RunSummary>& summaries)
 {
     const auto payload = MakePayload("faults.bin", options_.faultSizeKB);
-    const auto server = workspace_.StartServer(options_.tftpdBinary);
+    const auto server = workspace_.StartServer(options_.programs.tftpd);
     for (int run = 1; run <= options_.faultRepeat; ++run) {
         const std::string tag = RunTag("faults", run);
         std::vector<PlannedTransfer> plan{Plan(true, tag, payload), Plan(false, tag, payload)};

@@ -8,7 +8,7 @@
 // scratch folder is then kept.
 
 #include "bench/BenchWorkspace.h"
-#include "bench/FaultRelay.h"
+#include "bench/Kit.h"
 #include "bench/trust/FailureLog.h"
 #include "bench/trust/RunSummary.h"
 #include "bench/trust/TrustOptions.h"

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -357,6 +359,39 @@ TEST(SimNetwork, DropRateIsReproducibleForASeed)
     EXPECT_EQ(once, deliveredPattern(7));
     EXPECT_GT(once.size(), 0u);
     EXPECT_LT(once.size(), 26u);
+}
+
+// The relay's fault model in virtual time: what arrives is a reordering of
+// the sent datagrams with some twice, none lost without loss, and the same
+// for the same seed.
+TEST(SimNetwork, RelayFaultsDuplicateAndReorderReproduciblyForASeed)
+{
+    auto deliveredPattern = [](std::uint64_t seed) {
+        SimWorld world;
+        testsupport::FaultSettings faults;
+        faults.duplicateRate = 0.3;
+        faults.reorderRate = 0.3;
+        faults.oneWayDelay = std::chrono::milliseconds(2);
+        faults.seed = seed;
+        world.SetFaults(faults);
+        auto socket = BoundSocket(40000);
+        std::string pattern;
+        socket->onData = [&] { pattern += socket->Read().Data; };
+        for (char c = 'a'; c <= 'z'; ++c) {
+            world.Inject("10.0.0.2", 69, 40000, std::string(1, c));
+            world.Advance(1);
+        }
+        world.Advance(testsupport::FaultSettings::ReorderHold.count() * 2);
+        return pattern;
+    };
+    const std::string once = deliveredPattern(7);
+    EXPECT_EQ(once, deliveredPattern(7));
+    EXPECT_GT(once.size(), 26u) << "some datagrams come twice";
+    std::string sorted = once;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_NE(once, sorted) << "some are overtaken";
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    EXPECT_EQ(sorted, "abcdefghijklmnopqrstuvwxyz") << "none is lost";
 }
 
 // ---------------------------------------------------------------- names, random

@@ -1,9 +1,11 @@
 #include "support/LoopbackServer.h"
 
+#include "support/ChildProcess.h"
+#include "support/RunError.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -18,8 +20,6 @@
 #include <thread>
 #include <utility>
 #include <vector>
-
-extern char** environ;
 
 namespace ostrel::testsupport {
 
@@ -115,12 +115,12 @@ LoopbackServer::LoopbackServer(Settings settings, const std::string& defaultBina
     // Another process may take the free port before the server binds it:
     // then the server exits and another port is tried.
     for (int attempt = 0; attempt < LaunchAttempts && !Abandoned(); ++attempt) {
-        const int port = FreePort(settings_.address);
+        const int port = PortToTry();
         std::vector<std::string> args = {settings_.binary};
         const std::vector<std::string> usual = commandLine(*this, port);
         args.insert(args.end(), usual.begin(), usual.end());
         args.insert(args.end(), settings_.extraArguments.begin(), settings_.extraArguments.end());
-        if (Launch(std::move(args)) && WaitUntilListening(port)) {
+        if (Launch(args) && WaitUntilListening(port)) {
             port_ = port;
             return;
         }
@@ -128,6 +128,11 @@ LoopbackServer::LoopbackServer(Settings settings, const std::string& defaultBina
     }
     throw std::runtime_error(settings_.binary + (Abandoned() ? " start abandoned on " : " did not start on ") +
                              settings_.address);
+}
+
+int LoopbackServer::PortToTry() const
+{
+    return settings_.port > 0 ? settings_.port : FreePort(settings_.address);
 }
 
 LoopbackServer::~LoopbackServer()
@@ -145,21 +150,12 @@ bool LoopbackServer::Abandoned() const
     return settings_.abandon && settings_.abandon();
 }
 
-bool LoopbackServer::Launch(std::vector<std::string> args)
+bool LoopbackServer::Launch(const std::vector<std::string>& args)
 {
-    std::vector<char*> argv;
-    for (auto& arg : args) {
-        argv.push_back(arg.data());
-    }
-    argv.push_back(nullptr);
-
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    const int error = ::posix_spawn(&pid_, settings_.binary.c_str(), nullptr, &attributes, argv.data(), environ);
-    posix_spawnattr_destroy(&attributes);
-    if (error != 0) {
+    try {
+        // By default its output stays ours: a test's log shows the server's.
+        pid_ = ChildProcess::Start(args, settings_.output, ChildProcess::NewGroup);
+    } catch (const RunError&) {
         pid_ = -1;
         return false;
     }

@@ -36,6 +36,10 @@ public:
         std::function<bool()> abandon;
         // More options for the server, after its usual ones.
         std::vector<std::string> extraArguments;
+        // The port to listen on; 0: a free one.
+        int port = 0;
+        // Where the server's output goes; empty: to ours.
+        std::filesystem::path output;
     };
 
     virtual ~LoopbackServer();
@@ -49,6 +53,8 @@ public:
     int Port() const { return port_; }
     // The address text a client types: "127.0.0.1:PORT" or "[::1]:PORT".
     std::string ClientAddress() const;
+    // The server's pid, which is also its process group's id.
+    pid_t Pid() const { return pid_; }
 
     // Whether the host can bind UDP on ::1.
     static bool HasIPv6Loopback();
@@ -68,11 +74,13 @@ protected:
 
 private:
     bool Abandoned() const;
-    bool Launch(std::vector<std::string> args);
+    bool Launch(const std::vector<std::string>& args);
     bool WaitUntilListening(int port);
     bool IsListening(int port) const;
     void SetGroup(pid_t group);
     void Stop();
+
+    int PortToTry() const;
 
     Settings settings_;
     std::optional<TempDir> ownedRoot_;

@@ -1,5 +1,7 @@
 #include "support/ScriptedTftpServer.h"
 
+#include "support/TftpPackets.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -9,14 +11,14 @@ namespace ostrel::testsupport {
 
 namespace {
 
-constexpr int OpRead = 1;
-constexpr int OpWrite = 2;
-constexpr int OpData = 3;
-constexpr int OpAck = 4;
-constexpr int OpError = 5;
-constexpr std::size_t Header = 4;
-constexpr int OpOptionAck = 6;
-constexpr std::int64_t WireSpan = 65536;
+using packets::BlockNumberSpan;
+using packets::HeaderSize;
+using packets::OpAck;
+using packets::OpData;
+using packets::OpError;
+using packets::OpOptionAck;
+using packets::OpReadRequest;
+using packets::OpWriteRequest;
 
 int Byte(const std::string& packet, std::size_t offset)
 {
@@ -25,7 +27,7 @@ int Byte(const std::string& packet, std::size_t offset)
 
 int WireBlockOf(const std::string& packet)
 {
-    if (packet.size() < Header) {
+    if (packet.size() < HeaderSize) {
         return -1;
     }
     return Byte(packet, 2) * 256 + Byte(packet, 3);
@@ -33,12 +35,7 @@ int WireBlockOf(const std::string& packet)
 
 int Wire(std::int64_t block)
 {
-    return static_cast<int>(block % WireSpan);
-}
-
-std::string Packet(int opcode, int number)
-{
-    return {'\0', static_cast<char>(opcode), static_cast<char>(number / 256), static_cast<char>(number % 256)};
+    return static_cast<int>(block % BlockNumberSpan);
 }
 
 // The zero-terminated fields after the opcode of a request.
@@ -109,7 +106,7 @@ ScriptedTftpServer::Session* ScriptedTftpServer::SessionForClient(int clientPort
 void ScriptedTftpServer::OnRequest(const sim::SentDatagram& datagram)
 {
     const int opcode = Byte(datagram.data, 1);
-    if (Byte(datagram.data, 0) != 0 || (opcode != OpRead && opcode != OpWrite)) {
+    if (Byte(datagram.data, 0) != 0 || (opcode != OpReadRequest && opcode != OpWriteRequest)) {
         return;
     }
     if (Session* session = SessionForClient(datagram.fromPort)) {
@@ -141,7 +138,7 @@ void ScriptedTftpServer::StartSession(const Request& request)
 {
     const int transferPort = nextTransferPort_++;
     Session& session = sessions_[transferPort];
-    session.upload = request.opcode == OpWrite;
+    session.upload = request.opcode == OpWriteRequest;
     session.fileName = request.fileName;
     session.clientPort = request.clientPort;
     session.transferPort = transferPort;
@@ -150,7 +147,7 @@ void ScriptedTftpServer::StartSession(const Request& request)
 
     const auto file = files_.find(request.fileName);
     if (!session.upload && file == files_.end()) {
-        std::string error = Packet(OpError, 1) + "File not found.";
+        std::string error = packets::Header(OpError, 1) + "File not found.";
         error.push_back('\0');
         session.finished = true;
         Send(session, std::move(error));
@@ -164,7 +161,7 @@ void ScriptedTftpServer::StartSession(const Request& request)
         return;
     }
     if (session.upload) {
-        Send(session, Packet(OpAck, 0));
+        Send(session, packets::Header(OpAck, 0));
         return;
     }
     SendWindow(session);
@@ -221,7 +218,7 @@ void ScriptedTftpServer::HandleAck(Session& session, int wireBlock)
     if (session.finished) {
         return;
     }
-    const std::int64_t ahead = (wireBlock - Wire(session.block) + WireSpan) % WireSpan;
+    const std::int64_t ahead = (wireBlock - Wire(session.block) + BlockNumberSpan) % BlockNumberSpan;
     if (ahead == 0 || ahead > session.sent - session.block) {
         // The client repeats its ACK (or is behind): what we sent was lost.
         SendWindow(session);
@@ -243,16 +240,16 @@ void ScriptedTftpServer::HandleData(Session& session, int wireBlock, const std::
         // order is acknowledged, so the client goes on from there, and the
         // window counts from that ACK.
         session.sinceAck = 0;
-        Send(session, Packet(OpAck, Wire(session.block)));
+        Send(session, packets::Header(OpAck, Wire(session.block)));
         return;
     }
-    const std::string payload = packet.size() > Header ? packet.substr(Header) : std::string();
+    const std::string payload = packet.size() > HeaderSize ? packet.substr(HeaderSize) : std::string();
     session.content += payload;
     ++session.block;
     const bool last = payload.size() < static_cast<std::size_t>(session.blockSize);
     if (last || ackEveryBlock_ || ++session.sinceAck >= session.windowSize) {
         session.sinceAck = 0;
-        Send(session, Packet(OpAck, Wire(session.block)));
+        Send(session, packets::Header(OpAck, Wire(session.block)));
     }
     if (last) {
         session.finished = true;
@@ -266,7 +263,7 @@ void ScriptedTftpServer::SendWindow(Session& session)
     const std::int64_t last = std::min(session.block + session.windowSize, BlockCount(session));
     for (std::int64_t block = session.block + 1; block <= last; ++block) {
         const std::size_t offset = static_cast<std::size_t>(block - 1) * static_cast<std::size_t>(session.blockSize);
-        std::string packet = Packet(OpData, Wire(block));
+        std::string packet = packets::Header(OpData, Wire(block));
         if (offset < session.content.size()) {
             packet += session.content.substr(offset, static_cast<std::size_t>(session.blockSize));
         }

@@ -11,9 +11,9 @@
 
 namespace ostrel::testsupport {
 
-TempDir::TempDir()
+TempDir::TempDir(const char* prefix)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "ostrel-test-XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
     if (::mkdtemp(pattern.data()) == nullptr) {
         throw std::runtime_error("cannot create a temporary folder from " + pattern);
     }
@@ -22,9 +22,25 @@ TempDir::TempDir()
 
 TempDir::~TempDir()
 {
+    if (kept_) {
+        return;
+    }
     std::error_code ignored;
     std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
     std::filesystem::remove_all(path_, ignored);
+}
+
+std::filesystem::path TempDir::Folder(const char* name, bool worldWritable) const
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = path_ / name;
+    fs::create_directories(folder);
+    // The folders above must be reachable by the server too.
+    fs::permissions(path_, fs::perms::all ^ fs::perms::group_write ^ fs::perms::others_write);
+    if (worldWritable) {
+        fs::permissions(folder, fs::perms::all);
+    }
+    return folder;
 }
 
 void TempDir::WriteFile(const std::filesystem::path& file, const std::string& bytes)

@@ -2,6 +2,7 @@
 // TFTP packets spelled out byte by byte for tests that play the server, built
 // independently of the engine's own builders.
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -9,25 +10,36 @@
 
 namespace ostrel::testsupport::packets {
 
+inline constexpr int OpReadRequest = 1;
+inline constexpr int OpWriteRequest = 2;
+inline constexpr int OpData = 3;
+inline constexpr int OpAck = 4;
+inline constexpr int OpError = 5;
+inline constexpr int OpOptionAck = 6;
+// The opcode and the block number or error code.
+inline constexpr std::size_t HeaderSize = 4;
+// Block numbers wrap at this.
+inline constexpr std::int64_t BlockNumberSpan = 65536;
+
 inline std::string Header(int opcode, std::int64_t number)
 {
-    const auto wire = static_cast<int>(number % 65536);
+    const auto wire = static_cast<int>(number % BlockNumberSpan);
     return {'\0', static_cast<char>(opcode), static_cast<char>(wire / 256), static_cast<char>(wire % 256)};
 }
 
 inline std::string Data(std::int64_t block, const std::string& payload = {})
 {
-    return Header(3, block) + payload;
+    return Header(OpData, block) + payload;
 }
 
 inline std::string Ack(std::int64_t block)
 {
-    return Header(4, block);
+    return Header(OpAck, block);
 }
 
 inline std::string Error(int code, const std::string& text)
 {
-    return Header(5, code) + text + std::string(1, '\0');
+    return Header(OpError, code) + text + std::string(1, '\0');
 }
 
 inline std::string Request(int opcode, const std::string& name, const std::string& mode,
@@ -53,7 +65,7 @@ inline std::string Fields(std::initializer_list<std::pair<const char*, const cha
 
 inline std::string OptionAck(std::initializer_list<std::pair<const char*, const char*>> fields)
 {
-    return std::string{'\0', '\6'} + Fields(fields);
+    return std::string{'\0', static_cast<char>(OpOptionAck)} + Fields(fields);
 }
 
 // Deterministic test content of any size, every byte value included.

@@ -15,8 +15,19 @@ std::vector<std::string> TftpdCommandLine(const LoopbackServer& server, int port
 
 }  // namespace
 
+namespace {
+
+LoopbackServer::Settings OnAddress(std::string loopbackAddress)
+{
+    LoopbackServer::Settings settings;
+    settings.address = std::move(loopbackAddress);
+    return settings;
+}
+
+}  // namespace
+
 TftpdServer::TftpdServer(std::string loopbackAddress)
-    : TftpdServer(Settings{std::move(loopbackAddress), {}, {}, {}, {}, {}})
+    : TftpdServer(OnAddress(std::move(loopbackAddress)))
 {
 }
 

@@ -154,21 +154,15 @@ SimSocketDriver* SimWorld::Impl::SocketAtPort(int port) const
     return it == portOwners.end() ? nullptr : FindSocket(it->second);
 }
 
-bool SimWorld::Impl::Dropped()
-{
-    if (dropRate <= 0.0) {
-        return false;
-    }
-    return std::bernoulli_distribution(std::min(dropRate, 1.0))(dropGenerator);
-}
-
 std::vector<std::int64_t> SimWorld::Impl::DeliveryDelays()
 {
-    if (Dropped()) {
+    const testsupport::FaultModel::Fate fate = faults.Next();
+    if (fate.lost) {
         return {};
     }
-    std::vector<std::int64_t> delays{world.latencyMs_};
-    if (duplicateRate > 0.0 && std::bernoulli_distribution(std::min(duplicateRate, 1.0))(dropGenerator)) {
+    const std::int64_t held = fate.heldBack ? testsupport::FaultSettings::ReorderHold.count() : 0;
+    std::vector<std::int64_t> delays{world.latencyMs_ + held};
+    if (fate.twice) {
         delays.push_back(world.latencyMs_ + duplicateDelayMs);
     }
     return delays;
@@ -235,7 +229,7 @@ void SimWorld::Impl::DeliverToLocal(const std::string& fromAddress, int fromPort
 SimWorld::SimWorld()
     : impl_(std::make_unique<Impl>(*this))
 {
-    impl_->dropGenerator.seed(DefaultDropSeed);
+    impl_->faults.Reseed(DefaultDropSeed);
     impl_->randomGenerator.seed(DefaultRandomSeed);
     previous_ = Backend::Install(this);
 }
@@ -362,14 +356,21 @@ void SimWorld::NotifySocket(int localPort, const std::function<void(SimSocketDri
 
 void SimWorld::SetDuplicateRate(double probability, std::int64_t laterMs)
 {
-    impl_->duplicateRate = probability;
+    impl_->faults.Settings().duplicateRate = probability;
     impl_->duplicateDelayMs = laterMs;
 }
 
 void SimWorld::SetDropRate(double probability, std::uint32_t seed)
 {
-    impl_->dropRate = probability;
-    impl_->dropGenerator.seed(seed);
+    impl_->faults.Settings().lossRate = probability;
+    impl_->faults.Reseed(seed);
+}
+
+void SimWorld::SetFaults(const testsupport::FaultSettings& settings)
+{
+    impl_->faults = testsupport::FaultModel(settings);
+    impl_->duplicateDelayMs = 0;
+    latencyMs_ = std::chrono::duration_cast<std::chrono::milliseconds>(settings.oneWayDelay).count();
 }
 
 void SimWorld::QueueRandomValues(std::vector<int> values)

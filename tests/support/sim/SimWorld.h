@@ -12,6 +12,7 @@
 // are delivered to the local socket bound at the destination port.
 
 #include "platform/Backend.h"
+#include "support/FaultSettings.h"
 
 #include <cstdint>
 #include <functional>
@@ -100,6 +101,11 @@ public:
     // rate's generator): a relay's duplicates, late enough to be reordered
     // with what follows.
     void SetDuplicateRate(double probability, std::int64_t laterMs);
+    // The faulty network of the loopback relay, in virtual time: loss,
+    // duplicates (at the same moment), datagrams held back (by
+    // FaultSettings::ReorderHold) and the one-way delay (in whole ms), drawn
+    // from the settings' seed.
+    void SetFaults(const testsupport::FaultSettings& settings);
     // Delivery delay for datagrams, either way (default 0).
     void SetLatency(std::int64_t ms) { latencyMs_ = ms; }
     // The values RandomInRange returns next, in order, before falling back

@@ -5,6 +5,7 @@
 // that has gone, or for a binding that was closed, finds nothing and does
 // nothing.
 
+#include "support/FaultModel.h"
 #include "support/sim/SimWorld.h"
 
 #include <cstdint>
@@ -53,9 +54,8 @@ struct SimWorld::Impl {
     // --- datagrams ---
     void SendFromLocal(int fromPort, const Datagram& datagram);
     void DeliverToLocal(const std::string& fromAddress, int fromPort, int toPort, std::string data);
-    bool Dropped();
     // When each copy of a datagram sent now arrives, after now: none when it
-    // is dropped, two when it is duplicated.
+    // is dropped, two when it is duplicated, later when it is held back.
     std::vector<std::int64_t> DeliveryDelays();
 
     static std::string PeerKey(const std::string& address, int port);
@@ -80,10 +80,8 @@ struct SimWorld::Impl {
     std::map<std::string, Peer> peers;
     std::map<std::string, std::string> names;
 
-    double dropRate = 0.0;
-    double duplicateRate = 0.0;
+    testsupport::FaultModel faults;
     std::int64_t duplicateDelayMs = 0;
-    std::mt19937 dropGenerator;
     std::deque<int> queuedRandomValues;
     std::mt19937 randomGenerator;
 };

@@ -7,7 +7,7 @@
 
 #include <sys/types.h>
 
-namespace ostrel::bench {
+namespace ostrel::testsupport {
 
 class Interruption {
 public:
@@ -15,7 +15,7 @@ public:
     static bool Requested();
     // The signal that asked for the stop, or 0.
     static int Signal();
-    // Throws an interrupted BenchError when a stop was requested.
+    // Throws an interrupted RunError when a stop was requested.
     static void ThrowIfRequested();
 
     // Processes to end when a stop is requested (-1: none).
@@ -25,4 +25,4 @@ public:
     static void SetLoadGroup(pid_t group);
 };
 
-}  // namespace ostrel::bench
+}  // namespace ostrel::testsupport

@@ -1,6 +1,6 @@
-#include "bench/PayloadFiles.h"
+#include "support/PayloadFiles.h"
 
-#include "bench/BenchError.h"
+#include "support/RunError.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,7 +9,7 @@
 #include <system_error>
 #include <vector>
 
-namespace ostrel::bench::PayloadFiles {
+namespace ostrel::testsupport::PayloadFiles {
 
 namespace {
 constexpr std::size_t ChunkSize = 64 * 1024;
@@ -29,7 +29,7 @@ void MakeRandomFile(const std::filesystem::path& file, std::uint64_t size)
     }
     out.close();
     if (!out) {
-        throw BenchError("cannot write " + file.string());
+        throw RunError("cannot write " + file.string());
     }
     using std::filesystem::perms;
     std::filesystem::permissions(file, perms::owner_read | perms::owner_write | perms::group_read | perms::others_read);
@@ -61,4 +61,4 @@ bool SameContents(const std::filesystem::path& a, const std::filesystem::path& b
     return inA.eof() && inB.eof();
 }
 
-}  // namespace ostrel::bench::PayloadFiles
+}  // namespace ostrel::testsupport::PayloadFiles

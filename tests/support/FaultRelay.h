@@ -9,7 +9,7 @@
 // takes for the server's transfer port; what the client sends there goes on
 // to that server port. On the way, in each direction, datagrams are lost,
 // sent twice, or held back until the next one of the same way has gone out
-// (at most ReorderHold), and every one may be delayed, as FaultSettings say,
+// (at most FaultSettings::ReorderHold), and every one may be delayed, as FaultSettings say,
 // with a random generator of its own for each transfer, seeded from the
 // seed and the file name of the request.
 //
@@ -18,8 +18,9 @@
 // that Ctrl-C and time limits reach the main thread. It counts what passes,
 // per transfer and per way. Loopback only.
 
-#include "bench/FaultSettings.h"
-#include "bench/TransferCounts.h"
+#include "support/FaultModel.h"
+#include "support/FaultSettings.h"
+#include "support/TransferCounts.h"
 
 #include <netinet/in.h>
 
@@ -35,12 +36,11 @@
 #include <utility>
 #include <vector>
 
-namespace ostrel::bench {
+namespace ostrel::testsupport {
 
 class FaultRelay {
 public:
     static constexpr const char* Loopback = "127.0.0.1";
-    static constexpr std::chrono::milliseconds ReorderHold{10};
 
     // Relays to the server listening on 127.0.0.1:serverPort.
     FaultRelay(int serverPort, FaultSettings settings);
@@ -54,6 +54,9 @@ public:
     // Returns once the relay has taken in every datagram already sent to
     // it (call it after the clients have ended, before reading counts).
     void Settle();
+    // Returns once every datagram already sent to the relay has gone on
+    // (or was lost): Settle, then the longest a datagram is held.
+    void Drain();
     // The counts of the transfer whose request named `fileName` (all of
     // them added up, should there be several; zero when there is none).
     TransferCounts CountsFor(const std::string& fileName) const;
@@ -115,4 +118,4 @@ private:
     std::thread thread_;
 };
 
-}  // namespace ostrel::bench
+}  // namespace ostrel::testsupport

@@ -1,6 +1,6 @@
-#include "bench/ChildGroup.h"
+#include "support/ChildGroup.h"
 
-#include "bench/Interruption.h"
+#include "support/Interruption.h"
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -9,7 +9,7 @@
 #include <csignal>
 #include <utility>
 
-namespace ostrel::bench {
+namespace ostrel::testsupport {
 
 namespace {
 constexpr pid_t Reaped = -1;
@@ -30,7 +30,7 @@ ChildGroup::~ChildGroup()
 std::size_t ChildGroup::Start(const std::vector<std::string>& argv)
 {
     const std::size_t index = pids_.size();
-    outputs_.push_back(folder_ / ("child-" + std::to_string(index) + "-output.txt"));
+    outputs_.push_back(folder_.empty() ? folder_ : folder_ / ("child-" + std::to_string(index) + "-output.txt"));
     results_.emplace_back();
     results_.back().startNs = ChildProcess::MonotonicNs();
     const pid_t pid = ChildProcess::Start(argv, outputs_.back(), group_);
@@ -117,4 +117,4 @@ void ChildGroup::ReapAll()
     }
 }
 
-}  // namespace ostrel::bench
+}  // namespace ostrel::testsupport

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace ostrel::bench {
+namespace ostrel::testsupport {
 
 struct ChildResult {
     bool exited = false;  // false: killed by a signal (or the time limit)
@@ -44,16 +44,18 @@ public:
     static std::filesystem::path SelfProgram();
 
     // Runs argv[0] (a path) with the arguments; the output file is made in
-    // `outputFolder`. Throws BenchError when the child cannot be started.
+    // `outputFolder`. Throws RunError when the child cannot be started.
     static ChildResult Run(const std::vector<std::string>& argv, const std::filesystem::path& outputFolder,
                            std::chrono::seconds timeLimit);
 
     // The steps Run is made of, for running several children side by side.
     // No process group given: the child stays in ours.
     static constexpr pid_t SameGroup = -1;
-    // Starts argv[0] with its output to `outputFile`, in process group
-    // `group` (0: a new group that the child leads). Throws BenchError when
-    // the child cannot be started.
+    // A new process group that the child leads.
+    static constexpr pid_t NewGroup = 0;
+    // Starts argv[0] with its output to `outputFile` (empty: ours), in
+    // process group `group`. Throws RunError when the child cannot be
+    // started.
     static pid_t Start(const std::vector<std::string>& argv, const std::filesystem::path& outputFile,
                        pid_t group = SameGroup);
     // After `limit`, a blocking wait returns with EINTR and
@@ -66,4 +68,4 @@ public:
     static void Finish(ChildResult& result, int status, const rusage& usage, const std::filesystem::path& outputFile);
 };
 
-}  // namespace ostrel::bench
+}  // namespace ostrel::testsupport

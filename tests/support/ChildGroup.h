@@ -5,7 +5,7 @@
 // that reaped it, and its output goes to a file of its own, read back
 // afterwards. Ctrl-C ends the whole group (see Interruption).
 
-#include "bench/ChildProcess.h"
+#include "support/ChildProcess.h"
 
 #include <sys/types.h>
 
@@ -15,10 +15,12 @@
 #include <string>
 #include <vector>
 
-namespace ostrel::bench {
+namespace ostrel::testsupport {
 
 class ChildGroup {
 public:
+    // The children's output files go to `outputFolder`; empty: they write
+    // to ours.
     explicit ChildGroup(std::filesystem::path outputFolder);
     // Children still running are killed and reaped.
     ~ChildGroup();
@@ -29,8 +31,10 @@ public:
     std::size_t Start(const std::vector<std::string>& argv);
     // Waits until every child has ended, at most `limit` from now: then
     // the ones still running are killed and marked as timed out. Throws an
-    // interrupted BenchError after a stop request, once all are reaped.
+    // interrupted RunError after a stop request, once all are reaped.
     std::vector<ChildResult> WaitAll(std::chrono::seconds limit);
+    // The group's id (its first child's pid), 0 before the first child.
+    pid_t Group() const { return group_; }
 
 private:
     // pids_.size() when there is none.
@@ -46,4 +50,4 @@ private:
     std::vector<ChildResult> results_;
 };
 
-}  // namespace ostrel::bench
+}  // namespace ostrel::testsupport

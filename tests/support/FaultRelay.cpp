@@ -1,7 +1,7 @@
-#include "bench/FaultRelay.h"
+#include "support/FaultRelay.h"
 
-#include "bench/BenchError.h"
-#include "bench/ChildProcess.h"
+#include "support/ChildProcess.h"
+#include "support/RunError.h"
 
 #include <arpa/inet.h>
 #include <sys/epoll.h>
@@ -18,7 +18,7 @@
 #include <random>
 #include <vector>
 
-namespace ostrel::bench {
+namespace ostrel::testsupport {
 
 namespace {
 
@@ -82,6 +82,11 @@ std::string WithWindowCapped(const std::string& request, int cap)
     return capped;
 }
 
+// The clients' own loopback addresses: 127.0.0.2 to 127.0.0.254.
+constexpr std::uint32_t HostMask = 0xff;
+constexpr std::size_t FirstClientHost = 2;
+constexpr std::size_t ClientHosts = 253;
+
 std::uint64_t EndpointKey(const sockaddr_in& address)
 {
     return (static_cast<std::uint64_t>(ntohl(address.sin_addr.s_addr)) << 16) | ntohs(address.sin_port);
@@ -122,11 +127,10 @@ struct FaultRelay::Session {
     int towardsServerFd = -1;
     std::map<int, int> relayPorts;  // server port -> relay socket standing in for it
     TransferCounts counts;
-    std::mt19937_64 random;
+    FaultModel faults;
     std::array<std::optional<QueueKey>, WayCount> held;
 
     WayCounts& Of(Way way) { return way == ToServer ? counts.toServer : counts.toClient; }
-    bool Happens(double rate) { return std::uniform_real_distribution<double>(0, 1)(random) < rate; }
 };
 
 FaultRelay::FaultRelay(int serverPort, FaultSettings settings)
@@ -138,7 +142,7 @@ FaultRelay::FaultRelay(int serverPort, FaultSettings settings)
     stopFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     settleFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (epollFd_ < 0 || timerFd_ < 0 || stopFd_ < 0 || settleFd_ < 0) {
-        throw BenchError("the relay cannot set up its wait");
+        throw RunError("the relay cannot set up its wait");
     }
     for (const int fd : {timerFd_, stopFd_, settleFd_}) {
         epoll_event event{};
@@ -195,6 +199,12 @@ void FaultRelay::Settle()
     settled_.wait(lock, [&] { return settleDone_ >= ticket || stopped_; });
 }
 
+void FaultRelay::Drain()
+{
+    Settle();
+    std::this_thread::sleep_for(settings_.oneWayDelay + FaultSettings::ReorderHold);
+}
+
 TransferCounts FaultRelay::CountsFor(const std::string& fileName) const
 {
     std::lock_guard lock(mutex_);
@@ -212,14 +222,19 @@ int FaultRelay::OpenSocket(const Socket& role)
 {
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) {
-        throw BenchError("the relay cannot open a socket");
+        throw RunError("the relay cannot open a socket");
     }
     ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &SocketBufferBytes, sizeof SocketBufferBytes);
     ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &SocketBufferBytes, sizeof SocketBufferBytes);
-    const sockaddr_in any = LoopbackEndpoint(0);
+    sockaddr_in any = LoopbackEndpoint(0);
+    if (role.towardsServer && settings_.addressPerClient) {
+        // 127.0.0.2 onwards: 127.0.0.1 stays the server's.
+        const auto host = static_cast<std::uint32_t>(FirstClientHost + sessions_.size() % ClientHosts);
+        any.sin_addr.s_addr = htonl((ntohl(any.sin_addr.s_addr) & ~HostMask) | host);
+    }
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&any), sizeof any) != 0) {
         ::close(fd);
-        throw BenchError("the relay cannot bind a socket on 127.0.0.1");
+        throw RunError("the relay cannot bind a socket on loopback");
     }
     epoll_event event{};
     event.events = EPOLLIN;
@@ -361,7 +376,8 @@ FaultRelay::Session* FaultRelay::SessionFor(const sockaddr_in& client, const std
     session->counts.fileName = RequestedName(request);
     const std::uint64_t name = NameHash(session->counts.fileName);
     std::seed_seq seed{LowWord(settings_.seed), HighWord(settings_.seed), LowWord(name), HighWord(name)};
-    session->random.seed(seed);
+    session->faults = FaultModel(settings_);
+    session->faults.Reseed(seed);
     Session* raw = session.get();
     sessions_[key] = std::move(session);
     raw->towardsServerFd = OpenSocket(Socket{raw, true, 0});
@@ -382,13 +398,9 @@ int FaultRelay::RelayPortFor(Session& session, int serverPort)
 
 void FaultRelay::Pass(Session& session, Way way, int fd, const sockaddr_in& to, std::string bytes)
 {
-    // Every datagram draws all three, so that one fault does not shift the
-    // draws of the next datagrams.
-    const bool lost = session.Happens(settings_.lossRate);
-    const bool twice = session.Happens(settings_.duplicateRate);
-    const bool heldBack = session.Happens(settings_.reorderRate);
+    const FaultModel::Fate fate = session.faults.Next();
     WayCounts& counts = session.Of(way);
-    if (lost) {
+    if (fate.lost) {
         ++counts.dropped;
         return;
     }
@@ -396,13 +408,13 @@ void FaultRelay::Pass(Session& session, Way way, int fd, const sockaddr_in& to, 
     const Packet packet{fd, to, std::move(bytes), &session, way};
     // A datagram held back earlier goes out right after this one.
     const std::optional<Packet> earlier = TakeHeld(session, way);
-    if (heldBack) {
+    if (fate.heldBack) {
         ++counts.reordered;
-        session.held[way] = Enqueue(due + Nanoseconds(ReorderHold), packet);
+        session.held[way] = Enqueue(due + Nanoseconds(FaultSettings::ReorderHold), packet);
     } else {
         Enqueue(due, packet);
     }
-    if (twice) {
+    if (fate.twice) {
         ++counts.duplicated;
         Enqueue(due, packet);
     }
@@ -461,4 +473,4 @@ void FaultRelay::ArmTimer()
     ::timerfd_settime(timerFd_, TFD_TIMER_ABSTIME, &when, nullptr);
 }
 
-}  // namespace ostrel::bench
+}  // namespace ostrel::testsupport

@@ -1,7 +1,7 @@
-#include "bench/ChildProcess.h"
+#include "support/ChildProcess.h"
 
-#include "bench/BenchError.h"
-#include "bench/Interruption.h"
+#include "support/Interruption.h"
+#include "support/RunError.h"
 
 #include <csignal>
 #include <fcntl.h>
@@ -16,7 +16,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace ostrel::bench {
+namespace ostrel::testsupport {
 
 namespace {
 
@@ -59,16 +59,17 @@ std::filesystem::path ChildProcess::SelfProgram()
     char path[PATH_MAX];
     const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
     if (length <= 0) {
-        throw BenchError("cannot find the program's own file");
+        throw RunError("cannot find the program's own file");
     }
     return std::string(path, static_cast<std::size_t>(length));
 }
 
 pid_t ChildProcess::Start(const std::vector<std::string>& argv, const std::filesystem::path& outputFile, pid_t group)
 {
-    const int outputFd = ::open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (outputFd < 0) {
-        throw BenchError("cannot create " + outputFile.string());
+    const bool ownOutput = !outputFile.empty();
+    const int outputFd = ownOutput ? ::open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644) : -1;
+    if (ownOutput && outputFd < 0) {
+        throw RunError("cannot create " + outputFile.string());
     }
     // Everything the child needs is prepared before fork: after it, the
     // child only redirects and execs.
@@ -82,21 +83,27 @@ pid_t ChildProcess::Start(const std::vector<std::string>& argv, const std::files
 
     const pid_t pid = ::fork();
     if (pid < 0) {
-        ::close(outputFd);
-        throw BenchError("fork failed");
+        if (ownOutput) {
+            ::close(outputFd);
+        }
+        throw RunError("fork failed");
     }
     if (pid == 0) {
         if (group != SameGroup) {
             ::setpgid(0, group);
         }
-        ::dup2(outputFd, STDOUT_FILENO);
-        ::dup2(outputFd, STDERR_FILENO);
+        if (ownOutput) {
+            ::dup2(outputFd, STDOUT_FILENO);
+            ::dup2(outputFd, STDERR_FILENO);
+        }
         ::execv(pointers[0], pointers.data());
         const ssize_t ignored = ::write(STDERR_FILENO, execFailed.data(), execFailed.size());
         (void)ignored;
         ::_exit(ExecFailedExit);
     }
-    ::close(outputFd);
+    if (ownOutput) {
+        ::close(outputFd);
+    }
     if (group != SameGroup) {
         // Also from this side, so that the group exists before anyone
         // signals it, whichever process runs first.
@@ -133,8 +140,10 @@ void ChildProcess::Finish(ChildResult& result, int status, const rusage& usage, 
     result.userSeconds = Seconds(usage.ru_utime);
     result.systemSeconds = Seconds(usage.ru_stime);
     result.maxRssKiB = usage.ru_maxrss;
-    result.output = ReadWhole(outputFile);
-    std::filesystem::remove(outputFile);
+    if (!outputFile.empty()) {
+        result.output = ReadWhole(outputFile);
+        std::filesystem::remove(outputFile);
+    }
 }
 
 ChildResult ChildProcess::Run(const std::vector<std::string>& argv, const std::filesystem::path& outputFolder,
@@ -166,4 +175,4 @@ ChildResult ChildProcess::Run(const std::vector<std::string>& argv, const std::f
     return result;
 }
 
-}  // namespace ostrel::bench
+}  // namespace ostrel::testsupport

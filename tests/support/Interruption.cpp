@@ -1,11 +1,11 @@
-#include "bench/Interruption.h"
+#include "support/Interruption.h"
 
-#include "bench/BenchError.h"
+#include "support/RunError.h"
 
 #include <csignal>
 #include <string>
 
-namespace ostrel::bench {
+namespace ostrel::testsupport {
 
 namespace {
 
@@ -59,7 +59,7 @@ int Interruption::Signal()
 void Interruption::ThrowIfRequested()
 {
     if (Requested()) {
-        throw BenchError("interrupted by signal " + std::to_string(Signal()), true);
+        throw RunError("interrupted by signal " + std::to_string(Signal()), true);
     }
 }
 
@@ -83,4 +83,4 @@ void Interruption::SetLoadGroup(pid_t group)
     gLoadGroup = group;
 }
 
-}  // namespace ostrel::bench
+}  // namespace ostrel::testsupport

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-namespace ostrel::bench {
+namespace ostrel::testsupport {
 
 struct WayCounts {
     std::uint64_t arrived = 0;    // datagrams that reached the relay
@@ -42,4 +42,4 @@ struct TransferCounts {
     }
 };
 
-}  // namespace ostrel::bench
+}  // namespace ostrel::testsupport
