@@ -123,12 +123,18 @@ void IoLoop::Run()
     }
     Backend::InstallForThisThread(backend_.get());
     std::vector<int> ready;
+    bool hadDatagrams = false;
     for (;;) {
         const int timeoutMs = ownPosts_.empty() ? timers_.WaitMs(IoTimerQueue::Clock::now()) : 0;
         ready.clear();
-        poller_->Wait(timeoutMs, ready);
-        wakeUps_.fetch_add(1, std::memory_order_relaxed);
-        RunBatch(ready);
+        if (timeoutMs != 0 && look_.ShouldLook(hadDatagrams)) {
+            LookBeforeSleeping(ready);
+        }
+        if (ready.empty()) {
+            poller_->Wait(timeoutMs, ready);
+            wakeUps_.fetch_add(1, std::memory_order_relaxed);
+        }
+        hadDatagrams = RunBatch(ready);
         const bool goOn = RunPosted();
         RunWatchers();
         if (!goOn) {
@@ -138,8 +144,22 @@ void IoLoop::Run()
     ReleaseAll();
 }
 
-void IoLoop::RunBatch(std::vector<int>& ready)
+void IoLoop::LookBeforeSleeping(std::vector<int>& ready)
 {
+    const auto until = std::chrono::steady_clock::now() + AnswerLook::LookLimit;
+    do {
+        poller_->Wait(0, ready);
+    } while (ready.empty() && std::chrono::steady_clock::now() < until);
+    if (ready.empty()) {
+        look_.Missed();
+    } else {
+        look_.Found();
+    }
+}
+
+bool IoLoop::RunBatch(std::vector<int>& ready)
+{
+    bool datagrams = false;
     for (const int fd : ready) {
         if (fd == wakeUp_.Fd()) {
             wakeUp_.Drain();
@@ -149,11 +169,13 @@ void IoLoop::RunBatch(std::vector<int>& ready)
         // remove itself: it runs from a copy.
         const auto found = readers_.find(fd);
         if (found != readers_.end()) {
+            datagrams = true;
             const std::function<void()> onReadable = found->second;
             onReadable();
         }
     }
     timers_.RunDue(IoTimerQueue::Clock::now());
+    return datagrams;
 }
 
 bool IoLoop::RunPosted()

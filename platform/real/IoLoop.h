@@ -12,6 +12,7 @@
 // is on.
 
 #include "platform/TaskLoop.h"
+#include "platform/real/AnswerLook.h"
 #include "platform/real/IoPoller.h"
 #include "platform/real/IoTimerQueue.h"
 #include "platform/real/WakeUpChannel.h"
@@ -64,7 +65,12 @@ public:
 
 private:
     void Run();
-    void RunBatch(std::vector<int>& ready);
+    // Handles a wake-up's ready descriptors and due timers; whether a
+    // socket had datagrams.
+    bool RunBatch(std::vector<int>& ready);
+    // Looks for ready descriptors without sleeping, for at most
+    // AnswerLook::LookLimit.
+    void LookBeforeSleeping(std::vector<int>& ready);
     bool RunPosted();
     void RunWatchers();
     void ReleaseAll();
@@ -73,6 +79,7 @@ private:
     std::unique_ptr<IoPoller> poller_;
     WakeUpChannel wakeUp_;
     IoTimerQueue timers_;
+    AnswerLook look_;
     std::unordered_map<int, std::function<void()>> readers_;
     std::vector<std::pair<int, std::function<void()>>> watchers_;
     int nextWatcher_ = 1;
