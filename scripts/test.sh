@@ -16,9 +16,12 @@ cd "$(dirname "$0")/.."
 jobs=${OSTREL_JOBS:-2}
 # Line tables only (-g1): a sanitizer's report still names files and lines,
 # and the build takes a fifth less time than with full debug information.
+# Unoptimised (-O0): the sanitizers find the same faults, the build is the
+# larger part of the command's time, and the tests wait for conditions,
+# never for a pace.
 sanitize=build-sanitize
 cmake -S . -B "$sanitize" -G Ninja -DOSTREL_BUILD_TESTS=ON -DOSTREL_WERROR=ON -DCMAKE_BUILD_TYPE=Debug \
-  -DOSTREL_SANITIZE=ON -DOSTREL_BUILD_BENCH=OFF -DOSTREL_BUILD_TOOLS=OFF -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1"
+  -DOSTREL_SANITIZE=ON -DOSTREL_BUILD_BENCH=OFF -DOSTREL_BUILD_TOOLS=OFF -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1"
 cmake --build "$sanitize" -j"$jobs"
 ctest --test-dir "$sanitize" -j"$jobs" --output-on-failure
 
