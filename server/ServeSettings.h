@@ -24,6 +24,12 @@ struct ServeSettings {
     // Every IPv4 address: where the system has no IPv6, the server listens
     // here instead.
     static constexpr const char* AllIPv4Addresses = "0.0.0.0";
+    // Whether a listening address is every address ("::", or "0.0.0.0"
+    // where the system has no IPv6).
+    static bool IsEverywhere(const std::string& address)
+    {
+        return address == AllAddresses || address == AllIPv4Addresses;
+    }
 
     std::filesystem::path folder;
     std::string address = AllAddresses;  // numeric

@@ -18,11 +18,6 @@ constexpr const char* UploadsOffText = "Access violation: uploads are not allowe
 constexpr const char* UnreadableText = "Access violation";
 constexpr const char* UploadInProgressText = "Access violation: an upload in progress";
 
-bool IsUnspecified(const std::string& address)
-{
-    return address == ServeSettings::AllAddresses || address == ServeSettings::AllIPv4Addresses;
-}
-
 bool IsRequest(const std::string& packet)
 {
     const int opcode = TFTP_Base::GetOPCode(packet);
@@ -274,7 +269,7 @@ bool TFTPServer::Connect(const std::shared_ptr<TFTP_Base>& transfer, const Clien
         own->SetRouterHops(TFTP_Base::RouterHopsLimit);
         // From the address the client sent to, when the server listens on
         // one: a client may take an answer from another as a stranger's.
-        if (!IsUnspecified(settings_.address)) {
+        if (!ServeSettings::IsEverywhere(settings_.address)) {
             own->SetLocalAddress(settings_.address);
         }
         if (own->Bind(0, client.first) != 0) {

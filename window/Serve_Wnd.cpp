@@ -585,7 +585,7 @@ ServePresenter::State Serve_Wnd::CurrentState() const
     if (server_) {
         const std::string& address = listening_.address;
         // "::" (or "0.0.0.0" where the system has no IPv6): every address.
-        const bool everywhere = address == ServeSettings::AllAddresses || address == ServeSettings::AllIPv4Addresses;
+        const bool everywhere = ServeSettings::IsEverywhere(address);
         state.listeningAddress = everywhere ? QString() : QString::fromStdString(address);
         state.listeningPort = listening_.port;
         state.running = RunningCount();

@@ -9,6 +9,7 @@
 #include "support/TempDir.h"
 #include "support/TftpPackets.h"
 #include "support/TftpdServer.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -33,14 +34,7 @@ constexpr std::size_t EightMegabytes = 8 * 1024 * 1024;
 
 bool WaitUntil(const std::function<bool()>& done)
 {
-    const auto giveUp = std::chrono::steady_clock::now() + Patience;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > giveUp) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
+    return testsupport::WaitUntil(done, Patience);
 }
 
 bool Ended(const TransferOnLoop& handle)

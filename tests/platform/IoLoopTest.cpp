@@ -7,6 +7,7 @@
 #include "platform/real/IoLoop.h"
 #include "platform/Timer.h"
 #include "platform/UDPSocket.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -29,18 +30,13 @@ constexpr const char* Loopback = "127.0.0.1";
 // Waits, on the test's thread, until `done` holds on the loop's.
 bool WaitOn(IoLoop& loop, const std::function<bool()>& done)
 {
-    const auto giveUp = std::chrono::steady_clock::now() + Patience;
-    for (;;) {
-        bool met = false;
-        loop.Call([&] { met = done(); });
-        if (met) {
-            return true;
-        }
-        if (std::chrono::steady_clock::now() > giveUp) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    return testsupport::WaitUntil(
+        [&] {
+            bool met = false;
+            loop.Call([&] { met = done(); });
+            return met;
+        },
+        Patience);
 }
 
 class RecordingSocket final : public UDPSocket {

@@ -5,6 +5,7 @@
 
 #include "support/OstrelServer.h"
 #include "support/TempDir.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -120,17 +121,9 @@ protected:
                                                                                  : std::string();
     }
 
-    // Polls `done` until it holds or UploadDeadline passes (another
-    // process's progress cannot be waited for otherwise).
     static bool WaitUntil(const std::function<bool()>& done)
     {
-        const auto deadline = std::chrono::steady_clock::now() + UploadDeadline;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() >= deadline)
-                return false;
-            std::this_thread::sleep_for(PollInterval);
-        }
-        return true;
+        return testsupport::WaitUntil(done, UploadDeadline, PollInterval);
     }
 
     static std::string Found(const char* program)
