@@ -13,6 +13,9 @@
 #include "bench/serve/ServeOptions.h"
 #include "bench/serve/ServeReport.h"
 #include "bench/serve/ServeRunner.h"
+#include "bench/stall/StallOptions.h"
+#include "bench/stall/StallReport.h"
+#include "bench/stall/StallRunner.h"
 #include "bench/trust/TrustOptions.h"
 #include "bench/trust/TrustReport.h"
 #include "bench/trust/TrustRunner.h"
@@ -64,6 +67,8 @@ std::vector<BenchProgram::Command> All()
          BenchProgram::Measure<ServeOptions, ServeRunner, ServeReport>},
         {"cli", "ostrel send and receive against tftp-hpa, the engine alone and atftp",
          BenchProgram::Measure<CliOptions, CliRunner, CliReport>},
+        {"stall", "transfers while the window's thread is held, against tftpd-hpa",
+         BenchProgram::Measure<StallOptions, StallRunner, StallReport>},
     };
 }
 

@@ -80,10 +80,15 @@ LoopEnd& End()
 
 }  // namespace
 
-void OstrelChild::RunEventLoop(const std::function<void()>& start)
+TaskLoop& OstrelChild::NextTransferLoop()
 {
-    RealBackend::Install();
-    Backend::Current().TransferLoop().Post(start);
+    static const bool installed = (RealBackend::Install(), true);
+    (void)installed;
+    return Backend::Current().TransferLoop();
+}
+
+void OstrelChild::WaitForEnd()
+{
     std::unique_lock<std::mutex> lock(End().mutex);
     End().changed.wait(lock, [] { return End().ended; });
 }
@@ -93,11 +98,6 @@ void OstrelChild::EndEventLoop()
     const std::lock_guard<std::mutex> lock(End().mutex);
     End().ended = true;
     End().changed.notify_all();
-}
-
-void OstrelChild::OnTransferLoop(const std::function<void()>& task)
-{
-    Backend::Current().TransferLoop().Call(task);
 }
 
 bool OstrelChild::IsDirection(const std::string& text)
@@ -122,7 +122,8 @@ int OstrelChild::RunOne(const std::string& direction, const std::string& address
     std::int64_t dataDoneNs = 0;
     std::int64_t endedNs = 0;
     std::shared_ptr<TFTP_Base> transfer;
-    RunEventLoop([&] {
+    TaskLoop& loop = NextTransferLoop();
+    loop.Post([&] {
         transfer = MakeTransfer(direction, dataDoneNs, [&endedNs] {
             endedNs = ChildProcess::MonotonicNs();
             EndEventLoop();
@@ -132,9 +133,10 @@ int OstrelChild::RunOne(const std::string& direction, const std::string& address
         }
         transfer->StartTransfer(item, address, std::string(), BinaryMode);
     });
+    WaitForEnd();
 
     bool succeeded = false;
-    OnTransferLoop([&] {
+    loop.Call([&] {
         PrintReport(*transfer, dataDoneNs, endedNs, std::string());
         if (printMore) {
             printMore(*transfer);

@@ -6,6 +6,7 @@
 // exits 0 only when the transfer succeeded.
 
 #include "bench/Kit.h"
+#include "platform/TaskLoop.h"
 
 #include <cstdint>
 #include <functional>
@@ -41,15 +42,16 @@ public:
     // and calls `onEnded` when it ends.
     static std::shared_ptr<TFTP_Base> MakeTransfer(const std::string& direction, std::int64_t& dataDoneNs,
                                                    std::function<void()> onEnded);
-    // Installs the real backend, runs `start` on its transfer loop, as the
-    // application does, and waits until EndEventLoop. Transfers are made in
-    // `start`, once the backend is in place, and live on that loop.
-    static void RunEventLoop(const std::function<void()>& start);
-    // Any thread: RunEventLoop returns.
+    // Installs the real backend (once) and gives the loop a new transfer
+    // runs on, as the application does (an I/O thread; several transfers
+    // get the threads in turn). Transfers are made in a task posted to it,
+    // once the backend is in place, and live on that loop: whatever reads
+    // or lets go of them later runs there too (TaskLoop::Call).
+    static TaskLoop& NextTransferLoop();
+    // Waits until EndEventLoop.
+    static void WaitForEnd();
+    // Any thread: WaitForEnd returns.
     static void EndEventLoop();
-    // Runs `task` on the transfer loop and waits for it: what reads or
-    // lets go of a transfer after RunEventLoop.
-    static void OnTransferLoop(const std::function<void()>& task);
     // Prints how a transfer ended; every key is preceded by `keyPrefix`.
     static void PrintReport(const TFTP_Base& transfer, std::int64_t dataDoneNs, std::int64_t endedNs,
                             const std::string& keyPrefix);

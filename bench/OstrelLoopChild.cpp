@@ -6,6 +6,7 @@
 #include "engine/TransferStage.h"
 #include "platform/FolderItem.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -43,38 +44,38 @@ int OstrelLoopChild::Main(int argc, char** argv)
     // Sized once: the transfers keep references into these.
     std::vector<std::int64_t> dataDoneNs(count, 0);
     std::vector<std::int64_t> endedNs(count, 0);
-    std::vector<std::shared_ptr<TFTP_Base>> transfers;
-    std::size_t running = count;
-    OstrelChild::RunEventLoop([&] {
-        for (std::size_t i = 0; i < count; ++i) {
+    std::vector<std::shared_ptr<TFTP_Base>> transfers(count);
+    std::vector<TaskLoop*> loops(count);
+    // Counted down on the loops' threads; the last one to end ends the wait.
+    std::atomic<std::size_t> running = count;
+    for (std::size_t i = 0; i < count; ++i) {
+        loops[i] = &OstrelChild::NextTransferLoop();
+        loops[i]->Post([&, i] {
             const std::string direction = argv[1 + ArgumentsPerTransfer * i];
-            transfers.push_back(OstrelChild::MakeTransfer(direction, dataDoneNs[i], [i, &endedNs, &running] {
+            transfers[i] = OstrelChild::MakeTransfer(direction, dataDoneNs[i], [i, &endedNs, &running] {
                 if (endedNs[i] != 0) {
                     return;
                 }
                 endedNs[i] = ChildProcess::MonotonicNs();
-                if (--running == 0) {
+                if (running.fetch_sub(1) == 1) {
                     OstrelChild::EndEventLoop();
                 }
-            }));
-        }
-        // All are made before any starts: one that fails at once must not
-        // end the loop before the others exist.
-        for (std::size_t i = 0; i < count; ++i) {
+            });
             auto file = std::make_shared<FolderItem>(argv[2 + ArgumentsPerTransfer * i]);
             transfers[i]->StartTransfer(file, address, std::string(), OstrelChild::BinaryMode);
-        }
-    });
+        });
+    }
+    OstrelChild::WaitForEnd();
 
     bool allSucceeded = true;
-    OstrelChild::OnTransferLoop([&] {
-        for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
+        loops[i]->Call([&, i] {
             OstrelChild::PrintReport(*transfers[i], dataDoneNs[i], endedNs[i], KeyPrefix(i));
             allSucceeded = allSucceeded && transfers[i]->GetStage() == TransferStage::Succeeded;
             transfers[i]->Teardown();
-        }
-        transfers.clear();
-    });
+            transfers[i].reset();
+        });
+    }
     return allSucceeded ? 0 : FailedExit;
 }
 

@@ -125,7 +125,7 @@ void TFTP_FileSender::BeginExchange()
 
 void TFTP_FileSender::MakeProgress(const TFTP_BlockSender::AckNews& news)
 {
-    if (OptionsInEffect() && news.sentOnceAtUs) {
+    if (OptionsInEffect() && news.sentOnceAtUs && TimesRoundTrip(*news.sentOnceAtUs)) {
         NoteRoundTrip(*news.sentOnceAtUs);
     }
     NoteBytesMoved(news.bytes);
@@ -159,6 +159,20 @@ void TFTP_FileSender::MakeProgress(const TFTP_BlockSender::AckNews& news)
     if (shortOfLastSent && !TransferStage::HasEnded(GetStage())) {
         SuspectLoss(true);
     }
+}
+
+bool TFTP_FileSender::TimesRoundTrip(std::int64_t sentAtUs) const
+{
+    // An ACK of every block sent came as soon as the receiver had them. One
+    // that leaves blocks out may instead have waited for the receiver's
+    // timer (it acknowledges what it has when the next block does not
+    // come): taken as a round trip, that wait would stretch the period and
+    // the loss evidence to seconds, and every later loss would wait for the
+    // timer. Such an ACK counts only when it came sooner than any receiver
+    // waits (this engine's shortest period; others wait a second or more),
+    // or within the loss evidence on a slower path.
+    const std::int64_t shortestWaitUs = std::int64_t{TFTP_RoundTrip::MinimumMs} * Backend::MicrosecondsPerMs;
+    return !blocks_.Outstanding() || NowUs() - sentAtUs < std::max(LossEvidenceUs(), shortestWaitUs);
 }
 
 bool TFTP_FileSender::LossShown() const

@@ -67,6 +67,8 @@ private:
     void SuspectLoss(bool checkLater);
     // The first block not acknowledged has been out for longer than the
     // loss evidence takes.
+    // Whether the ACK of a block sent once at `sentAtUs` times a round trip.
+    bool TimesRoundTrip(std::int64_t sentAtUs) const;
     bool LossShown() const;
     void GoBack();
     // Sends the blocks the window allows, preparing them first (and the

@@ -12,6 +12,8 @@ namespace {
 constexpr double MeanGain = 0.125;
 constexpr double VariationGain = 0.25;
 constexpr double VariationWeight = 4.0;
+// A sample this many times below the smoothed round trip restarts it.
+constexpr double FarBelowFactor = 4.0;
 // Beyond this many doublings the period is at its maximum anyway.
 constexpr int MostBackoffs = 16;
 }  // namespace
@@ -19,7 +21,11 @@ constexpr int MostBackoffs = 16;
 void TFTP_RoundTrip::AddSample(std::int64_t us)
 {
     const double sample = static_cast<double>(std::max<std::int64_t>(us, 0));
-    if (!smoothedUs_) {
+    // No answer comes sooner than the path's round trip, but one may come
+    // later, after the peer's own timer or a stall: a sample far below the
+    // smoothed round trip shows that the earlier ones held such waits, and
+    // the estimate starts again from it.
+    if (!smoothedUs_ || sample < *smoothedUs_ / FarBelowFactor) {
         smoothedUs_ = sample;
         variationUs_ = sample / 2;
         return;

@@ -60,6 +60,8 @@ public:
     // given before; not at all once it is torn down. For those that live
     // on the loop themselves (a benchmark's hooks, a server).
     void Visit(std::function<void(TFTP_Base&)> task);
+    // The loop the transfer lives on.
+    TaskLoop& Loop() const { return loop_; }
 
 private:
     struct Shared;

@@ -3,7 +3,9 @@
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <utility>
 
 namespace ostrel {
@@ -61,6 +63,8 @@ void Update(Context& context, std::string_view bytes)
 struct Digests::Contexts {
     Context sha256 = StartContext(EVP_sha256());
     Context md5 = StartContext(EVP_md5());
+    // Set when the stream's owner is gone: its waiting chunks are skipped.
+    std::atomic<bool> dropped = false;
 
     void Add(std::string_view bytes)
     {
@@ -69,75 +73,58 @@ struct Digests::Contexts {
     }
 };
 
+namespace {
+
+// The hashing thread, started after the library is loaded: it is then
+// stopped, as the program ends, before the library's own clean-up.
+HashingThread& Hasher()
+{
+    static const bool loaded = (Digests::LoadLibrary(), true);
+    (void)loaded;
+    return HashingThread::Instance();
+}
+
+}  // namespace
+
 void Digests::LoadLibrary()
 {
     OPENSSL_init_crypto(OPENSSL_INIT_LOAD_CONFIG, nullptr);
 }
 
 Digests::Digests()
-    : contexts_(std::make_unique<Contexts>())
+    : contexts_(std::make_shared<Contexts>())
 {
 }
 
 Digests::~Digests()
 {
-    StopThread(true);
+    if (contexts_) {
+        contexts_->dropped = true;
+    }
 }
 
 void Digests::Add(std::string_view bytes)
 {
-    if (finished_ || bytes.empty()) {
-        return;
-    }
-    chunk_.append(bytes);
-    if (chunk_.size() >= ChunkSize) {
-        HandOver(std::exchange(chunk_, std::string()));
-    }
-}
-
-void Digests::HandOver(std::string chunk)
-{
-    std::unique_lock lock(mutex_);
-    if (!hasher_.joinable()) {
-        hasher_ = std::thread([this] { HashWaitingChunks(); });
-    }
-    changed_.wait(lock, [this] { return waiting_.size() < MostChunksWaiting; });
-    waiting_.push_back(std::move(chunk));
-    changed_.notify_all();
-}
-
-void Digests::HashWaitingChunks()
-{
-    for (;;) {
-        std::string chunk;
-        {
-            std::unique_lock lock(mutex_);
-            changed_.wait(lock, [this] { return !waiting_.empty() || ending_; });
-            if (waiting_.empty()) {
-                return;  // the stream has ended and every chunk is hashed
-            }
-            chunk = std::move(waiting_.front());
-            waiting_.pop_front();
-            changed_.notify_all();
+    while (!finished_ && !bytes.empty()) {
+        if (chunk_.capacity() < ChunkSize) {
+            chunk_.reserve(ChunkSize);  // once per chunk, never grown
         }
-        // Only this thread touches the contexts until it has been joined.
-        contexts_->Add(chunk);
+        const std::size_t taken = std::min(bytes.size(), ChunkSize - chunk_.size());
+        chunk_.append(bytes.substr(0, taken));
+        bytes.remove_prefix(taken);
+        if (chunk_.size() == ChunkSize) {
+            HandOver();
+        }
     }
 }
 
-void Digests::StopThread(bool dropWaiting)
+void Digests::HandOver()
 {
-    {
-        std::lock_guard lock(mutex_);
-        if (dropWaiting) {
-            waiting_.clear();
+    lastHandedOver_ = Hasher().Post([contexts = contexts_, chunk = std::exchange(chunk_, std::string())] {
+        if (!contexts->dropped) {
+            contexts->Add(chunk);
         }
-        ending_ = true;
-        changed_.notify_all();
-    }
-    if (hasher_.joinable()) {
-        hasher_.join();
-    }
+    });
 }
 
 void Digests::Finish()
@@ -146,9 +133,11 @@ void Digests::Finish()
         return;
     }
     finished_ = true;
-    StopThread(false);
+    if (lastHandedOver_ != 0) {
+        Hasher().WaitFor(lastHandedOver_);
+    }
     contexts_->Add(chunk_);
-    chunk_.clear();
+    chunk_ = std::string();
     sha256_ = FinishContext(contexts_->sha256);
     md5_ = FinishContext(contexts_->md5);
     contexts_.reset();

@@ -3,34 +3,32 @@
 // so that a file is never read a second time for them. Device vendors
 // publish one or the other beside their images; both are kept.
 //
-// The hashing runs on a thread of its own once the stream is longer than a
-// chunk, so that on a machine with a core to spare it costs the caller only
-// a copy of the bytes. At most MostChunksWaiting chunks wait for it: a
-// caller that outruns it waits, so memory stays flat whatever the size.
+// A stream longer than a chunk is hashed by the process's hashing thread
+// (HashingThread), so that on a machine with a core to spare it costs the
+// caller only a copy of the bytes. Each stream keeps at most one chunk of
+// its own; the chunks waiting are bounded for the whole process.
 
-#include <condition_variable>
 #include <cstddef>
-#include <deque>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
+
+#include "platform/HashingThread.h"
 
 namespace ostrel {
 
 class Digests {
 public:
-    static constexpr std::size_t ChunkSize = 256 * 1024;
-    static constexpr std::size_t MostChunksWaiting = 16;
+    static constexpr std::size_t ChunkSize = 32 * 1024;
 
     Digests();
     // Loads the hashing library and its configuration now, on the calling
     // thread. Done before starting a thread that hashes and is stopped only
-    // as the program ends (the I/O thread): the library then keeps nothing
-    // for that thread that its clean-up at exit cannot reach.
+    // as the program ends (the I/O thread, the hashing thread): the library
+    // then keeps nothing for that thread that its clean-up at exit cannot
+    // reach.
     static void LoadLibrary();
-    // Drops what is still waiting and stops the thread.
+    // Drops the chunks still waiting; does not wait for them.
     ~Digests();
     Digests(const Digests&) = delete;
     Digests& operator=(const Digests&) = delete;
@@ -47,23 +45,16 @@ public:
 
 private:
     struct Contexts;
-    // Gives a full chunk to the thread (started with the first one).
-    void HandOver(std::string chunk);
-    // The thread: hashes the chunks in order until the stream ends.
-    void HashWaitingChunks();
-    void StopThread(bool dropWaiting);
+    // Gives the full chunk to the hashing thread.
+    void HandOver();
 
-    std::unique_ptr<Contexts> contexts_;
+    // Shared with the hashing thread's jobs, which may outlive this object.
+    std::shared_ptr<Contexts> contexts_;
     std::string chunk_;
+    HashingThread::Ticket lastHandedOver_ = 0;
     bool finished_ = false;
     std::string sha256_;
     std::string md5_;
-
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<std::string> waiting_;
-    bool ending_ = false;
-    std::thread hasher_;
 };
 
 }  // namespace ostrel

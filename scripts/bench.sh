@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the benchmark in release mode and runs one of its commands on
-# loopback: ./scripts/bench.sh [plain|fast|trust|serve|cli] [OPTIONS]
+# loopback: ./scripts/bench.sh [plain|fast|trust|serve|cli|stall] [OPTIONS]
 # (plain when no command is given; ./scripts/bench.sh COMMAND --help for
 # its options). Build output goes to stderr, so that standard output
 # carries only the report. Not part of the tests: its figures depend on

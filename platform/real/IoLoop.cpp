@@ -4,6 +4,8 @@
 #include "platform/Digests.h"
 #include "platform/real/IoBackend.h"
 
+#include <algorithm>
+
 namespace ostrel {
 
 namespace {
@@ -12,23 +14,54 @@ namespace {
 // the next, so that such tasks cannot starve the sockets.
 constexpr int OwnPostRounds = 8;
 
-// Stops the process's loop as the program ends.
+// Stops the process's loops as the program ends.
 struct StopAtExit {
-    IoLoop* loop;
-    ~StopAtExit() { loop->Stop(); }
+    std::vector<IoLoop*> loops;
+    ~StopAtExit()
+    {
+        for (IoLoop* loop : loops) {
+            loop->Stop();
+        }
+    }
 };
+
+std::vector<IoLoop*> StartLoops()
+{
+    // On this thread, before the loops': see LoadLibrary.
+    Digests::LoadLibrary();
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    std::vector<IoLoop*> loops;
+    for (unsigned i = 0; i < std::min(cores, IoLoop::MostLoops); ++i) {
+        loops.push_back(new IoLoop);
+    }
+    return loops;
+}
+
+const std::vector<IoLoop*>& Loops()
+{
+    // Never freed, as the loops themselves.
+    static const auto* const loops = new std::vector<IoLoop*>(StartLoops());
+    static const StopAtExit stopper{*loops};
+    return *loops;
+}
 
 }  // namespace
 
 IoLoop& IoLoop::Instance()
 {
-    static IoLoop* const loop = [] {
-        // On this thread, before the loop's: see LoadLibrary.
-        Digests::LoadLibrary();
-        return new IoLoop;
-    }();
-    static const StopAtExit stopper{loop};
-    return *loop;
+    return *Loops().front();
+}
+
+IoLoop& IoLoop::ForNextTransfer()
+{
+    static std::atomic<std::size_t> next = 0;
+    const auto& loops = Loops();
+    return *loops[next.fetch_add(1, std::memory_order_relaxed) % loops.size()];
+}
+
+std::size_t IoLoop::Count()
+{
+    return Loops().size();
 }
 
 IoLoop::IoLoop()

@@ -18,6 +18,7 @@
 #include "platform/real/WakeUpChannel.h"
 
 #include <atomic>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -32,10 +33,20 @@ class Backend;
 
 class IoLoop final : public TaskLoop {
 public:
-    // The process's I/O thread, started on first use. It is never freed:
-    // objects made on it may be let go of as the program ends; it stops at
-    // exit, and what it still holds is then released on it.
+    // The most I/O threads a process runs, whatever its number of cores.
+    static constexpr unsigned MostLoops = 4;
+
+    // The process's I/O threads, one per core up to MostLoops, started on
+    // first use. They are never freed: objects made on them may be let go
+    // of as the program ends; each stops at exit, and what it still holds
+    // is then released on it.
+    // The first of them.
     static IoLoop& Instance();
+    // The one for a new transfer: each in turn, so that transfers running
+    // at once spread over the cores, as one process per transfer would.
+    static IoLoop& ForNextTransfer();
+    // How many the process runs.
+    static std::size_t Count();
 
     // A loop of its own, with its thread (the tests make their own).
     IoLoop();

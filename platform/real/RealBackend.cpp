@@ -111,7 +111,7 @@ int RealBackend::RandomInRange(int low, int high)
 
 TaskLoop& RealBackend::TransferLoop()
 {
-    return IoLoop::Instance();
+    return IoLoop::ForNextTransfer();
 }
 
 }  // namespace ostrel

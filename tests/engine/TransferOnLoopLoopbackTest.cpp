@@ -4,7 +4,6 @@
 // No Qt event loop runs here at all. Traffic never leaves 127.0.0.1.
 
 #include "engine/TransferOnLoop.h"
-#include "platform/real/IoLoop.h"
 #include "platform/real/RealBackend.h"
 #include "support/TempDir.h"
 #include "support/TftpPackets.h"
@@ -124,7 +123,7 @@ TEST_F(TransferOnLoopLoopbackTest, StopDuringAReceiveLeavesNoPartialFileAndLater
     receive->Close();
     receive->Teardown();
     // Everything posted so far has run once this returns.
-    IoLoop::Instance().Call([] {});
+    receive->Loop().Call([] {});
     EXPECT_EQ(receive->Snapshot().origin, FailureOrigin::StoppedByUser) << "the last snapshot stays readable";
     receive.reset();
 }
@@ -134,8 +133,9 @@ TEST_F(TransferOnLoopLoopbackTest, AHandleLetGoOfAtOnceTearsItsTransferDownOnThe
     TempDir::WriteFile(local / "up.bin", pk::Pattern(EightMegabytes, 4));
     auto send = TransferOnLoop::ForSend();
     send->StartTransfer(std::make_shared<FolderItem>(local / "up.bin"), server.ClientAddress(), {}, 0);
+    TaskLoop& loop = send->Loop();
     send.reset();
-    IoLoop::Instance().Call([] {});
+    loop.Call([] {});
     SUCCEED() << "nothing left running to touch what was freed (the sanitizers watch)";
 }
 

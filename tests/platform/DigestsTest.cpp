@@ -48,22 +48,33 @@ TEST(DigestsTest, MatchPublishedValuesHoweverTheBytesArrive)
     }
 }
 
-TEST(DigestsTest, ALongStreamIsHashedInOrderBesideTheCaller)
+TEST(DigestsTest, LongStreamsAreHashedInOrderBesideTheCallerEvenInterleaved)
 {
-    // Many chunks, so that the hashing thread runs and the caller waits for
-    // it at times; the pieces straddle the chunks' edges.
-    const std::string piece(1000, 'a');
-    Digests digests;
+    // Many chunks, so that the hashing thread runs and the callers wait for
+    // it at times; the pieces straddle the chunks' edges, and two streams
+    // hand their chunks to the one thread in turn.
+    const std::string a(1000, 'a');
+    const std::string b(999, 'b');
+    Digests first;
+    Digests second;
+    Digests abandoned;
     for (int i = 0; i < 1000; ++i) {
-        digests.Add(piece);
+        first.Add(a);
+        abandoned.Add(b);
+        second.Add(b);
     }
-    digests.Finish();
-    EXPECT_EQ(digests.Sha256(), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
-    EXPECT_EQ(digests.Md5(), "7707d6ae4e027c70eea2a935c2296f21");
+    second.Add(std::string(1000, 'b'));
+    first.Finish();
+    second.Finish();
+    EXPECT_EQ(first.Sha256(), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
+    EXPECT_EQ(first.Md5(), "7707d6ae4e027c70eea2a935c2296f21");
+    // A million 'b's.
+    EXPECT_EQ(second.Sha256(), "e57d44305d1b321432135bd8ee95e1612d88662ab611b8c64518a2e4479d3ad9");
+    EXPECT_EQ(second.Md5(), "05093f151ce1ea141547d73845a46f5e");
 
-    // Dropped half-way: the thread stops without the rest.
+    // Dropped half-way: its waiting chunks are skipped, nobody waits.
     auto dropped = std::make_unique<Digests>();
-    for (std::size_t i = 0; i < 4 * Digests::MostChunksWaiting; ++i) {
+    for (std::size_t i = 0; i < 4 * HashingThread::MostWaiting; ++i) {
         dropped->Add(std::string(Digests::ChunkSize, 'b'));
     }
     dropped.reset();

@@ -35,6 +35,9 @@ constexpr int ListenPort = 69;
 constexpr const char* ClientIP = "192.0.2.50";
 constexpr const char* OtherClientIP = "192.0.2.51";
 constexpr int ClientPort = 2001;
+// Where Ostrel's own client reaches the server, and where it is seen from.
+constexpr const char* ServerIP = "192.0.2.7";
+constexpr const char* NattedClientIP = "198.51.100.60";
 // The moment kept versions are named after (2026-12-13).
 constexpr std::time_t UploadTime = 1797170712;
 
@@ -69,6 +72,36 @@ protected:
                  const std::string& options = {})
     {
         world.Inject(client, port, ListenPort, pk::Request(opcode, name, "octet") + options);
+    }
+    // Ostrel's own client on the same simulated host reaching the server
+    // (which answers from its listening port) as a client behind NAT
+    // would: its datagrams come from NattedClientIP, every answer from the
+    // listening port. Reads or writes `name` (the local copy in the
+    // folder above the served one) with options, until it has ended and
+    // the server has let go of it, within `mostMs` of virtual time.
+    std::shared_ptr<TFTP_Base> RunOwnClient(bool up, const std::string& name, std::int64_t mostMs)
+    {
+        world.AddPeer(ServerIP, ListenPort, [this](const sim::SentDatagram& d) {
+            world.Inject(NattedClientIP, d.fromPort, ListenPort, d.data);
+        });
+        std::shared_ptr<TFTP_Base> client =
+            up ? std::shared_ptr<TFTP_Base>(TFTP_Writer::Create()) : std::shared_ptr<TFTP_Base>(TFTP_Reader::Create());
+        client->SetNegotiateOptions(true);
+        client->SetRemoteName(name);
+        EXPECT_TRUE(client->StartTransfer(std::make_shared<FolderItem>(dir / name), ServerIP, "", 0));
+        world.AddPeer(NattedClientIP, client->MyPort(), [this, port = client->MyPort()](const sim::SentDatagram& d) {
+            world.Inject(ServerIP, ListenPort, port, d.data);
+        });
+        const std::int64_t startedAt = world.Now();
+        while ((!TransferStage::HasEnded(client->GetStage()) || server->RunningTransfers() > 0) &&
+               world.Now() - startedAt < mostMs) {
+            world.Advance(10);
+            Sent();
+        }
+        EXPECT_LT(world.Now() - startedAt, mostMs) << "the transfer took too long";
+        world.RemovePeer(NattedClientIP, client->MyPort());
+        world.RemovePeer(ServerIP, ListenPort);
+        return client;
     }
     // Every datagram sent since the last call.
     std::vector<sim::SentDatagram> Sent() { return world.TakeSent(); }
@@ -465,10 +498,6 @@ TEST_F(ServerSimTest, AnUnreachableNoticeOnTheListeningPortReachesTheTransferOfT
 
 TEST_F(ServerSimTest, OstrelsOwnClientReadsAndWritesOverALossyNetworkThroughTheListeningPort)
 {
-    // The engine's client on the same simulated host, reaching the server
-    // as a client behind NAT would: every answer from the listening port.
-    constexpr const char* ServerIP = "192.0.2.7";
-    constexpr const char* NattedClientIP = "198.51.100.60";
     ServeSettings settings;
     settings.answerFromListeningPort = true;
     settings.uploads = UploadPolicy::Replace;
@@ -477,37 +506,48 @@ TEST_F(ServerSimTest, OstrelsOwnClientReadsAndWritesOverALossyNetworkThroughTheL
     world.SetLatency(3);
     world.SetDropRate(0.05, 20261213);
     world.SetDuplicateRate(0.05, 2);
-    world.AddPeer(ServerIP, ListenPort, [this, NattedClientIP](const sim::SentDatagram& d) {
-        world.Inject(NattedClientIP, d.fromPort, ListenPort, d.data);
-    });
     const std::string upload = pk::Pattern(200 * 1468 + 7, 3);
     TempDir::WriteFile(dir / "up.bin", upload);
     const std::string download = pk::Pattern(200 * 1468 + 9, 5);
     TempDir::WriteFile(served / "down.bin", download);
     for (const bool up : {true, false}) {
         SCOPED_TRACE(up ? "a write" : "a read");
-        std::shared_ptr<TFTP_Base> client =
-            up ? std::shared_ptr<TFTP_Base>(TFTP_Writer::Create()) : std::shared_ptr<TFTP_Base>(TFTP_Reader::Create());
-        client->SetNegotiateOptions(true);
-        client->SetRemoteName(up ? "up.bin" : "down.bin");
-        ASSERT_TRUE(
-            client->StartTransfer(std::make_shared<FolderItem>(dir / (up ? "up.bin" : "down.bin")), ServerIP, "", 0));
-        world.AddPeer(NattedClientIP, client->MyPort(),
-                      [this, ServerIP, port = client->MyPort()](const sim::SentDatagram& d) {
-                          world.Inject(ServerIP, ListenPort, port, d.data);
-                      });
-        while (!TransferStage::HasEnded(client->GetStage()) || server->RunningTransfers() > 0) {
-            ASSERT_LT(world.Now(), 3600 * 1000) << "within a virtual hour";
-            world.Advance(10);
-            Sent();
-        }
+        const auto client = RunOwnClient(up, up ? "up.bin" : "down.bin", 3600 * 1000);
         ASSERT_EQ(client->GetStage(), TransferStage::Succeeded) << client->TerminationErrorString();
         EXPECT_EQ(client->WindowSize(), 16);
         EXPECT_TRUE(up ? TempDir::ReadFile(served / "up.bin") == upload
                        : TempDir::ReadFile(dir / "down.bin") == download)
             << "byte for byte";
         EXPECT_TRUE(finished.back().Succeeded());
-        world.RemovePeer(NattedClientIP, client->MyPort());
+    }
+}
+
+TEST_F(ServerSimTest, OurOwnClientAndServerOverAFaultyNetworkNeverWaitOnAStretchedTimer)
+{
+    // Windows of 64 through loss, duplicates and reordering. An answer
+    // that waited for the peer's timer (an OACK repeated, an ACK that
+    // leaves blocks out) is no round trip: taken as one, it once stretched
+    // the timer and the loss evidence to 3 s, and with this seed every
+    // later loss waited for them (400 s for 1 MB). A few seconds is right.
+    ServeSettings settings;
+    settings.answerFromListeningPort = true;
+    settings.uploads = UploadPolicy::Replace;
+    Serve(std::move(settings));
+    testsupport::FaultSettings faults;
+    faults.lossRate = 0.05;
+    faults.duplicateRate = 0.05;
+    faults.reorderRate = 0.05;
+    faults.seed = 3;
+    world.SetFaults(faults);
+    const std::string file = pk::Pattern(1024 * 1024, 3);
+    TempDir::WriteFile(dir / "up.bin", file);
+    TempDir::WriteFile(served / "down.bin", file);
+    for (const bool up : {true, false}) {
+        SCOPED_TRACE(up ? "a write" : "a read");
+        const auto client = RunOwnClient(up, up ? "up.bin" : "down.bin", 60 * 1000);
+        ASSERT_EQ(client->GetStage(), TransferStage::Succeeded) << client->TerminationErrorString();
+        EXPECT_EQ(client->WindowSize(), 64);
+        EXPECT_TRUE(TempDir::ReadFile(up ? served / "up.bin" : dir / "down.bin") == file) << "byte for byte";
     }
 }
 
