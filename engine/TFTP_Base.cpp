@@ -392,16 +392,28 @@ TransferSnapshot TFTP_Base::Snapshot(bool withRecord) const
     return shot;
 }
 
+void TFTP_Base::SetKnownDigests(std::string sha256, std::string md5)
+{
+    knownSha256_ = std::move(sha256);
+    knownMd5_ = std::move(md5);
+}
+
 const std::string& TFTP_Base::Sha256() const
 {
     static const std::string none;
-    return digests_ ? digests_->Sha256() : none;
+    if (digests_) {
+        return digests_->Sha256();
+    }
+    return digestsWanted_ && GetStage() == TransferStage::Succeeded ? knownSha256_ : none;
 }
 
 const std::string& TFTP_Base::Md5() const
 {
     static const std::string none;
-    return digests_ ? digests_->Md5() : none;
+    if (digests_) {
+        return digests_->Md5();
+    }
+    return digestsWanted_ && GetStage() == TransferStage::Succeeded ? knownMd5_ : none;
 }
 
 void TFTP_Base::Note(TransferRecord::Entry entry)
@@ -740,7 +752,7 @@ bool TFTP_Base::BeginServing(const TFTP_Request& request, const std::string& pee
     myFile_ = std::move(file);
     remoteName_ = request.FileName();
     modeString_ = request.IsTextMode() ? NetasciiMode : OctetMode;
-    if (digestsWanted_) {
+    if (digestsWanted_ && knownSha256_.empty()) {
         digests_ = std::make_unique<Digests>();
     }
     if (ownSocket_) {

@@ -211,6 +211,10 @@ public:
     // before StartTransfer. Off by default: they cost CPU per block that a
     // caller who shows no digests need not pay.
     void SetComputeDigests(bool compute) { digestsWanted_ = compute; }
+    // The file's digests known beforehand (a server that has sent the same
+    // unchanged file whole before): shown after a success instead of
+    // hashing the bytes again; set before the transfer starts.
+    void SetKnownDigests(std::string sha256, std::string md5);
     // The file's SHA-256 and MD5 after a success (empty before, and when
     // not asked for).
     const std::string& Sha256() const;
@@ -446,6 +450,8 @@ private:
     int localErrorCode_ = 0;
     bool digestsWanted_ = false;
     std::unique_ptr<Digests> digests_;  // while they are computed, and after
+    std::string knownSha256_;
+    std::string knownMd5_;
     TransferRecord record_;
 };
 

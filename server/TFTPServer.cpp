@@ -167,14 +167,26 @@ std::shared_ptr<TFTP_Base> TFTPServer::StartRead(const ClientKey& client, const 
         refusal = std::move(*why);
         return nullptr;
     }
-    auto stream = BinaryStream::Adopt(std::get<FileDescriptor>(opened).Release());
+    FileDescriptor& file = std::get<FileDescriptor>(opened);
+    const auto identity = DigestCache::IdentityOf(file.Get(), request.IsTextMode(), settings_.wallClock());
+    auto stream = BinaryStream::Adopt(file.Release());
     if (!stream) {
         refusal = Refusal{TFTP_Base::ErrorAccessViolation, UnreadableText};
         return nullptr;
     }
     auto served = TFTP_ServedRead::Create();
     served->UseOpenedFile(std::move(stream));
-    return Launch(served, client, request, parts, refusal);
+    const DigestCache::Digests* known = identity ? digests_.Find(*identity) : nullptr;
+    if (known != nullptr) {
+        served->SetKnownDigests(known->sha256, known->md5);
+    }
+    auto transfer = Launch(served, client, request, parts, refusal);
+    if (transfer && !known) {
+        if (const auto entry = running_.find(client); entry != running_.end()) {
+            entry->second.sentFile = identity;
+        }
+    }
+    return transfer;
 }
 
 std::shared_ptr<TFTP_Base> TFTPServer::StartWrite(const ClientKey& client, const TFTP_Request& request,
@@ -329,6 +341,7 @@ void TFTPServer::Forget(std::map<ClientKey, Running>::iterator entry)
         perAddress_.erase(client.first);
     }
     running.transfer->Teardown();
+    RememberDigests(running);
     if (finished_) {
         finished_(FinishedTransfer{running.id,
                                    client.first,
@@ -337,6 +350,14 @@ void TFTPServer::Forget(std::map<ClientKey, Running>::iterator entry)
                                    running.name,
                                    running.transfer,
                                    {}});
+    }
+}
+
+void TFTPServer::RememberDigests(const Running& running)
+{
+    const TFTP_Base& transfer = *running.transfer;
+    if (running.sentFile && transfer.GetStage() == TransferStage::Succeeded && !transfer.Sha256().empty()) {
+        digests_.Remember(*running.sentFile, {transfer.Sha256(), transfer.Md5()});
     }
 }
 

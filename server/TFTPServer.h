@@ -20,6 +20,7 @@
 #include "engine/TFTP_OwnSocket.h"
 #include "engine/TFTP_Request.h"
 #include "platform/Timer.h"
+#include "server/DigestCache.h"
 #include "server/FinishedTransfer.h"
 #include "server/ServeSettings.h"
 #include "server/ServedFolder.h"
@@ -88,6 +89,8 @@ private:
         std::string name;
         bool textMode = false;
         bool ended = false;  // closed its link; forgotten at the next sweep
+        // A read's file, when its digests may be remembered once it is sent.
+        std::optional<DigestCache::Identity> sentFile = std::nullopt;
     };
 
     // Binds the listening socket as the settings say: 0 or the OS error.
@@ -117,6 +120,9 @@ private:
     void NoteEnded(const ClientKey& client);
     void Sweep();
     void Forget(std::map<ClientKey, Running>::iterator entry);
+    // A read that sent its file whole leaves the file's digests for the
+    // next read of the same unchanged file.
+    void RememberDigests(const Running& running);
     FolderItemPtr ItemFor(const ServedName::Parts& parts) const;
     static ServedTransfer Watched(const ClientKey& client, const Running& entry, bool withRecord);
 
@@ -129,6 +135,7 @@ private:
     FinishedHandler finished_;
     StartedHandler started_;
     std::uint64_t lastId_ = 0;
+    DigestCache digests_;
 };
 
 }  // namespace ostrel

@@ -70,11 +70,12 @@ void StallReport::PrintCase(std::FILE* out, const StallCase& stallCase) const
     const double growth = free > 0 ? held / free - 1 : 0;
     const std::int64_t heldRepeats = Repeats(stallCase.held);
     const bool exact = AllExact(stallCase.free) && AllExact(stallCase.held);
-    std::fprintf(out, "%-8s %10.3f %10.3f %+7.1f%% %16lld %16lld %s\n", stallCase.send ? "send" : "receive", free,
-                 held, growth * Percent, static_cast<long long>(Repeats(stallCase.free)),
-                 static_cast<long long>(heldRepeats), exact ? "byte-exact" : "NOT byte-exact");
+    std::fprintf(out, "%-8s %10.3f %10.3f %+7.1f%% %16lld %16lld %s\n", stallCase.send ? "send" : "receive", free, held,
+                 growth * Percent, static_cast<long long>(Repeats(stallCase.free)), static_cast<long long>(heldRepeats),
+                 exact ? "byte-exact" : "NOT byte-exact");
     std::fprintf(out, "         (targets: less than %.0f %% longer: %s; the server repeats nothing: %s)\n",
-                 MostGrowth * Percent, ReportFrame::Verdict(growth < MostGrowth), ReportFrame::Verdict(heldRepeats == 0));
+                 MostGrowth * Percent, ReportFrame::Verdict(growth < MostGrowth),
+                 ReportFrame::Verdict(heldRepeats == 0));
 }
 
 }  // namespace ostrel::bench

@@ -8,7 +8,7 @@
 namespace ostrel::bench {
 
 struct StallRun {
-    double dataSeconds = 0;        // from the start until the data is done
+    double dataSeconds = 0;          // from the start until the data is done
     std::int64_t serverRepeats = 0;  // what the server sent beyond its due
     bool exact = false;              // succeeded, every byte the same
 };

@@ -85,13 +85,11 @@ StallRun StallRunner::Measure(bool send, bool hold, int run)
     return result;
 }
 
-double StallRunner::Watch(bool send, const std::string& remoteName, const std::filesystem::path& local,
-                          bool hold) const
+double StallRunner::Watch(bool send, const std::string& remoteName, const std::filesystem::path& local, bool hold) const
 {
     auto transfer = send ? TransferOnLoop::ForSend() : TransferOnLoop::ForReceive();
     transfer->SetRemoteName(remoteName);
-    transfer->StartTransfer(std::make_shared<FolderItem>(local), relay_->ClientAddress(), std::string(),
-                            BinaryMode);
+    transfer->StartTransfer(std::make_shared<FolderItem>(local), relay_->ClientAddress(), std::string(), BinaryMode);
     const auto quarter = static_cast<std::int64_t>(options_.sizeMB * BytesPerMB / 4);
     const auto limit = std::chrono::steady_clock::now() + TransferTimeLimit;
     bool held = false;

@@ -6,6 +6,7 @@
 
 #include "engine/TFTP_Reader.h"
 #include "engine/TFTP_Writer.h"
+#include "platform/Digests.h"
 #include "server/TFTPServer.h"
 #include "server/UploadPlace.h"
 #include "support/TempDir.h"
@@ -548,6 +549,37 @@ TEST_F(ServerSimTest, OurOwnClientAndServerOverAFaultyNetworkNeverWaitOnAStretch
         ASSERT_EQ(client->GetStage(), TransferStage::Succeeded) << client->TerminationErrorString();
         EXPECT_EQ(client->WindowSize(), 64);
         EXPECT_TRUE(TempDir::ReadFile(up ? served / "up.bin" : dir / "down.bin") == file) << "byte for byte";
+    }
+}
+
+TEST_F(ServerSimTest, EachReadTellsTheDigestsOfWhatItSentWhetherHashedOrRemembered)
+{
+    // The second read of a settled file takes the digests the first one
+    // computed; once the file has changed, they are computed again.
+    ServeSettings settings;
+    settings.answerFromListeningPort = true;
+    settings.wallClock = [] { return std::time(nullptr) + DigestCache::SettleSeconds + 1; };
+    Serve(std::move(settings));
+    const auto digestsOf = [](const std::string& bytes) {
+        Digests digests;
+        digests.Add(bytes);
+        digests.Finish();
+        return std::pair(digests.Sha256(), digests.Md5());
+    };
+    const std::string first = pk::Pattern(5000, 1);
+    const std::string second = pk::Pattern(5000, 2);
+    TempDir::WriteFile(served / "image.bin", first);
+    for (const auto& [bytes, what] :
+         {std::pair(first, "hashed"), std::pair(first, "remembered"), std::pair(second, "changed, hashed again")}) {
+        SCOPED_TRACE(what);
+        if (bytes == second) {
+            TempDir::WriteFile(served / "image.bin", second);
+        }
+        const auto client = RunOwnClient(false, "image.bin", 60 * 1000);
+        ASSERT_EQ(client->GetStage(), TransferStage::Succeeded) << client->TerminationErrorString();
+        ASSERT_TRUE(finished.back().Succeeded());
+        const TFTP_Base& sent = *finished.back().transfer;
+        EXPECT_EQ(std::pair(sent.Sha256(), sent.Md5()), digestsOf(bytes));
     }
 }
 
