@@ -266,5 +266,46 @@ TEST(BindHelperClient, WithoutPkexecTheElevatedWayIsSaidToBeMissing)
     EXPECT_EQ(outcome.failure, Failure::ElevatorMissing);
 }
 
+TEST(BindHelperClient, TheElevatedWayRunsTheHelperThroughPkexecAndTellsItsAnswersApart)
+{
+    // A stand-in for pkexec: it runs the helper as it is (this test as
+    // root stands for the administrator), or ends as pkexec does when its
+    // dialog is dismissed or the user may not.
+    struct Case {
+        const char* what;
+        const char* script;
+        Failure failure;
+    };
+    const Case cases[] = {
+        {"granted", "exec \"$@\"", Failure::None},
+        {"dismissed", "exit 126", Failure::ElevationCancelled},
+        {"not authorised", "exit 127", Failure::ElevationRefused},
+    };
+    TempDir dir;
+    const fs::path standIn = dir / "pkexec";
+    const char* path = std::getenv("PATH");
+    const std::string saved = path != nullptr ? path : "";
+    ::setenv("PATH", dir.Path().c_str(), 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.failure == Failure::None && !RunningAsRoot()) {
+            continue;  // the helper, run as it is, could not bind a low port
+        }
+        TempDir::WriteFile(standIn, std::string("#!/bin/sh\n") + c.script + "\n");
+        fs::permissions(standIn, fs::perms::owner_all);
+        const int port = c.failure == Failure::None ? FreePrivilegedPort() : 69;
+        ASSERT_NE(port, 0) << "no free port from " << LowestTriedPort << " to " << HighestTriedPort;
+        const BindHelperClient::Outcome outcome = BindHelperClient(OSTREL_BIND_HELPER).BindElevated(Loopback, port);
+        EXPECT_EQ(outcome.failure, c.failure);
+        if (outcome.Bound()) {
+            bool loopback = false;
+            EXPECT_EQ(LocalPortOf(outcome.socket, loopback), port);
+            EXPECT_TRUE(loopback && Echoes(outcome.socket, port)) << "the socket handed back is the one bound";
+            ::close(outcome.socket);
+        }
+    }
+    ::setenv("PATH", saved.c_str(), 1);
+}
+
 }  // namespace
 }  // namespace ostrel
