@@ -24,6 +24,9 @@ public:
     double MedianCpuSeconds() const { return Median(Values(&Sample::cpuSeconds)); }
     long MedianMaxRssKiB() const;
 
+    // The middle value (the mean of the two middle ones); 0 for none.
+    static double Median(std::vector<double> values);
+
 private:
     template <class Field> std::vector<double> Values(Field Sample::*field) const
     {
@@ -33,8 +36,6 @@ private:
         }
         return values;
     }
-    static double Median(std::vector<double> values);
-
     std::vector<Sample> samples_;
 };
 

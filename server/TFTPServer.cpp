@@ -180,13 +180,7 @@ std::shared_ptr<TFTP_Base> TFTPServer::StartRead(const ClientKey& client, const 
     if (known != nullptr) {
         served->SetKnownDigests(known->sha256, known->md5);
     }
-    auto transfer = Launch(served, client, request, parts, refusal);
-    if (transfer && !known) {
-        if (const auto entry = running_.find(client); entry != running_.end()) {
-            entry->second.sentFile = identity;
-        }
-    }
-    return transfer;
+    return Launch(served, client, request, parts, refusal, known ? std::nullopt : identity);
 }
 
 std::shared_ptr<TFTP_Base> TFTPServer::StartWrite(const ClientKey& client, const TFTP_Request& request,
@@ -215,7 +209,7 @@ std::shared_ptr<TFTP_Base> TFTPServer::StartWrite(const ClientKey& client, const
 template <class Face>
 std::shared_ptr<TFTP_Base> TFTPServer::Launch(const std::shared_ptr<Face>& served, const ClientKey& client,
                                               const TFTP_Request& request, const ServedName::Parts& parts,
-                                              Refusal& refusal)
+                                              Refusal& refusal, std::optional<DigestCache::Identity> sentFile)
 {
     served->SetComputeDigests(true);
     if (!Connect(served, client)) {
@@ -223,7 +217,7 @@ std::shared_ptr<TFTP_Base> TFTPServer::Launch(const std::shared_ptr<Face>& serve
         return nullptr;
     }
     const Running& entry = running_[client] =
-        Running{++lastId_, served, request.IsRead(), request.FileName(), request.IsTextMode()};
+        Running{++lastId_, served, request.IsRead(), request.FileName(), request.IsTextMode(), false, sentFile};
     ++perAddress_[client.first];
     // A failure here has told the client and closed the link: it is swept.
     served->Serve(request, client.first, client.second, ItemFor(parts), AllowsFor(client.first));

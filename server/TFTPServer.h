@@ -106,10 +106,12 @@ private:
     std::shared_ptr<TFTP_Base> StartWrite(const ClientKey& client, const TFTP_Request& request,
                                           const ServedName::Parts& parts, Refusal& refusal);
     // Gives a face made for the request its way out and its slot, and
-    // starts it; null (and why in `refusal`) when it could not be.
+    // starts it; null (and why in `refusal`) when it could not be. A read
+    // whose digests are to be remembered names its file.
     template <class Face>
     std::shared_ptr<TFTP_Base> Launch(const std::shared_ptr<Face>& served, const ClientKey& client,
-                                      const TFTP_Request& request, const ServedName::Parts& parts, Refusal& refusal);
+                                      const TFTP_Request& request, const ServedName::Parts& parts, Refusal& refusal,
+                                      std::optional<DigestCache::Identity> sentFile = std::nullopt);
     // Whether a write of this request fits the upload limit and the room
     // left in `target`'s folder (by the size the client told, if it did).
     bool UploadFits(const TFTP_Request& request, const ServedFolder::UploadTarget& target) const;

@@ -1,6 +1,7 @@
 #include "bench/stall/StallReport.h"
 
 #include "bench/ReportFrame.h"
+#include "bench/SampleSet.h"
 
 #include <algorithm>
 #include <utility>
@@ -18,12 +19,7 @@ double MedianSeconds(const std::vector<StallRun>& runs)
     for (const StallRun& run : runs) {
         seconds.push_back(run.dataSeconds);
     }
-    if (seconds.empty()) {
-        return 0;
-    }
-    std::sort(seconds.begin(), seconds.end());
-    const std::size_t middle = seconds.size() / 2;
-    return seconds.size() % 2 == 1 ? seconds[middle] : (seconds[middle - 1] + seconds[middle]) / 2;
+    return SampleSet::Median(std::move(seconds));
 }
 
 std::int64_t Repeats(const std::vector<StallRun>& runs)

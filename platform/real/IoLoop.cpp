@@ -47,21 +47,11 @@ const std::vector<IoLoop*>& Loops()
 
 }  // namespace
 
-IoLoop& IoLoop::Instance()
-{
-    return *Loops().front();
-}
-
 IoLoop& IoLoop::ForNextTransfer()
 {
     static std::atomic<std::size_t> next = 0;
     const auto& loops = Loops();
     return *loops[next.fetch_add(1, std::memory_order_relaxed) % loops.size()];
-}
-
-std::size_t IoLoop::Count()
-{
-    return Loops().size();
 }
 
 IoLoop::IoLoop()

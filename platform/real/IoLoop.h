@@ -18,7 +18,6 @@
 #include "platform/real/WakeUpChannel.h"
 
 #include <atomic>
-#include <cstddef>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -39,14 +38,10 @@ public:
     // The process's I/O threads, one per core up to MostLoops, started on
     // first use. They are never freed: objects made on them may be let go
     // of as the program ends; each stops at exit, and what it still holds
-    // is then released on it.
-    // The first of them.
-    static IoLoop& Instance();
-    // The one for a new transfer: each in turn, so that transfers running
-    // at once spread over the cores, as one process per transfer would.
+    // is then released on it. This gives the one for a new transfer: each
+    // in turn, so that transfers running at once spread over the cores, as
+    // one process per transfer would.
     static IoLoop& ForNextTransfer();
-    // How many the process runs.
-    static std::size_t Count();
 
     // A loop of its own, with its thread (the tests make their own).
     IoLoop();
