@@ -257,7 +257,9 @@ bool TFTP_Base::ContinueStart(const std::string& resolved)
     password_ = std::move(start.password);
     modeString_ = start.mode == TextMode ? NetasciiMode : OctetMode;
     if (digestsWanted_) {
-        digests_ = std::make_unique<Digests>();
+        digests_ = std::make_shared<SharedDigests>();
+        digestedBytes_ = 0;
+        digestsDone_ = false;
     }
     if (const std::string problem = RemoteNameProblem(RemoteName(), modeString_, password_); !problem.empty()) {
         HandleFatalError(0, problem);
@@ -355,7 +357,8 @@ std::optional<std::int64_t> TFTP_Base::BytesExpected() const
 void TFTP_Base::NoteFileBytes(std::string_view bytes)
 {
     if (digests_) {
-        digests_->Add(bytes);
+        digests_->Add(digestedBytes_, bytes);
+        digestedBytes_ += static_cast<std::int64_t>(bytes.size());
     }
 }
 
@@ -402,7 +405,7 @@ const std::string& TFTP_Base::Sha256() const
 {
     static const std::string none;
     if (digests_) {
-        return digests_->Sha256();
+        return digestsDone_ ? digests_->Sha256() : none;
     }
     return digestsWanted_ && GetStage() == TransferStage::Succeeded ? knownSha256_ : none;
 }
@@ -411,7 +414,7 @@ const std::string& TFTP_Base::Md5() const
 {
     static const std::string none;
     if (digests_) {
-        return digests_->Md5();
+        return digestsDone_ ? digests_->Md5() : none;
     }
     return digestsWanted_ && GetStage() == TransferStage::Succeeded ? knownMd5_ : none;
 }
@@ -752,8 +755,8 @@ bool TFTP_Base::BeginServing(const TFTP_Request& request, const std::string& pee
     myFile_ = std::move(file);
     remoteName_ = request.FileName();
     modeString_ = request.IsTextMode() ? NetasciiMode : OctetMode;
-    if (digestsWanted_ && knownSha256_.empty()) {
-        digests_ = std::make_unique<Digests>();
+    if (digestsWanted_ && knownSha256_.empty() && !digests_) {
+        digests_ = std::make_shared<SharedDigests>();
     }
     if (ownSocket_) {
         if (!BindSocket()) {
@@ -834,9 +837,9 @@ void TFTP_Base::ShutDown(bool failed)
         Note(TransferRecord::Entry(TransferRecord::Event::SizeDiffers).Values(*transferSize_, bytesMoved_));
     }
     if (digests_ && !failed) {
-        digests_->Finish();
+        digestsDone_ = digests_->Finish(digestedBytes_);
     } else if (failed) {
-        digests_.reset();  // a failed transfer shows none; the thread stops
+        digests_.reset();  // a failed transfer shows none; alone, its hashing stops
     }
     Note(TransferRecord::Entry(TransferRecord::Event::Ended)
              .Values(failed ? 0 : 1, bytesMoved_)

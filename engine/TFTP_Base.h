@@ -26,8 +26,8 @@
 #include "engine/TransferStage.h"
 #include "platform/BinaryStream.h"
 #include "platform/Datagram.h"
-#include "platform/Digests.h"
 #include "platform/FolderItem.h"
+#include "platform/SharedDigests.h"
 
 #include <cstdint>
 #include <memory>
@@ -215,6 +215,10 @@ public:
     // unchanged file whole before): shown after a success instead of
     // hashing the bytes again; set before the transfer starts.
     void SetKnownDigests(std::string sha256, std::string md5);
+    // The digests shared with other transfers sending the same unchanged
+    // file at the same time (a server's), instead of hashing alone; set
+    // before the transfer starts.
+    void ShareDigests(std::shared_ptr<SharedDigests> digests) { digests_ = std::move(digests); }
     // The file's SHA-256 and MD5 after a success (empty before, and when
     // not asked for).
     const std::string& Sha256() const;
@@ -449,7 +453,9 @@ private:
     std::int64_t bytesMoved_ = 0;
     int localErrorCode_ = 0;
     bool digestsWanted_ = false;
-    std::unique_ptr<Digests> digests_;  // while they are computed, and after
+    std::shared_ptr<SharedDigests> digests_;  // while they are computed, and after
+    std::int64_t digestedBytes_ = 0;          // of the file's bytes, passed to digests_
+    bool digestsDone_ = false;                // digests_ hold this transfer's bytes
     std::string knownSha256_;
     std::string knownMd5_;
     TransferRecord record_;

@@ -71,4 +71,17 @@ void DigestCache::Remember(const Identity& identity, Digests digests)
     entries_.emplace_back(identity, std::move(digests));
 }
 
+std::shared_ptr<SharedDigests> DigestCache::Sharing(const Identity& identity)
+{
+    std::erase_if(hashing_, [](const auto& entry) { return entry.second.expired(); });
+    for (const auto& [hashed, digests] : hashing_) {
+        if (hashed == identity) {
+            return digests.lock();
+        }
+    }
+    auto digests = std::make_shared<SharedDigests>();
+    hashing_.emplace_back(identity, digests);
+    return digests;
+}
+
 }  // namespace ostrel

@@ -6,15 +6,20 @@
 // another identity and is hashed again. A file changed within the last
 // moments is not remembered: on a file system with coarse times a change
 // right after it could keep the same identity (git's "racily clean" rule).
-// Bounded: the oldest entries go first.
+// Bounded: the oldest entries go first. Reads of a settled file that run at
+// the same time, before its digests are known, share their hashing.
+
+#include "platform/SharedDigests.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace ostrel {
 
@@ -46,9 +51,14 @@ public:
 
     const Digests* Find(const Identity& identity) const;
     void Remember(const Identity& identity, Digests digests);
+    // The hashing of a file not yet remembered, shared by every read of it
+    // that runs while one does.
+    std::shared_ptr<SharedDigests> Sharing(const Identity& identity);
 
 private:
     std::deque<std::pair<Identity, Digests>> entries_;  // oldest first
+    // Held by the reads that share them: gone with the last one.
+    std::vector<std::pair<Identity, std::weak_ptr<SharedDigests>>> hashing_;
 };
 
 }  // namespace ostrel

@@ -179,6 +179,8 @@ std::shared_ptr<TFTP_Base> TFTPServer::StartRead(const ClientKey& client, const 
     const DigestCache::Digests* known = identity ? digests_.Find(*identity) : nullptr;
     if (known != nullptr) {
         served->SetKnownDigests(known->sha256, known->md5);
+    } else if (identity) {
+        served->ShareDigests(digests_.Sharing(*identity));
     }
     return Launch(served, client, request, parts, refusal, known ? std::nullopt : identity);
 }

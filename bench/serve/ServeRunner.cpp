@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <set>
+#include <thread>
 #include <utility>
 
 namespace ostrel::bench {
@@ -30,6 +31,10 @@ constexpr std::chrono::milliseconds DelayedLinkOneWay{5};
 constexpr double FaultRate = 0.05;
 // Ostrel's server takes more at once than its default 100 transfers.
 constexpr const char* OstrelMaxTransfers = "1000";
+// Served files are made this long before the first request, as a server's
+// files are: Ostrel hashes a file changed within the last two seconds anew
+// for every read, and remembers the digests of one that has settled.
+constexpr std::chrono::seconds PayloadsSettle{3};
 
 constexpr const char* FetchPayload = "fetch.bin";
 constexpr const char* ReferencePayload = "reference.bin";
@@ -91,6 +96,7 @@ void ServeRunner::MakePayloads()
         PayloadFiles::MakeRandomFile(file, size);
         Interruption::ThrowIfRequested();
     }
+    std::this_thread::sleep_for(PayloadsSettle);
 }
 
 std::string ServeRunner::Name(ServeServer kind)

@@ -1,9 +1,12 @@
-// The digests against published values, whole and fed in pieces.
+// The digests against published values, whole and fed in pieces, and the
+// digests that readers of one stream share.
 
 #include "platform/Digests.h"
+#include "platform/SharedDigests.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,6 +81,77 @@ TEST(DigestsTest, LongStreamsAreHashedInOrderBesideTheCallerEvenInterleaved)
         dropped->Add(std::string(Digests::ChunkSize, 'b'));
     }
     dropped.reset();
+}
+
+TEST(SharedDigestsTest, EachByteIsHashedOnceWhoeverPassesItFirst)
+{
+    // Readers of one stream take turns, a block each, from its start. A
+    // byte hashed twice or skipped would change the digests: they must be
+    // the stream's own for every reader that read it all.
+    const std::string stream = [] {
+        std::string bytes(200'000, '\0');
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            bytes[i] = static_cast<char>((i * 131) % 251);
+        }
+        return bytes;
+    }();
+    Digests whole;
+    whole.Add(stream);
+    whole.Finish();
+
+    struct Reader {
+        std::size_t block;
+        std::size_t stopsAt;      // the stream's size for a reader that reads it all
+        std::size_t joinsAt = 0;  // the turn it starts on
+        std::size_t skips = 0;    // bytes it jumps over once, at its start
+    };
+    struct Case {
+        const char* what;
+        std::vector<Reader> readers;
+        bool digestsGiven;
+    };
+    const std::size_t all = stream.size();
+    const std::vector<Case> cases = {
+        {"one reader alone", {{512, all}}, true},
+        {"two at different block sizes", {{512, all}, {1468, all}}, true},
+        {"the leader stops half-way, one behind reads on", {{1468, all / 2}, {512, all}}, true},
+        {"a reader joins after another has finished", {{8192, all}, {512, all, 200}}, true},
+        {"a reader jumps ahead of the bytes hashed", {{512, all, 0, 4096}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SharedDigests shared;
+        std::vector<std::size_t> at(c.readers.size(), 0);
+        for (std::size_t i = 0; i < c.readers.size(); ++i) {
+            at[i] = c.readers[i].skips;
+        }
+        int finished = 0;
+        for (std::size_t turn = 0; turn < all; ++turn) {
+            bool moved = false;
+            for (std::size_t i = 0; i < c.readers.size(); ++i) {
+                const Reader& reader = c.readers[i];
+                if (turn < reader.joinsAt || at[i] >= reader.stopsAt) {
+                    continue;
+                }
+                const std::size_t length = std::min(reader.block, reader.stopsAt - at[i]);
+                shared.Add(static_cast<std::int64_t>(at[i]), std::string_view(stream).substr(at[i], length));
+                at[i] += length;
+                moved = true;
+                if (at[i] == all) {
+                    ++finished;
+                    EXPECT_EQ(shared.Finish(static_cast<std::int64_t>(all)), c.digestsGiven);
+                }
+            }
+            if (!moved && turn > c.readers.back().joinsAt) {
+                break;
+            }
+        }
+        EXPECT_GT(finished, 0);
+        EXPECT_EQ(shared.Sha256(), c.digestsGiven ? whole.Sha256() : "");
+        EXPECT_EQ(shared.Md5(), c.digestsGiven ? whole.Md5() : "");
+        // A reader of another length never takes them.
+        EXPECT_FALSE(shared.Finish(static_cast<std::int64_t>(all) - 1));
+    }
 }
 
 }  // namespace

@@ -49,6 +49,8 @@ protected:
     fs::path served = dir / "served";
     std::vector<FinishedTransfer> finished;
     std::unique_ptr<TFTPServer> server;
+    // The server's wall clock: the moment kept versions are named after.
+    std::function<std::time_t()> wallClock = [] { return UploadTime; };
 
     ServerSimTest()
     {
@@ -64,7 +66,7 @@ protected:
     {
         settings.folder = served;
         settings.port = ListenPort;
-        settings.wallClock = [] { return UploadTime; };
+        settings.wallClock = wallClock;
         server = std::make_unique<TFTPServer>(std::move(settings));
         server->OnFinished([this](const FinishedTransfer& done) { finished.push_back(done); });
         ASSERT_FALSE(server->Start());
@@ -552,20 +554,29 @@ TEST_F(ServerSimTest, OurOwnClientAndServerOverAFaultyNetworkNeverWaitOnAStretch
     }
 }
 
+// A clock by which every file in the folder has settled: its digests may
+// be remembered.
+std::time_t SettledClock()
+{
+    return std::time(nullptr) + DigestCache::SettleSeconds + 1;
+}
+
+std::pair<std::string, std::string> DigestsOf(const std::string& bytes)
+{
+    Digests digests;
+    digests.Add(bytes);
+    digests.Finish();
+    return {digests.Sha256(), digests.Md5()};
+}
+
 TEST_F(ServerSimTest, EachReadTellsTheDigestsOfWhatItSentWhetherHashedOrRemembered)
 {
     // The second read of a settled file takes the digests the first one
     // computed; once the file has changed, they are computed again.
     ServeSettings settings;
     settings.answerFromListeningPort = true;
-    settings.wallClock = [] { return std::time(nullptr) + DigestCache::SettleSeconds + 1; };
+    wallClock = SettledClock;
     Serve(std::move(settings));
-    const auto digestsOf = [](const std::string& bytes) {
-        Digests digests;
-        digests.Add(bytes);
-        digests.Finish();
-        return std::pair(digests.Sha256(), digests.Md5());
-    };
     const std::string first = pk::Pattern(5000, 1);
     const std::string second = pk::Pattern(5000, 2);
     TempDir::WriteFile(served / "image.bin", first);
@@ -579,7 +590,65 @@ TEST_F(ServerSimTest, EachReadTellsTheDigestsOfWhatItSentWhetherHashedOrRemember
         ASSERT_EQ(client->GetStage(), TransferStage::Succeeded) << client->TerminationErrorString();
         ASSERT_TRUE(finished.back().Succeeded());
         const TFTP_Base& sent = *finished.back().transfer;
-        EXPECT_EQ(std::pair(sent.Sha256(), sent.Md5()), digestsOf(bytes));
+        EXPECT_EQ(std::pair(sent.Sha256(), sent.Md5()), DigestsOf(bytes));
+    }
+}
+
+TEST_F(ServerSimTest, ReadsOfOneFileAtOnceEachTellItsDigestsThoughOneStopsHalfWay)
+{
+    // Three devices fetch one settled file at once and share its hashing:
+    // A leads and gives up half-way; B, behind it, reads on past where A
+    // stopped; C joins late, overtakes B and finishes first.
+    wallClock = SettledClock;
+    Serve();
+    const std::string image = pk::Pattern(20 * 512 + 100, 3);
+    TempDir::WriteFile(served / "image.bin", image);
+    // Acknowledges a block; the next one.
+    const auto next = [this](const sim::SentDatagram& data) {
+        const int block = static_cast<unsigned char>(data.data[2]) * 256 + static_cast<unsigned char>(data.data[3]);
+        world.Inject(data.toAddress, data.toPort, data.fromPort, pk::Ack(block));
+        return data.data.size() < 4 + 512 ? sim::SentDatagram{} : One();
+    };
+    // Reads on from a block to the end; the bytes from that block on.
+    const auto readOn = [&next](sim::SentDatagram data) {
+        std::string bytes;
+        for (; !data.data.empty(); data = next(data)) {
+            bytes += data.data.substr(4);
+        }
+        return bytes;
+    };
+    const auto start = [this](int port) {
+        Request(1, "image.bin", ClientIP, port);
+        return One();
+    };
+    const int a = ClientPort, b = ClientPort + 1, c = ClientPort + 2;
+    sim::SentDatagram atA = start(a);
+    sim::SentDatagram atB = start(b);
+    for (int i = 0; i < 10; ++i) {
+        atA = next(atA);
+    }
+    for (int i = 0; i < 5; ++i) {
+        atB = next(atB);
+    }
+    world.Inject(ClientIP, a, atA.fromPort, pk::Error(0, "stopped"));
+    for (int i = 0; i < 10; ++i) {
+        atB = next(atB);
+    }
+    EXPECT_EQ(readOn(start(c)), image);
+    EXPECT_EQ(readOn(atB), image.substr(15 * 512));
+    world.Advance(3000);
+
+    ASSERT_EQ(finished.size(), 3u);
+    for (const FinishedTransfer& done : finished) {
+        SCOPED_TRACE(done.clientPort);
+        const TFTP_Base& sent = *done.transfer;
+        if (done.clientPort == a) {
+            EXPECT_FALSE(done.Succeeded());
+            EXPECT_TRUE(sent.Sha256().empty());
+        } else {
+            EXPECT_TRUE(done.Succeeded());
+            EXPECT_EQ(std::pair(sent.Sha256(), sent.Md5()), DigestsOf(image));
+        }
     }
 }
 
