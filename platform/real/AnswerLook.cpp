@@ -4,9 +4,9 @@
 
 namespace ostrel {
 
-bool AnswerLook::ShouldLook(bool batchHadDatagrams)
+bool AnswerLook::ShouldLook(int socketsWithDatagrams)
 {
-    if (!batchHadDatagrams)
+    if (socketsWithDatagrams != 1)
         return false;
     if (pause_ > 0) {
         --pause_;

@@ -4,11 +4,16 @@
 // transfer has just sent comes within tens of microseconds; a thread that
 // sleeps for it waits for a core to wake as well, which halves a
 // transfer's pace on an idle machine. A look holds a core for at most
-// LookLimit, so the loop looks only after a batch that had datagrams, and
-// only while looking pays: a look that ends with nothing stops the looking
-// for a number of batches that doubles with each miss (a busy machine,
-// where the answer comes late or the look takes the very core the peer
-// needs), and a look that finds a datagram brings it back at once.
+// LookLimit, so the loop looks only after a batch that had datagrams on
+// one socket, and only while looking pays. A batch with datagrams on
+// several sockets shows a loop busy with many transfers (a server's
+// clients): their next datagrams come in a stream, a wake-up finds several
+// at once, and a look would only spin through the gaps (a fifth of a
+// server's CPU time with fifty lock-step clients, for no more speed).
+// Looking also stops after a look that ends with nothing, for a number of
+// batches that doubles with each miss (a busy machine, where the answer
+// comes late or the look takes the very core the peer needs); a look that
+// finds a datagram brings it back at once.
 
 #include <chrono>
 
@@ -20,9 +25,9 @@ public:
     static constexpr int FirstPause = 16;
     static constexpr int LongestPause = 4096;
 
-    // Before the loop sleeps: whether to look first, after a batch that
-    // had datagrams or not.
-    bool ShouldLook(bool batchHadDatagrams);
+    // Before the loop sleeps: whether to look first, after a batch in
+    // which that many sockets had datagrams.
+    bool ShouldLook(int socketsWithDatagrams);
     void Found();
     void Missed();
 

@@ -146,18 +146,18 @@ void IoLoop::Run()
     }
     Backend::InstallForThisThread(backend_.get());
     std::vector<int> ready;
-    bool hadDatagrams = false;
+    int socketsWithDatagrams = 0;
     for (;;) {
         const int timeoutMs = ownPosts_.empty() ? timers_.WaitMs(IoTimerQueue::Clock::now()) : 0;
         ready.clear();
-        if (timeoutMs != 0 && look_.ShouldLook(hadDatagrams)) {
+        if (timeoutMs != 0 && look_.ShouldLook(socketsWithDatagrams)) {
             LookBeforeSleeping(ready);
         }
         if (ready.empty()) {
             poller_->Wait(timeoutMs, ready);
             wakeUps_.fetch_add(1, std::memory_order_relaxed);
         }
-        hadDatagrams = RunBatch(ready);
+        socketsWithDatagrams = RunBatch(ready);
         const bool goOn = RunPosted();
         RunWatchers();
         if (!goOn) {
@@ -180,9 +180,9 @@ void IoLoop::LookBeforeSleeping(std::vector<int>& ready)
     }
 }
 
-bool IoLoop::RunBatch(std::vector<int>& ready)
+int IoLoop::RunBatch(std::vector<int>& ready)
 {
-    bool datagrams = false;
+    int sockets = 0;
     for (const int fd : ready) {
         if (fd == wakeUp_.Fd()) {
             wakeUp_.Drain();
@@ -192,13 +192,13 @@ bool IoLoop::RunBatch(std::vector<int>& ready)
         // remove itself: it runs from a copy.
         const auto found = readers_.find(fd);
         if (found != readers_.end()) {
-            datagrams = true;
+            ++sockets;
             const std::function<void()> onReadable = found->second;
             onReadable();
         }
     }
     timers_.RunDue(IoTimerQueue::Clock::now());
-    return datagrams;
+    return sockets;
 }
 
 bool IoLoop::RunPosted()

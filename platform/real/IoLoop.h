@@ -71,9 +71,9 @@ public:
 
 private:
     void Run();
-    // Handles a wake-up's ready descriptors and due timers; whether a
-    // socket had datagrams.
-    bool RunBatch(std::vector<int>& ready);
+    // Handles a wake-up's ready descriptors and due timers; how many
+    // sockets had datagrams.
+    int RunBatch(std::vector<int>& ready);
     // Looks for ready descriptors without sleeping, for at most
     // AnswerLook::LookLimit.
     void LookBeforeSleeping(std::vector<int>& ready);

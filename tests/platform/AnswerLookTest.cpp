@@ -1,5 +1,5 @@
 // When the I/O loop looks for an answer before it sleeps: only after a
-// batch with datagrams, and after a look that found nothing only once a
+// batch with datagrams on one socket, and after a look that found nothing only once a
 // pause has passed that doubles with each miss, up to its limit; a look
 // that finds one ends the doubling.
 
@@ -16,16 +16,17 @@ namespace {
 int BatchesUntilLook(AnswerLook& look)
 {
     int batches = 0;
-    while (!look.ShouldLook(true))
+    while (!look.ShouldLook(1))
         ++batches;
     return batches;
 }
 
-TEST(AnswerLook, LooksOnlyAfterDatagrams)
+TEST(AnswerLook, LooksOnlyAfterDatagramsOnOneSocket)
 {
     AnswerLook look;
-    EXPECT_FALSE(look.ShouldLook(false));
-    EXPECT_TRUE(look.ShouldLook(true));
+    EXPECT_FALSE(look.ShouldLook(0));
+    EXPECT_FALSE(look.ShouldLook(2)) << "a loop busy with several transfers";
+    EXPECT_TRUE(look.ShouldLook(1));
 }
 
 TEST(AnswerLook, EachMissDoublesThePauseUpToItsLimitAndAFindEndsIt)
@@ -40,10 +41,12 @@ TEST(AnswerLook, EachMissDoublesThePauseUpToItsLimitAndAFindEndsIt)
     look.Found();
     look.Missed();
     EXPECT_EQ(BatchesUntilLook(look), AnswerLook::FirstPause);
-    // A batch without datagrams does not count towards the pause.
+    // A batch without datagrams, or with several sockets', does not count
+    // towards the pause.
     look.Found();
     look.Missed();
-    EXPECT_FALSE(look.ShouldLook(false));
+    EXPECT_FALSE(look.ShouldLook(0));
+    EXPECT_FALSE(look.ShouldLook(3));
     EXPECT_EQ(BatchesUntilLook(look), AnswerLook::FirstPause);
 }
 
