@@ -395,28 +395,16 @@ TransferSnapshot TFTP_Base::Snapshot(bool withRecord) const
     return shot;
 }
 
-void TFTP_Base::SetKnownDigests(std::string sha256, std::string md5)
-{
-    knownSha256_ = std::move(sha256);
-    knownMd5_ = std::move(md5);
-}
-
 const std::string& TFTP_Base::Sha256() const
 {
     static const std::string none;
-    if (digests_) {
-        return digestsDone_ ? digests_->Sha256() : none;
-    }
-    return digestsWanted_ && GetStage() == TransferStage::Succeeded ? knownSha256_ : none;
+    return digestsDone_ ? digests_->Sha256() : none;
 }
 
 const std::string& TFTP_Base::Md5() const
 {
     static const std::string none;
-    if (digests_) {
-        return digestsDone_ ? digests_->Md5() : none;
-    }
-    return digestsWanted_ && GetStage() == TransferStage::Succeeded ? knownMd5_ : none;
+    return digestsDone_ ? digests_->Md5() : none;
 }
 
 void TFTP_Base::Note(TransferRecord::Entry entry)
@@ -755,7 +743,7 @@ bool TFTP_Base::BeginServing(const TFTP_Request& request, const std::string& pee
     myFile_ = std::move(file);
     remoteName_ = request.FileName();
     modeString_ = request.IsTextMode() ? NetasciiMode : OctetMode;
-    if (digestsWanted_ && knownSha256_.empty() && !digests_) {
+    if (digestsWanted_ && !digests_) {
         digests_ = std::make_shared<SharedDigests>();
     }
     if (ownSocket_) {

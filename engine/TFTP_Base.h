@@ -211,13 +211,9 @@ public:
     // before StartTransfer. Off by default: they cost CPU per block that a
     // caller who shows no digests need not pay.
     void SetComputeDigests(bool compute) { digestsWanted_ = compute; }
-    // The file's digests known beforehand (a server that has sent the same
-    // unchanged file whole before): shown after a success instead of
-    // hashing the bytes again; set before the transfer starts.
-    void SetKnownDigests(std::string sha256, std::string md5);
     // The digests shared with other transfers sending the same unchanged
-    // file at the same time (a server's), instead of hashing alone; set
-    // before the transfer starts.
+    // file (a server's, at the same time or before), instead of hashing
+    // alone; set before the transfer starts.
     void ShareDigests(std::shared_ptr<SharedDigests> digests) { digests_ = std::move(digests); }
     // The file's SHA-256 and MD5 after a success (empty before, and when
     // not asked for).
@@ -456,8 +452,6 @@ private:
     std::shared_ptr<SharedDigests> digests_;  // while they are computed, and after
     std::int64_t digestedBytes_ = 0;          // of the file's bytes, passed to digests_
     bool digestsDone_ = false;                // digests_ hold this transfer's bytes
-    std::string knownSha256_;
-    std::string knownMd5_;
     TransferRecord record_;
 };
 

@@ -65,10 +65,10 @@ private:
     // (`checkLater`), a check waits for that moment, and progress past the
     // block cancels it. A repeated ACK arms no check: duplicates are common.
     void SuspectLoss(bool checkLater);
-    // The first block not acknowledged has been out for longer than the
-    // loss evidence takes.
     // Whether the ACK of a block sent once at `sentAtUs` times a round trip.
     bool TimesRoundTrip(std::int64_t sentAtUs) const;
+    // The first block not acknowledged has been out for longer than the
+    // loss evidence takes.
     bool LossShown() const;
     void GoBack();
     // Sends the blocks the window allows, preparing them first (and the

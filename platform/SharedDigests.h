@@ -4,8 +4,10 @@
 // many devices at once. Each byte is hashed once, by whichever transfer
 // reaches it first, so that fifty devices fetching one boot image cost one
 // hashing of it instead of fifty. Any transfer may stop early; the others
-// carry the hashing on as they pass the point it reached. A transfer that
-// reads alone hashes as a Digests would.
+// carry the hashing on as they pass the point it reached. Once finished,
+// they are the digests of any later reader of the same stream too, with
+// nothing hashed again. A transfer that reads alone hashes as a Digests
+// would.
 //
 // Used from one thread at a time: the loop the transfers run on.
 
@@ -26,6 +28,7 @@ public:
     // A reader that passed `length` bytes, the whole stream, is done. True
     // when the digests are those of exactly those bytes; then readable.
     bool Finish(std::int64_t length);
+    bool Finished() const { return digests_.Finished(); }
     // Lower-case hexadecimal; empty until a Finish that returned true.
     const std::string& Sha256() const { return digests_.Sha256(); }
     const std::string& Md5() const { return digests_.Md5(); }

@@ -53,35 +53,20 @@ std::optional<DigestCache::Identity> DigestCache::IdentityOf(int fd, bool textMo
                     textMode};
 }
 
-const DigestCache::Digests* DigestCache::Find(const Identity& identity) const
+std::shared_ptr<SharedDigests> DigestCache::Sharing(const Identity& identity)
 {
+    // Held here alone and unfinished: every read of it stopped early.
+    std::erase_if(entries_,
+                  [](const auto& entry) { return !entry.second->Finished() && entry.second.use_count() == 1; });
     const auto found = std::find_if(entries_.begin(), entries_.end(),
                                     [&identity](const auto& entry) { return entry.first == identity; });
-    return found == entries_.end() ? nullptr : &found->second;
-}
-
-void DigestCache::Remember(const Identity& identity, Digests digests)
-{
-    if (Find(identity) != nullptr) {
-        return;
+    if (found != entries_.end()) {
+        return found->second;
     }
     if (entries_.size() >= MostEntries) {
         entries_.pop_front();
     }
-    entries_.emplace_back(identity, std::move(digests));
-}
-
-std::shared_ptr<SharedDigests> DigestCache::Sharing(const Identity& identity)
-{
-    std::erase_if(hashing_, [](const auto& entry) { return entry.second.expired(); });
-    for (const auto& [hashed, digests] : hashing_) {
-        if (hashed == identity) {
-            return digests.lock();
-        }
-    }
-    auto digests = std::make_shared<SharedDigests>();
-    hashing_.emplace_back(identity, digests);
-    return digests;
+    return entries_.emplace_back(identity, std::make_shared<SharedDigests>()).second;
 }
 
 }  // namespace ostrel

@@ -1,13 +1,14 @@
 #pragma once
-// The digests of files the server has sent whole, by the file's identity
-// (device, inode, size, modification and change times, and the mode it
-// was sent in), so that a file that many devices fetch (a boot image, a
-// firmware) is hashed once instead of once per device. A changed file has
-// another identity and is hashed again. A file changed within the last
-// moments is not remembered: on a file system with coarse times a change
-// right after it could keep the same identity (git's "racily clean" rule).
-// Bounded: the oldest entries go first. Reads of a settled file that run at
-// the same time, before its digests are known, share their hashing.
+// The hashing of the files the server sends, by the file's identity
+// (device, inode, size, modification and change times, and the mode it is
+// sent in), so that a file that many devices fetch (a boot image, a
+// firmware) is hashed once instead of once per device: every read of it
+// shares one SharedDigests, those that run at once and those that follow.
+// A changed file has another identity and is hashed again. A file changed
+// within the last moments is not shared: on a file system with coarse
+// times a change right after it could keep the same identity (git's
+// "racily clean" rule). Bounded: the oldest entries go first, and a
+// hashing that every read of it left unfinished is dropped.
 
 #include "platform/SharedDigests.h"
 
@@ -17,9 +18,7 @@
 #include <deque>
 #include <memory>
 #include <optional>
-#include <string>
 #include <utility>
-#include <vector>
 
 namespace ostrel {
 
@@ -39,26 +38,17 @@ public:
         bool textMode = false;
         bool operator==(const Identity&) const = default;
     };
-    struct Digests {
-        std::string sha256;
-        std::string md5;
-    };
-
-    // The identity of the open file `fd` as sent in that mode, if it may
-    // be remembered: not when it changed within SettleSeconds of `now`, or
+    // The identity of the open file `fd` as sent in that mode, if its
+    // hashing may be shared: not when it changed within SettleSeconds of `now`, or
     // cannot be read.
     static std::optional<Identity> IdentityOf(int fd, bool textMode, std::time_t now);
 
-    const Digests* Find(const Identity& identity) const;
-    void Remember(const Identity& identity, Digests digests);
-    // The hashing of a file not yet remembered, shared by every read of it
-    // that runs while one does.
+    // The digests for a read of the file: finished when an earlier read
+    // sent it whole, being hashed when reads of it run, new otherwise.
     std::shared_ptr<SharedDigests> Sharing(const Identity& identity);
 
 private:
-    std::deque<std::pair<Identity, Digests>> entries_;  // oldest first
-    // Held by the reads that share them: gone with the last one.
-    std::vector<std::pair<Identity, std::weak_ptr<SharedDigests>>> hashing_;
+    std::deque<std::pair<Identity, std::shared_ptr<SharedDigests>>> entries_;  // oldest first
 };
 
 }  // namespace ostrel

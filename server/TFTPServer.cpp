@@ -176,13 +176,10 @@ std::shared_ptr<TFTP_Base> TFTPServer::StartRead(const ClientKey& client, const 
     }
     auto served = TFTP_ServedRead::Create();
     served->UseOpenedFile(std::move(stream));
-    const DigestCache::Digests* known = identity ? digests_.Find(*identity) : nullptr;
-    if (known != nullptr) {
-        served->SetKnownDigests(known->sha256, known->md5);
-    } else if (identity) {
+    if (identity) {
         served->ShareDigests(digests_.Sharing(*identity));
     }
-    return Launch(served, client, request, parts, refusal, known ? std::nullopt : identity);
+    return Launch(served, client, request, parts, refusal);
 }
 
 std::shared_ptr<TFTP_Base> TFTPServer::StartWrite(const ClientKey& client, const TFTP_Request& request,
@@ -211,7 +208,7 @@ std::shared_ptr<TFTP_Base> TFTPServer::StartWrite(const ClientKey& client, const
 template <class Face>
 std::shared_ptr<TFTP_Base> TFTPServer::Launch(const std::shared_ptr<Face>& served, const ClientKey& client,
                                               const TFTP_Request& request, const ServedName::Parts& parts,
-                                              Refusal& refusal, std::optional<DigestCache::Identity> sentFile)
+                                              Refusal& refusal)
 {
     served->SetComputeDigests(true);
     if (!Connect(served, client)) {
@@ -219,7 +216,7 @@ std::shared_ptr<TFTP_Base> TFTPServer::Launch(const std::shared_ptr<Face>& serve
         return nullptr;
     }
     const Running& entry = running_[client] =
-        Running{++lastId_, served, request.IsRead(), request.FileName(), request.IsTextMode(), false, sentFile};
+        Running{++lastId_, served, request.IsRead(), request.FileName(), request.IsTextMode()};
     ++perAddress_[client.first];
     // A failure here has told the client and closed the link: it is swept.
     served->Serve(request, client.first, client.second, ItemFor(parts), AllowsFor(client.first));
@@ -337,7 +334,6 @@ void TFTPServer::Forget(std::map<ClientKey, Running>::iterator entry)
         perAddress_.erase(client.first);
     }
     running.transfer->Teardown();
-    RememberDigests(running);
     if (finished_) {
         finished_(FinishedTransfer{running.id,
                                    client.first,
@@ -346,14 +342,6 @@ void TFTPServer::Forget(std::map<ClientKey, Running>::iterator entry)
                                    running.name,
                                    running.transfer,
                                    {}});
-    }
-}
-
-void TFTPServer::RememberDigests(const Running& running)
-{
-    const TFTP_Base& transfer = *running.transfer;
-    if (running.sentFile && transfer.GetStage() == TransferStage::Succeeded && !transfer.Sha256().empty()) {
-        digests_.Remember(*running.sentFile, {transfer.Sha256(), transfer.Md5()});
     }
 }
 

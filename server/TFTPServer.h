@@ -89,8 +89,6 @@ private:
         std::string name;
         bool textMode = false;
         bool ended = false;  // closed its link; forgotten at the next sweep
-        // A read's file, when its digests may be remembered once it is sent.
-        std::optional<DigestCache::Identity> sentFile = std::nullopt;
     };
 
     // Binds the listening socket as the settings say: 0 or the OS error.
@@ -106,12 +104,10 @@ private:
     std::shared_ptr<TFTP_Base> StartWrite(const ClientKey& client, const TFTP_Request& request,
                                           const ServedName::Parts& parts, Refusal& refusal);
     // Gives a face made for the request its way out and its slot, and
-    // starts it; null (and why in `refusal`) when it could not be. A read
-    // whose digests are to be remembered names its file.
+    // starts it; null (and why in `refusal`) when it could not be.
     template <class Face>
     std::shared_ptr<TFTP_Base> Launch(const std::shared_ptr<Face>& served, const ClientKey& client,
-                                      const TFTP_Request& request, const ServedName::Parts& parts, Refusal& refusal,
-                                      std::optional<DigestCache::Identity> sentFile = std::nullopt);
+                                      const TFTP_Request& request, const ServedName::Parts& parts, Refusal& refusal);
     // Whether a write of this request fits the upload limit and the room
     // left in `target`'s folder (by the size the client told, if it did).
     bool UploadFits(const TFTP_Request& request, const ServedFolder::UploadTarget& target) const;
@@ -122,9 +118,6 @@ private:
     void NoteEnded(const ClientKey& client);
     void Sweep();
     void Forget(std::map<ClientKey, Running>::iterator entry);
-    // A read that sent its file whole leaves the file's digests for the
-    // next read of the same unchanged file.
-    void RememberDigests(const Running& running);
     FolderItemPtr ItemFor(const ServedName::Parts& parts) const;
     static ServedTransfer Watched(const ClientKey& client, const Running& entry, bool withRecord);
 

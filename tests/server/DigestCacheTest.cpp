@@ -1,6 +1,7 @@
-// The digests remembered by file identity: a settled file is remembered
-// and found, a recent one is not, another mode or a changed file is
-// another identity, and the oldest entries go first.
+// The hashing shared by file identity: a settled file's is shared, a
+// recent one's is not, another mode or a changed file is another
+// identity; a hashing lasts while a read holds it or once it is finished,
+// and the oldest entries go first.
 
 #include "server/DigestCache.h"
 #include "support/TempDir.h"
@@ -12,6 +13,7 @@
 
 #include <ctime>
 #include <string>
+#include <vector>
 
 namespace ostrel {
 namespace {
@@ -27,7 +29,14 @@ std::optional<DigestCache::Identity> IdentityOf(const std::filesystem::path& fil
     return identity;
 }
 
-TEST(DigestCacheTest, ASettledFileIsRememberedByItsIdentityAndAChangedOneIsNot)
+// What a read that sent the file whole leaves behind.
+std::shared_ptr<SharedDigests> Finished(std::shared_ptr<SharedDigests> digests)
+{
+    EXPECT_TRUE(digests->Finish(0));
+    return digests;
+}
+
+TEST(DigestCacheTest, ASettledFileIsSharedByItsIdentityAndAChangedOneIsNot)
 {
     TempDir dir;
     const auto file = dir / "image.bin";
@@ -42,31 +51,45 @@ TEST(DigestCacheTest, ASettledFileIsRememberedByItsIdentityAndAChangedOneIsNot)
     EXPECT_FALSE(*binary == *text) << "sent as netascii is another stream of bytes";
 
     DigestCache cache;
-    cache.Remember(*binary, {"sha", "md5"});
-    ASSERT_NE(cache.Find(*binary), nullptr);
-    EXPECT_EQ(cache.Find(*binary)->sha256, "sha");
-    EXPECT_EQ(cache.Find(*text), nullptr);
+    const auto sent = Finished(cache.Sharing(*binary));
+    EXPECT_EQ(cache.Sharing(*binary), sent);
+    EXPECT_NE(cache.Sharing(*text), sent);
 
     TempDir::WriteFile(file, "other");  // the same size, new bytes
     const auto changed = IdentityOf(file, false, later);
     ASSERT_TRUE(changed);
-    EXPECT_EQ(cache.Find(*changed), nullptr);
+    EXPECT_NE(cache.Sharing(*changed), sent);
+}
+
+TEST(DigestCacheTest, AHashingLastsWhileAReadHoldsItOrOnceItIsFinished)
+{
+    DigestCache cache;
+    const DigestCache::Identity identity;
+    auto running = cache.Sharing(identity);
+    EXPECT_EQ(cache.Sharing(identity), running) << "reads at once share it";
+    running->Add(0, "abc");
+    running.reset();  // every read of it stopped early
+    running = cache.Sharing(identity);
+    EXPECT_TRUE(running->Finish(0)) << "hashed anew: nothing of the abandoned one is kept";
+    running.reset();
+    EXPECT_TRUE(cache.Sharing(identity)->Finished()) << "kept for the reads that follow";
 }
 
 TEST(DigestCacheTest, TheOldestEntriesGoFirst)
 {
     DigestCache cache;
     DigestCache::Identity identity;
+    std::vector<const SharedDigests*> sent;
     for (std::size_t i = 0; i <= DigestCache::MostEntries; ++i) {
         identity.inode = i;
-        cache.Remember(identity, {std::to_string(i), {}});
+        sent.push_back(Finished(cache.Sharing(identity)).get());
     }
-    identity.inode = 0;
-    EXPECT_EQ(cache.Find(identity), nullptr);
     identity.inode = DigestCache::MostEntries;
-    ASSERT_NE(cache.Find(identity), nullptr);
+    EXPECT_EQ(cache.Sharing(identity).get(), sent.back());
     identity.inode = 1;
-    EXPECT_NE(cache.Find(identity), nullptr);
+    EXPECT_EQ(cache.Sharing(identity).get(), sent[1]);
+    identity.inode = 0;
+    EXPECT_FALSE(cache.Sharing(identity)->Finished()) << "dropped: hashed anew";
 }
 
 }  // namespace

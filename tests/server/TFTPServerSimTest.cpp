@@ -106,6 +106,23 @@ protected:
         world.RemovePeer(ServerIP, ListenPort);
         return client;
     }
+    // Ostrel's own client as above writes `upload` (as up.bin) and reads
+    // `download` (down.bin), each within `mostMs`: both succeed in windows
+    // of `window` and arrive byte for byte.
+    void RunOwnClientBothWays(const std::string& upload, const std::string& download, int window, std::int64_t mostMs)
+    {
+        TempDir::WriteFile(dir / "up.bin", upload);
+        TempDir::WriteFile(served / "down.bin", download);
+        for (const bool up : {true, false}) {
+            SCOPED_TRACE(up ? "a write" : "a read");
+            const auto client = RunOwnClient(up, up ? "up.bin" : "down.bin", mostMs);
+            ASSERT_EQ(client->GetStage(), TransferStage::Succeeded) << client->TerminationErrorString();
+            EXPECT_EQ(client->WindowSize(), window);
+            EXPECT_TRUE(TempDir::ReadFile(up ? served / "up.bin" : dir / "down.bin") == (up ? upload : download))
+                << "byte for byte";
+            EXPECT_TRUE(finished.back().Succeeded());
+        }
+    }
     // Every datagram sent since the last call.
     std::vector<sim::SentDatagram> Sent() { return world.TakeSent(); }
     // Exactly one datagram was sent; it is returned.
@@ -509,20 +526,7 @@ TEST_F(ServerSimTest, OstrelsOwnClientReadsAndWritesOverALossyNetworkThroughTheL
     world.SetLatency(3);
     world.SetDropRate(0.05, 20261213);
     world.SetDuplicateRate(0.05, 2);
-    const std::string upload = pk::Pattern(200 * 1468 + 7, 3);
-    TempDir::WriteFile(dir / "up.bin", upload);
-    const std::string download = pk::Pattern(200 * 1468 + 9, 5);
-    TempDir::WriteFile(served / "down.bin", download);
-    for (const bool up : {true, false}) {
-        SCOPED_TRACE(up ? "a write" : "a read");
-        const auto client = RunOwnClient(up, up ? "up.bin" : "down.bin", 3600 * 1000);
-        ASSERT_EQ(client->GetStage(), TransferStage::Succeeded) << client->TerminationErrorString();
-        EXPECT_EQ(client->WindowSize(), 16);
-        EXPECT_TRUE(up ? TempDir::ReadFile(served / "up.bin") == upload
-                       : TempDir::ReadFile(dir / "down.bin") == download)
-            << "byte for byte";
-        EXPECT_TRUE(finished.back().Succeeded());
-    }
+    RunOwnClientBothWays(pk::Pattern(200 * 1468 + 7, 3), pk::Pattern(200 * 1468 + 9, 5), 16, 3600 * 1000);
 }
 
 TEST_F(ServerSimTest, OurOwnClientAndServerOverAFaultyNetworkNeverWaitOnAStretchedTimer)
@@ -543,15 +547,7 @@ TEST_F(ServerSimTest, OurOwnClientAndServerOverAFaultyNetworkNeverWaitOnAStretch
     faults.seed = 3;
     world.SetFaults(faults);
     const std::string file = pk::Pattern(1024 * 1024, 3);
-    TempDir::WriteFile(dir / "up.bin", file);
-    TempDir::WriteFile(served / "down.bin", file);
-    for (const bool up : {true, false}) {
-        SCOPED_TRACE(up ? "a write" : "a read");
-        const auto client = RunOwnClient(up, up ? "up.bin" : "down.bin", 60 * 1000);
-        ASSERT_EQ(client->GetStage(), TransferStage::Succeeded) << client->TerminationErrorString();
-        EXPECT_EQ(client->WindowSize(), 64);
-        EXPECT_TRUE(TempDir::ReadFile(up ? served / "up.bin" : dir / "down.bin") == file) << "byte for byte";
-    }
+    RunOwnClientBothWays(file, file, 64, 60 * 1000);
 }
 
 // A clock by which every file in the folder has settled: its digests may
