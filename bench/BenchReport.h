@@ -17,7 +17,7 @@ class BenchReport {
 public:
     static constexpr double ThroughputRatioTarget = 1.0;
     // Many transfers in one process against as many client processes.
-    static constexpr double TogetherRatioTarget = 0.5;
+    static constexpr double TogetherRatioTarget = 0.9;
     static constexpr double MicrosecondsPerSecond = 1e6;
     static constexpr long RssGrowthTargetKiB = 2048;
     static constexpr std::uint64_t BytesPerMB = 1024 * 1024;

@@ -89,8 +89,9 @@ public:
     virtual std::optional<std::string> LookupIPAddressLater(const std::string& host,
                                                             std::function<void(std::string)> done);
     // Where a new transfer runs: the loop that the objects a task posted to
-    // it makes belong to. The real backend has an I/O thread per core and
-    // gives each in turn; a loop's own backend gives that loop.
+    // it makes belong to. The real backend gives an I/O thread with no
+    // transfer, or the least busy (IoLoopPool); a loop's own backend gives
+    // that loop.
     virtual TaskLoop& TransferLoop() = 0;
     // A uniformly drawn integer from low to high inclusive.
     virtual int RandomInRange(int low, int high) = 0;

@@ -1,12 +1,23 @@
 #include "platform/real/AnswerLook.h"
 
 #include <algorithm>
+#include <thread>
 
 namespace ostrel {
 
-bool AnswerLook::ShouldLook(int socketsWithDatagrams)
+int AnswerLook::MostBusyLoops()
 {
-    if (socketsWithDatagrams != 1)
+    return std::max(1, static_cast<int>(std::thread::hardware_concurrency() / 2));
+}
+
+AnswerLook::AnswerLook(int mostBusyLoops)
+    : mostBusyLoops_(mostBusyLoops)
+{
+}
+
+bool AnswerLook::ShouldLook(int socketsWithDatagrams, int busyLoops)
+{
+    if (socketsWithDatagrams != 1 || busyLoops > mostBusyLoops_)
         return false;
     if (pause_ > 0) {
         --pause_;

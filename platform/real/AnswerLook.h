@@ -10,6 +10,11 @@
 // clients): their next datagrams come in a stream, a wake-up finds several
 // at once, and a look would only spin through the gaps (a fifth of a
 // server's CPU time with fifty lock-step clients, for no more speed).
+// Nor does a loop look while more of the process's loops carry transfers
+// than half the cores: each look holds a core, each lock-step peer needs
+// one half the time, and twenty transfers on threads of their own that
+// each looked in turn would take the very cores their peers need (a tenth
+// of their pace on two cores).
 // Looking also stops after a look that ends with nothing, for a number of
 // batches that doubles with each miss (a busy machine, where the answer
 // comes late or the look takes the very core the peer needs); a look that
@@ -21,17 +26,25 @@ namespace ostrel {
 
 class AnswerLook {
 public:
+    // How many of the process's loops may carry transfers while they look:
+    // half the cores, at least one.
+    static int MostBusyLoops();
+
+    explicit AnswerLook(int mostBusyLoops);
+
     static constexpr std::chrono::microseconds LookLimit{200};
     static constexpr int FirstPause = 16;
     static constexpr int LongestPause = 4096;
 
     // Before the loop sleeps: whether to look first, after a batch in
-    // which that many sockets had datagrams.
-    bool ShouldLook(int socketsWithDatagrams);
+    // which that many sockets had datagrams, while that many of the
+    // process's loops carry sockets.
+    bool ShouldLook(int socketsWithDatagrams, int busyLoops);
     void Found();
     void Missed();
 
 private:
+    const int mostBusyLoops_;
     int pause_ = 0;  // batches left without a look
     int nextPause_ = FirstPause;
 };

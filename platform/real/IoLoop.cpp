@@ -1,7 +1,6 @@
 #include "platform/real/IoLoop.h"
 
 #include "platform/Backend.h"
-#include "platform/Digests.h"
 #include "platform/real/IoBackend.h"
 
 #include <algorithm>
@@ -14,49 +13,15 @@ namespace {
 // the next, so that such tasks cannot starve the sockets.
 constexpr int OwnPostRounds = 8;
 
-// Stops the process's loops as the program ends.
-struct StopAtExit {
-    std::vector<IoLoop*> loops;
-    ~StopAtExit()
-    {
-        for (IoLoop* loop : loops) {
-            loop->Stop();
-        }
-    }
-};
-
-std::vector<IoLoop*> StartLoops()
-{
-    // On this thread, before the loops': see LoadLibrary.
-    Digests::LoadLibrary();
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    std::vector<IoLoop*> loops;
-    for (unsigned i = 0; i < std::min(cores, IoLoop::MostLoops); ++i) {
-        loops.push_back(new IoLoop);
-    }
-    return loops;
-}
-
-const std::vector<IoLoop*>& Loops()
-{
-    // Never freed, as the loops themselves.
-    static const auto* const loops = new std::vector<IoLoop*>(StartLoops());
-    static const StopAtExit stopper{*loops};
-    return *loops;
-}
+// The process's loops that carry sockets, for AnswerLook.
+std::atomic<int> busyLoops{0};
 
 }  // namespace
-
-IoLoop& IoLoop::ForNextTransfer()
-{
-    static std::atomic<std::size_t> next = 0;
-    const auto& loops = Loops();
-    return *loops[next.fetch_add(1, std::memory_order_relaxed) % loops.size()];
-}
 
 IoLoop::IoLoop()
     : backend_(std::make_unique<IoBackend>(*this))
     , poller_(IoPoller::Make())
+    , look_(AnswerLook::MostBusyLoops())
 {
     poller_->Add(wakeUp_.Fd());
     // The thread waits for this lock before it runs anything, so that it
@@ -69,6 +34,8 @@ IoLoop::IoLoop()
 IoLoop::~IoLoop()
 {
     Stop();
+    readers_.clear();
+    CountReaders();
 }
 
 void IoLoop::Post(std::function<void()> task)
@@ -126,6 +93,7 @@ void IoLoop::AddReader(int fd, std::function<void()> onReadable)
 {
     readers_[fd] = std::move(onReadable);
     poller_->Add(fd);
+    CountReaders();
 }
 
 void IoLoop::PauseReader(int fd, bool paused)
@@ -137,6 +105,17 @@ void IoLoop::RemoveReader(int fd)
 {
     poller_->Remove(fd);
     readers_.erase(fd);
+    CountReaders();
+}
+
+void IoLoop::CountReaders()
+{
+    const int before = readerCount_.exchange(static_cast<int>(readers_.size()), std::memory_order_relaxed);
+    if (before == 0 && !readers_.empty()) {
+        busyLoops.fetch_add(1, std::memory_order_relaxed);
+    } else if (before != 0 && readers_.empty()) {
+        busyLoops.fetch_sub(1, std::memory_order_relaxed);
+    }
 }
 
 void IoLoop::Run()
@@ -150,7 +129,7 @@ void IoLoop::Run()
     for (;;) {
         const int timeoutMs = ownPosts_.empty() ? timers_.WaitMs(IoTimerQueue::Clock::now()) : 0;
         ready.clear();
-        if (timeoutMs != 0 && look_.ShouldLook(socketsWithDatagrams)) {
+        if (timeoutMs != 0 && look_.ShouldLook(socketsWithDatagrams, busyLoops.load(std::memory_order_relaxed))) {
             LookBeforeSleeping(ready);
         }
         if (ready.empty()) {
@@ -203,6 +182,9 @@ int IoLoop::RunBatch(std::vector<int>& ready)
 
 bool IoLoop::RunPosted()
 {
+    // Claims made before the tasks are taken are settled by them: the
+    // transfers they make open their sockets, or wait for a name.
+    const int claimed = claims_.load(std::memory_order_relaxed);
     std::vector<std::function<void()>> tasks;
     bool stopping = false;
     {
@@ -210,6 +192,7 @@ bool IoLoop::RunPosted()
         tasks.swap(posted_);
         stopping = stopping_;
     }
+    claims_.fetch_sub(claimed, std::memory_order_relaxed);
     for (auto& task : tasks) {
         task();
     }

@@ -32,18 +32,8 @@ class Backend;
 
 class IoLoop final : public TaskLoop {
 public:
-    // The most I/O threads a process runs, whatever its number of cores.
-    static constexpr unsigned MostLoops = 4;
-
-    // The process's I/O threads, one per core up to MostLoops, started on
-    // first use. They are never freed: objects made on them may be let go
-    // of as the program ends; each stops at exit, and what it still holds
-    // is then released on it. This gives the one for a new transfer: each
-    // in turn, so that transfers running at once spread over the cores, as
-    // one process per transfer would.
-    static IoLoop& ForNextTransfer();
-
-    // A loop of its own, with its thread (the tests make their own).
+    // A loop of its own, with its thread. The process's loops are kept by
+    // IoLoopPool; the tests make their own.
     IoLoop();
     // Stops the thread: tasks already posted run first.
     ~IoLoop() override;
@@ -57,6 +47,13 @@ public:
     // are dropped. Waits for it unless called on it.
     void Stop();
     bool OnLoopThread() const override { return std::this_thread::get_id() == threadId_; }
+
+    // How busy the loop is, from any thread, for the choice of a loop for a
+    // new transfer: its sockets, and the transfers it was given that have
+    // not started yet (Claim; settled when the loop takes the tasks posted
+    // after it).
+    int Load() const { return readerCount_.load(std::memory_order_relaxed) + claims_.load(std::memory_order_relaxed); }
+    void Claim() { claims_.fetch_add(1, std::memory_order_relaxed); }
 
     // --- on the loop's thread: for its drivers ---
     Backend& LoopBackend() { return *backend_; }
@@ -78,6 +75,8 @@ private:
     // AnswerLook::LookLimit.
     void LookBeforeSleeping(std::vector<int>& ready);
     bool RunPosted();
+    // Publishes the number of readers, for Load and AnswerLook.
+    void CountReaders();
     void RunWatchers();
     void ReleaseAll();
 
@@ -97,6 +96,8 @@ private:
     bool stopping_ = false;
 
     std::atomic<std::uint64_t> wakeUps_{0};
+    std::atomic<int> readerCount_{0};
+    std::atomic<int> claims_{0};
     std::thread thread_;
     std::thread::id threadId_;
 };

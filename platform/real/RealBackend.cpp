@@ -4,6 +4,7 @@
 #include "platform/ProcessSignals.h"
 #include "platform/real/HostLookup.h"
 #include "platform/real/IoLoop.h"
+#include "platform/real/IoLoopPool.h"
 #include "platform/real/RealSocketDriver.h"
 #include "platform/real/RealTimerDriver.h"
 
@@ -111,7 +112,7 @@ int RealBackend::RandomInRange(int low, int high)
 
 TaskLoop& RealBackend::TransferLoop()
 {
-    return IoLoop::ForNextTransfer();
+    return IoLoopPool::ForProcess().ForNextTransfer();
 }
 
 }  // namespace ostrel

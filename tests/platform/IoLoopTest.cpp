@@ -138,6 +138,24 @@ TEST(IoLoopTest, TimersExpireByDeadlineAndARestartOrStopCounts)
     });
 }
 
+TEST(IoLoopTest, ItsLoadCountsItsSocketsAndTheTransfersGivenItUntilTheyStart)
+{
+    IoLoop loop;
+    EXPECT_EQ(loop.Load(), 0);
+    loop.Claim();
+    loop.Claim();
+    EXPECT_EQ(loop.Load(), 2) << "given two transfers, not yet made";
+    std::unique_ptr<RecordingSocket> first;
+    std::unique_ptr<RecordingSocket> second;
+    loop.Post([&] { first = BoundSocket(); });
+    loop.Call([&] { second = BoundSocket(); });
+    EXPECT_EQ(loop.Load(), 2) << "the claims settled by the tasks posted after them, the sockets counted";
+    loop.Call([&] { first.reset(); });
+    EXPECT_EQ(loop.Load(), 1);
+    loop.Call([&] { second.reset(); });
+    EXPECT_EQ(loop.Load(), 0);
+}
+
 TEST(IoLoopTest, ABatchGoesOutAndComesInWholeAndInOrderOnLoopback)
 {
     IoLoop loop;
