@@ -307,25 +307,22 @@ void TFTP_Base::SendToServer(std::string data)
     Send(lastData_);
 }
 
-void TFTP_Base::SendToServer(const std::vector<const std::string*>& packets)
+void TFTP_Base::SendToServer(const std::vector<std::string*>& packets)
 {
-    if (packets.size() == 1) {
-        lastData_.Address = peer_.Address();
-        lastData_.Port = peer_.Port();
-        lastData_.Data.assign(*packets.front());
-        Send(lastData_);
-        return;
-    }
     batch_.resize(packets.size());
     for (std::size_t i = 0; i < packets.size(); ++i) {
         batch_[i].Address = peer_.Address();
         batch_[i].Port = peer_.Port();
-        batch_[i].Data.assign(*packets[i]);
+        batch_[i].Data.swap(*packets[i]);
     }
-    if (link_) {
+    if (link_ && batch_.size() == 1) {
+        link_->Send(batch_.front());
+    } else if (link_) {
         link_->SendBatch(batch_);
     }
-    lastData_ = batch_.back();
+    for (std::size_t i = 0; i < packets.size(); ++i) {
+        batch_[i].Data.swap(*packets[i]);
+    }
 }
 
 void TFTP_Base::SendRequest(int opcode)

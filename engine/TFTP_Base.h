@@ -233,7 +233,6 @@ public:
     int MyPort() const { return myPort_; }
     const FolderItemPtr& MyFile() const { return myFile_; }
     const std::string& Password() const { return password_; }
-    const Datagram& LastData() const { return lastData_; }
     TFTP_Timeout* MyTimer() const { return myTimer_.get(); }
 
     // --- used by the directions and the timer ---
@@ -291,8 +290,10 @@ protected:
     // Sends a packet to the server and keeps it for Retry.
     void SendToServer(std::string data);
     // Sends packets to the server at once (a window of blocks, in one
-    // system call where the socket can); the last is kept as LastData.
-    void SendToServer(const std::vector<const std::string*>& packets);
+    // system call where the socket can). The packets are lent, not copied:
+    // each is moved into the outgoing datagram and back; the sender keeps
+    // them for its own repeats.
+    void SendToServer(const std::vector<std::string*>& packets);
     // Sends the request (with the options, while they are asked).
     void SendRequest(int opcode);
     // Sends again what the server has not acknowledged, on an expiry: the
@@ -387,7 +388,7 @@ protected:
     std::unique_ptr<BinaryStream> fileStream_;
     std::int64_t lastBlock_ = 0;
     Datagram lastData_;
-    std::vector<Datagram> batch_;  // kept, so that its buffers are reused
+    std::vector<Datagram> batch_;  // kept, so that its addresses' buffers are reused
     std::string modeString_;
     FolderItemPtr myFile_;
     int myPort_ = 0;

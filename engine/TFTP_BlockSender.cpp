@@ -17,6 +17,17 @@ void TFTP_BlockSender::Add(std::string packet, bool last)
     }
 }
 
+std::string TFTP_BlockSender::TakeSpare()
+{
+    if (spares_.empty()) {
+        return {};
+    }
+    std::string spare = std::move(spares_.back());
+    spares_.pop_back();
+    spare.clear();
+    return spare;
+}
+
 TFTP_BlockSender::AckNews TFTP_BlockSender::Acknowledge(int wireBlock)
 {
     AckNews news;
@@ -36,7 +47,11 @@ TFTP_BlockSender::AckNews TFTP_BlockSender::Acknowledge(int wireBlock)
         news.sentOnceAtUs = named.sentAtUs;
     }
     for (std::int64_t i = 0; i < ahead; ++i) {
-        news.bytes += static_cast<std::int64_t>(blocks_.front().packet.size()) - TFTP_Base::HeaderSize;
+        std::string& packet = blocks_.front().packet;
+        news.bytes += static_cast<std::int64_t>(packet.size()) - TFTP_Base::HeaderSize;
+        if (spares_.size() < static_cast<std::size_t>(windowSize_)) {
+            spares_.push_back(std::move(packet));
+        }
         blocks_.pop_front();
     }
     acknowledged_ += ahead;

@@ -21,7 +21,7 @@ class TFTP_BlockSender {
 public:
     // Takes the packets that go at one moment, in order: a whole window at
     // once, so that it can leave in one system call.
-    using SendFunction = std::function<void(const std::vector<const std::string*>& packets)>;
+    using SendFunction = std::function<void(const std::vector<std::string*>& packets)>;
 
     explicit TFTP_BlockSender(SendFunction send)
         : send_(std::move(send))
@@ -34,6 +34,10 @@ public:
     // A DATA packet prepared after the last one; `last` when it is the
     // file's final, short block.
     void Add(std::string packet, bool last);
+    // An empty string to make the next packet in: the storage of one
+    // acknowledged, when there is one, so that a transfer allocates no
+    // memory block by block.
+    std::string TakeSpare();
     // Blocks held, acknowledged ones excluded.
     std::size_t Held() const { return blocks_.size(); }
     bool FinalPrepared() const { return final_ != 0; }
@@ -83,7 +87,8 @@ private:
 
     SendFunction send_;
     std::deque<Block> blocks_;  // from block acknowledged_ + 1 on
-    std::vector<const std::string*> outgoing_;
+    std::vector<std::string*> outgoing_;
+    std::vector<std::string> spares_;  // at most a window of them
     int windowSize_ = 1;
     std::int64_t acknowledged_ = 0;
     std::int64_t lastSent_ = 0;

@@ -33,20 +33,23 @@ bool TFTP_FileSender::OpenFile()
 bool TFTP_FileSender::FillNextDataString()
 {
     const auto blockSize = static_cast<std::size_t>(BlockSize());
-    std::string bytes = std::move(readAhead_);
-    readAhead_.clear();
-    if (bytes.size() > blockSize) {
-        readAhead_ = bytes.substr(blockSize);  // the server granted a smaller block
-        bytes.resize(blockSize);
-    } else if (bytes.size() < blockSize) {
-        const std::string more = fileStream_->Read(blockSize - bytes.size());
-        bytesRead_ += static_cast<std::int64_t>(more.size());
-        bytes += more;
+    const std::int64_t block = blocks_.Acknowledged() + static_cast<std::int64_t>(blocks_.Held()) + 1;
+    std::string packet = blocks_.TakeSpare();
+    packet.reserve(HeaderSize + blockSize);
+    packet += {'\0', static_cast<char>(OpData)};
+    packet += MakeBlockString(block);
+    // Bytes read for a larger block than the server granted come first.
+    const std::size_t early = std::min(readAhead_.size(), blockSize);
+    packet.append(readAhead_, 0, early);
+    readAhead_.erase(0, early);
+    if (early < blockSize) {
+        bytesRead_ += static_cast<std::int64_t>(fileStream_->ReadAppending(packet, blockSize - early));
         if (fileStream_->Failed()) {
             FailReading(ReadFailedText);
             return false;
         }
     }
+    const std::string_view bytes = std::string_view(packet).substr(HeaderSize);
     // A short block ends the transfer; before the size the file had at the
     // start, it would end it with a truncated file reported as a success.
     const bool last = bytes.size() < blockSize;
@@ -55,10 +58,6 @@ bool TFTP_FileSender::FillNextDataString()
         return false;
     }
     NoteFileBytes(bytes);
-    const std::int64_t block = blocks_.Acknowledged() + static_cast<std::int64_t>(blocks_.Held()) + 1;
-    std::string packet{'\0', static_cast<char>(OpData)};
-    packet += MakeBlockString(block);
-    packet += bytes;
     blocks_.Add(std::move(packet), last);
     return true;
 }

@@ -82,7 +82,7 @@ private:
     void FailReading(std::string text);
 
     std::unique_ptr<BinaryStream> openedFile_;  // given, until the transfer takes it
-    TFTP_BlockSender blocks_{[this](const std::vector<const std::string*>& packets) { SendToServer(packets); }};
+    TFTP_BlockSender blocks_{[this](const std::vector<std::string*>& packets) { SendToServer(packets); }};
     std::string readAhead_;  // bytes read from the file, not yet in a packet
     std::int64_t bytesRead_ = 0;
     // The block whose loss an earlier ACK suggested, checked when the timer

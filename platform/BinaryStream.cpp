@@ -111,15 +111,22 @@ BinaryStream::~BinaryStream()
 std::string BinaryStream::Read(std::size_t count)
 {
     std::string bytes;
+    ReadAppending(bytes, count);
+    return bytes;
+}
+
+std::size_t BinaryStream::ReadAppending(std::string& bytes, std::size_t count)
+{
     if (fd_ < 0) {
         lastError_ = EBADF;
-        return bytes;
+        return 0;
     }
     // The bytes read must be the ones written, and the end of the file the
     // end of them.
     if (!StopWritingBehind()) {
-        return bytes;
+        return 0;
     }
+    const std::size_t start = bytes.size();
     std::size_t got = 0;
     while (got < count) {
         const std::size_t wanted = count - got;
@@ -139,14 +146,14 @@ std::string BinaryStream::Read(std::size_t count)
             aheadStart_ = 0;
             aheadEnd_ = n > 0 ? static_cast<std::size_t>(n) : 0;
         } else {
-            if (bytes.size() == got) {
-                bytes.resize(got + std::min(wanted, ReadChunk));
+            if (bytes.size() == start + got) {
+                bytes.resize(start + got + std::min(wanted, ReadChunk));
             }
-            n = ReadOnce(bytes.data() + got, bytes.size() - got);
+            n = ReadOnce(bytes.data() + start + got, bytes.size() - start - got);
             if (n > 0) {
                 got += static_cast<std::size_t>(n);
             }
-            bytes.resize(got);
+            bytes.resize(start + got);
         }
         if (n == 0) {
             eof_ = true;
@@ -155,7 +162,7 @@ std::string BinaryStream::Read(std::size_t count)
             break;
         }
     }
-    return bytes;
+    return got;
 }
 
 long BinaryStream::ReadOnce(char* into, std::size_t count)

@@ -57,6 +57,9 @@ public:
 
     // Up to `count` bytes; fewer only at the end of the file or on an error.
     std::string Read(std::size_t count);
+    // The same appended to `bytes` (a packet read into after its header,
+    // with no copy of its own); how many were appended.
+    std::size_t ReadAppending(std::string& bytes, std::size_t count);
     bool EndOfFile() const { return eof_; }
     // True once a read or write failed; LastErrorCode gives the OS error.
     bool Failed() const { return lastError_ != 0; }
