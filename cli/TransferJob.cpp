@@ -24,6 +24,9 @@ void TransferJob::Start()
     handle_->SetNegotiateOptions(spec_.fast);
     handle_->SetRequestedSizes(spec_.blockSize, spec_.windowSize);
     handle_->SetComputeDigests(spec_.digests);
+    // The caller waits for the command to end: a receive ends with its
+    // final ACK, as tftp-hpa's and atftp's do.
+    handle_->SetFinalWait(false);
     startedAtMs_ = Backend::Current().NowMs();
     handle_->StartTransfer(std::make_shared<FolderItem>(spec_.localPath), spec_.host,
                            spec_.password.value_or(std::string()), spec_.text ? TFTP_Base::TextMode : 0);

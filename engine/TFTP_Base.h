@@ -211,6 +211,17 @@ public:
     // before StartTransfer. Off by default: they cost CPU per block that a
     // caller who shows no digests need not pay.
     void SetComputeDigests(bool compute) { digestsWanted_ = compute; }
+    // Whether a receive waits one plain retransmission period after its
+    // final ACK, to acknowledge the last block again should the peer repeat
+    // it (its copy of the ACK lost), before it succeeds: the default, which
+    // the RFC encourages. Without it the file takes its place before the
+    // final ACK and the transfer succeeds as that ACK goes, for a program
+    // that ends with its transfers (the command line), which would
+    // otherwise keep its caller waiting 3 s; as with tftp-hpa and atftp, a
+    // server that missed the ACK repeats its last block to a closed port.
+    // Set before StartTransfer; a send has no final wait.
+    void SetFinalWait(bool wait) { finalWait_ = wait; }
+    bool FinalWait() const { return finalWait_; }
     // The digests shared with other transfers sending the same unchanged
     // file (a server's, at the same time or before), instead of hashing
     // alone; set before the transfer starts.
@@ -450,6 +461,7 @@ private:
     std::int64_t bytesMoved_ = 0;
     int localErrorCode_ = 0;
     bool digestsWanted_ = false;
+    bool finalWait_ = true;
     std::shared_ptr<SharedDigests> digests_;  // while they are computed, and after
     std::int64_t digestedBytes_ = 0;          // of the file's bytes, passed to digests_
     bool digestsDone_ = false;                // digests_ hold this transfer's bytes

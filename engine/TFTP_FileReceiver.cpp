@@ -119,7 +119,7 @@ void TFTP_FileReceiver::AcceptBlock(const Datagram& datagram)
         NoteRoundTrip(ackSentAtUs_);  // the first block after our ACK
     }
     const bool last = static_cast<int>(datagram.Data.size()) < FullPacketSize();
-    const bool ackAfterCommit = last && commitWhenComplete_;
+    const bool ackAfterCommit = last && (commitWhenComplete_ || !FinalWait());
     ++blocksSinceAck_;
     // Each block in lock-step; with a window, its last block and the file's.
     if ((last || blocksSinceAck_ >= WindowSize()) && !ackAfterCommit) {
@@ -139,7 +139,11 @@ void TFTP_FileReceiver::AcceptBlock(const Datagram& datagram)
     }
     if (last) {
         EnterPhase(TransferPhase::FinalBlock);
-        NoteDataDone();                                  // the final wait that follows moves nothing
+        NoteDataDone();  // the final wait that follows moves nothing
+        if (!FinalWait()) {
+            ShutDown(false);
+            return;
+        }
         RestartTimer(TFTP_Timeout::RetransmitPeriodMs);  // the final wait: a full plain period
         return;
     }

@@ -135,6 +135,11 @@ void TransferOnLoop::SetComputeDigests(bool compute)
     Command([compute](TFTP_Base& transfer) { transfer.SetComputeDigests(compute); });
 }
 
+void TransferOnLoop::SetFinalWait(bool wait)
+{
+    Command([wait](TFTP_Base& transfer) { transfer.SetFinalWait(wait); });
+}
+
 void TransferOnLoop::StartTransfer(FolderItemPtr file, std::string address, std::string password, int mode)
 {
     password_ = password;

@@ -42,6 +42,7 @@ public:
     void SetNegotiateOptions(bool negotiate);
     void SetRequestedSizes(std::optional<int> blockSize, std::optional<int> windowSize);
     void SetComputeDigests(bool compute);
+    void SetFinalWait(bool wait);
 
     // --- commands, taking effect on the loop in this order ---
     void StartTransfer(FolderItemPtr file, std::string address, std::string password, int mode);

@@ -59,6 +59,20 @@ TEST_F(ReaderTest, ReceivesEachSizeClassAndLingersBeforeSucceeding)
     }
 }
 
+TEST_F(ReaderTest, WithoutTheFinalWaitItSucceedsAsTheFinalAckGoesWithTheFileInPlace)
+{
+    LocalFile("down.bin", "previous");
+    reader->SetFinalWait(false);
+    Start();
+    const std::string content = pk::Pattern(700);
+    Serve(content);
+    EXPECT_EQ(reader->GetStage(), TransferStage::Succeeded) << "no wait after the final ACK";
+    EXPECT_EQ(Contents("down.bin"), content);
+    EXPECT_EQ(Listing(), "down.bin") << "no temporary file is left";
+    world.Advance(10000);
+    EXPECT_TRUE(Sent().empty()) << "nothing follows";
+}
+
 TEST_F(ReaderTest, WhileLingeringARepeatedFinalBlockIsAcknowledgedAgain)
 {
     Start();
