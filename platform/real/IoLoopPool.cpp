@@ -18,8 +18,14 @@ IoLoopPool& IoLoopPool::ForProcess()
     struct StopAtExit {
         ~StopAtExit()
         {
-            const std::lock_guard<std::mutex> lock(pool->mutex_);
-            for (IoLoop* loop : pool->loops_) {
+            // Stopped outside the lock: a task still running on a loop
+            // might ask for one.
+            std::vector<IoLoop*> loops;
+            {
+                const std::lock_guard<std::mutex> lock(pool->mutex_);
+                loops = pool->loops_;
+            }
+            for (IoLoop* loop : loops) {
                 loop->Stop();
             }
         }
