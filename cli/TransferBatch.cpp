@@ -64,7 +64,9 @@ void TransferBatch::StartWaiting()
     while (running_.size() < parallel_ && !waiting_.empty() && !waiting_.front()->Interrupted()) {
         running_.push_back(std::move(waiting_.front()));
         waiting_.pop_front();
-        running_.back()->Start();
+        // Its end is told at once: the next one starts, or the command
+        // ends, without waiting for the next poll.
+        running_.back()->Start([this] { Poll(); });
     }
 }
 

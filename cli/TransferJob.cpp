@@ -15,7 +15,7 @@ TransferJob::TransferJob(TransferSpec spec, std::size_t position)
 
 TransferJob::~TransferJob() = default;
 
-void TransferJob::Start()
+void TransferJob::Start(std::function<void()> ended)
 {
     if (handle_ || interrupted_)
         return;
@@ -27,6 +27,7 @@ void TransferJob::Start()
     // The caller waits for the command to end: a receive ends with its
     // final ACK, as tftp-hpa's and atftp's do.
     handle_->SetFinalWait(false);
+    handle_->OnEnded(std::move(ended));
     startedAtMs_ = Backend::Current().NowMs();
     handle_->StartTransfer(std::make_shared<FolderItem>(spec_.localPath), spec_.host,
                            spec_.password.value_or(std::string()), spec_.text ? TFTP_Base::TextMode : 0);

@@ -9,6 +9,7 @@
 #include "engine/TransferSnapshot.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -25,8 +26,9 @@ public:
     const TransferSpec& Spec() const { return spec_; }
     std::size_t Position() const { return position_; }
     // Makes the transfer object and starts it; a failure at the start (the
-    // local file, the address) leaves it ended at once.
-    void Start();
+    // local file, the address) leaves it ended at once. `ended` runs on this
+    // thread once it has ended.
+    void Start(std::function<void()> ended);
     bool Started() const { return handle_ != nullptr; }
     bool Ended() const;
     // Stops it as the window's Stop does: a receive leaves no partial file

@@ -39,6 +39,7 @@ struct TransferOnLoop::Shared {
     int watcher = 0;
     std::optional<Shape> shape;
     std::optional<Counters> counters;
+    std::function<void()> tellEnded;  // once, as the transfer ends
 
     // --- any thread, under the mutex ---
     mutable std::mutex mutex;
@@ -49,6 +50,9 @@ struct TransferOnLoop::Shared {
     // copy.
     void Publish()
     {
+        if (tellEnded && TransferStage::HasEnded(transfer->GetStage())) {
+            std::exchange(tellEnded, nullptr)();
+        }
         const Shape shapeNow = ShapeOf(*transfer);
         const Counters countersNow = CountersOf(*transfer);
         if (shape == shapeNow && counters == countersNow) {
@@ -140,6 +144,21 @@ void TransferOnLoop::SetFinalWait(bool wait)
     Command([wait](TFTP_Base& transfer) { transfer.SetFinalWait(wait); });
 }
 
+void TransferOnLoop::OnEnded(std::function<void()> ended)
+{
+    ended_ = std::make_shared<std::function<void()>>(std::move(ended));
+    Backend* home = &Backend::Current();
+    loop_.Post([shared = shared_, home, ended = std::weak_ptr<std::function<void()>>(ended_)] {
+        shared->tellEnded = [home, ended] {
+            home->PostToOwnThread([ended] {
+                if (const auto alive = ended.lock()) {
+                    (*alive)();
+                }
+            });
+        };
+    });
+}
+
 void TransferOnLoop::StartTransfer(FolderItemPtr file, std::string address, std::string password, int mode)
 {
     password_ = password;
@@ -168,6 +187,7 @@ void TransferOnLoop::Teardown()
         return;
     }
     tornDown_ = true;
+    ended_.reset();
     loop_.Post([&loop = loop_, shared = shared_] {
         if (!shared->transfer) {
             return;

@@ -43,6 +43,11 @@ public:
     void SetRequestedSizes(std::optional<int> blockSize, std::optional<int> windowSize);
     void SetComputeDigests(bool compute);
     void SetFinalWait(bool wait);
+    // `ended` runs once the transfer has ended, on the thread that calls
+    // this (through its backend's PostToOwnThread), so that those who wait
+    // for the end need not poll for it; never after Teardown or the
+    // handle's end.
+    void OnEnded(std::function<void()> ended);
 
     // --- commands, taking effect on the loop in this order ---
     void StartTransfer(FolderItemPtr file, std::string address, std::string password, int mode);
@@ -73,6 +78,8 @@ private:
     std::shared_ptr<Shared> shared_;
     std::string password_;
     bool tornDown_ = false;
+    // What OnEnded was given; the loop holds it weakly.
+    std::shared_ptr<std::function<void()>> ended_;
 };
 
 }  // namespace ostrel

@@ -93,6 +93,11 @@ public:
     // transfer, or the least busy (IoLoopPool); a loop's own backend gives
     // that loop.
     virtual TaskLoop& TransferLoop() = 0;
+    // From any thread: runs `task` later on the thread this backend serves,
+    // as an event of its own, for news from another thread (a transfer that
+    // ended on an I/O thread) to reach the code waiting for it here. Dropped
+    // when that thread's loop has gone.
+    virtual void PostToOwnThread(std::function<void()> task) = 0;
     // A uniformly drawn integer from low to high inclusive.
     virtual int RandomInRange(int low, int high) = 0;
     // Microseconds on a clock that only moves forward: the machine's

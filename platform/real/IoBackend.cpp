@@ -52,6 +52,11 @@ TaskLoop& IoBackend::TransferLoop()
     return loop_;
 }
 
+void IoBackend::PostToOwnThread(std::function<void()> task)
+{
+    loop_.Post(std::move(task));
+}
+
 int IoBackend::RandomInRange(int low, int high)
 {
     return random_.InRange(low, high);

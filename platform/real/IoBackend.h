@@ -23,6 +23,7 @@ public:
     std::optional<std::string> LookupIPAddressLater(const std::string& host,
                                                     std::function<void(std::string)> done) override;
     TaskLoop& TransferLoop() override;
+    void PostToOwnThread(std::function<void()> task) override;
     int RandomInRange(int low, int high) override;
 
 private:

@@ -19,7 +19,8 @@ namespace ostrel {
 
 namespace {
 
-// Where resolver threads hand their answers to the event loop. Closed when
+// Where other threads hand work to the event loop (the resolver threads'
+// answers, PostToOwnThread). Closed when
 // the application object goes, so that a thread a hung resolver held past
 // quitting drops its answer instead of posting it to nobody. Never freed:
 // such a thread may still take the lock while the program ends.
@@ -103,6 +104,18 @@ std::optional<std::string> RealBackend::LookupIPAddressLater(const std::string& 
         }
     }).detach();
     return std::nullopt;
+}
+
+void RealBackend::PostToOwnThread(std::function<void()> task)
+{
+    if (QCoreApplication* application = QCoreApplication::instance()) {
+        OpenAnswerChannel(application);
+    }
+    AnswerChannel& channel = Channel();
+    const std::lock_guard<std::mutex> lock(channel.mutex);
+    if (channel.application != nullptr) {
+        QMetaObject::invokeMethod(channel.application, std::move(task), Qt::QueuedConnection);
+    }
 }
 
 int RealBackend::RandomInRange(int low, int high)

@@ -25,6 +25,8 @@ public:
                                                     std::function<void(std::string)> done) override;
     // The I/O thread's loop.
     TaskLoop& TransferLoop() override;
+    // As an event of the application's event loop.
+    void PostToOwnThread(std::function<void()> task) override;
     int RandomInRange(int low, int high) override;
 
 private:

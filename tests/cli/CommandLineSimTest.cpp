@@ -6,6 +6,7 @@
 // server's 15 s cost nothing.
 
 #include "cli/CommandLine.h"
+#include "cli/TransferBatch.h"
 #include "support/ScriptedTftpServer.h"
 #include "support/TempDir.h"
 #include "support/sim/SimWorld.h"
@@ -133,6 +134,7 @@ TEST_F(CommandLineSimTest, AtMostParallelTransfersRunAndEachRequestCarriesTheNam
     const std::vector<ScriptedTftpServer*> servers{&Server(Good), &Server(Refusing), &Server(OtherGood)};
     TempDir::WriteFile(dir / "fw.bin", content);
     in.str(std::string("# the lab\n\n  ") + OtherGood + "\n");
+    world.SetLatency(1);  // so that the first two are still running
     Begin(
         {"send", Local("fw.bin"), Good, Refusing, "--hosts-from", "-", "--parallel", "2", "--as", "up.bin", "--text"});
 
@@ -150,6 +152,19 @@ TEST_F(CommandLineSimTest, AtMostParallelTransfersRunAndEachRequestCarriesTheNam
     }
     EXPECT_NE(out.str().find("3 transfers: 3 succeeded, 0 failed"), std::string::npos) << out.str();
     EXPECT_EQ(err.str(), "") << "not a terminal: nothing but the outcome lines, on standard output";
+}
+
+TEST_F(CommandLineSimTest, EachEndIsToldAtOnceSoNeitherTheNextTransferNorTheEndWaitsForAPoll)
+{
+    Server(Good);
+    Server(OtherGood);
+    world.SetLatency(1);
+    Begin({"receive", "fw.bin", Good, OtherGood, "-o", Local("{host}.bin"), "--parallel", "1"});
+    while (!commandLine->Finished() && world.Now() < TransferBatch::PollPeriodMs)
+        world.Advance(1);
+    EXPECT_TRUE(commandLine->Finished()) << "two transfers one after the other within one poll period";
+    EXPECT_EQ(commandLine->ExitCode(), 0) << err.str();
+    EXPECT_EQ(TempDir::ReadFile(dir / "192.0.2.10.bin"), content);
 }
 
 TEST_F(CommandLineSimTest, FastReportsTheOptionsGranted)

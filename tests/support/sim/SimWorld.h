@@ -122,6 +122,7 @@ public:
     // Transfers run in the world itself: a posted task is an event due now,
     // and the watchers run after every event.
     TaskLoop& TransferLoop() override { return *this; }
+    void PostToOwnThread(std::function<void()> task) override { Post(std::move(task)); }
     std::int64_t NowUs() const override { return now_ * MicrosecondsPerMs; }
 
     // --- TaskLoop ---
