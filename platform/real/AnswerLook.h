@@ -11,10 +11,10 @@
 // at once, and a look would only spin through the gaps (a fifth of a
 // server's CPU time with fifty lock-step clients, for no more speed).
 // Nor does a loop look while more of the process's loops carry transfers
-// than half the cores: each look holds a core, each lock-step peer needs
-// one half the time, and twenty transfers on threads of their own that
-// each looked in turn would take the very cores their peers need (a tenth
-// of their pace on two cores).
+// than half the cores: each look holds a core, each lock-step peer needs a
+// core half the time, and twenty transfers on threads of their own that
+// looked in turn would take the very cores their peers need (on two cores
+// they ran about a tenth slower than without looking).
 // Looking also stops after a look that ends with nothing, for a number of
 // batches that doubles with each miss (a busy machine, where the answer
 // comes late or the look takes the very core the peer needs); a look that
