@@ -46,13 +46,20 @@ struct TransferOnLoop::Shared {
     TransferSnapshot latest;  // without its record, which is kept apart
     TransferRecord record;
 
-    // Copies the transfer's state out, as far as it moved since the last
-    // copy.
+    // Copies the transfer out; tells of its end once the copy shows it, so
+    // that whoever is told reads the ended snapshot.
     void Publish()
     {
+        CopyOut();
         if (tellEnded && TransferStage::HasEnded(transfer->GetStage())) {
             std::exchange(tellEnded, nullptr)();
         }
+    }
+
+    // Copies the transfer's state out, as far as it moved since the last
+    // copy.
+    void CopyOut()
+    {
         const Shape shapeNow = ShapeOf(*transfer);
         const Counters countersNow = CountersOf(*transfer);
         if (shape == shapeNow && counters == countersNow) {
