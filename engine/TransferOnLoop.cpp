@@ -39,7 +39,9 @@ struct TransferOnLoop::Shared {
     int watcher = 0;
     std::optional<Shape> shape;
     std::optional<Counters> counters;
-    std::function<void()> tellEnded;  // once, as the transfer ends
+    // Who is told of the end, once, on the thread of `home`.
+    Backend* home = nullptr;
+    std::weak_ptr<std::function<void()>> ended;
 
     // --- any thread, under the mutex ---
     mutable std::mutex mutex;
@@ -51,8 +53,12 @@ struct TransferOnLoop::Shared {
     void Publish()
     {
         CopyOut();
-        if (tellEnded && TransferStage::HasEnded(transfer->GetStage())) {
-            std::exchange(tellEnded, nullptr)();
+        if (home != nullptr && TransferStage::HasEnded(transfer->GetStage())) {
+            std::exchange(home, nullptr)->PostToOwnThread([ended = ended] {
+                if (const auto alive = ended.lock()) {
+                    (*alive)();
+                }
+            });
         }
     }
 
@@ -154,15 +160,9 @@ void TransferOnLoop::SetFinalWait(bool wait)
 void TransferOnLoop::OnEnded(std::function<void()> ended)
 {
     ended_ = std::make_shared<std::function<void()>>(std::move(ended));
-    Backend* home = &Backend::Current();
-    loop_.Post([shared = shared_, home, ended = std::weak_ptr<std::function<void()>>(ended_)] {
-        shared->tellEnded = [home, ended] {
-            home->PostToOwnThread([ended] {
-                if (const auto alive = ended.lock()) {
-                    (*alive)();
-                }
-            });
-        };
+    loop_.Post([shared = shared_, home = &Backend::Current(), ended = std::weak_ptr(ended_)] {
+        shared->home = home;
+        shared->ended = ended;
     });
 }
 

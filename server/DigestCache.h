@@ -39,8 +39,8 @@ public:
         bool operator==(const Identity&) const = default;
     };
     // The identity of the open file `fd` as sent in that mode, if its
-    // hashing may be shared: not when it changed within SettleSeconds of `now`, or
-    // cannot be read.
+    // hashing may be shared: not when it changed within SettleSeconds of
+    // `now`, or cannot be read.
     static std::optional<Identity> IdentityOf(int fd, bool textMode, std::time_t now);
 
     // The digests for a read of the file: finished when an earlier read

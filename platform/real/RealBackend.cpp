@@ -49,6 +49,17 @@ void OpenAnswerChannel(QCoreApplication* application)
     });
 }
 
+// From any thread: `task` as an event of the application's loop, unless
+// the application has gone.
+void PostThroughChannel(std::function<void()> task)
+{
+    AnswerChannel& channel = Channel();
+    const std::lock_guard<std::mutex> lock(channel.mutex);
+    if (channel.application != nullptr) {
+        QMetaObject::invokeMethod(channel.application, std::move(task), Qt::QueuedConnection);
+    }
+}
+
 }  // namespace
 
 RealBackend& RealBackend::Instance()
@@ -95,13 +106,7 @@ std::optional<std::string> RealBackend::LookupIPAddressLater(const std::string& 
     // quitting never waits for it.
     std::thread([host, done = std::move(done)]() mutable {
         std::string resolved = HostLookup::LookUp(host);
-        AnswerChannel& channel = Channel();
-        const std::lock_guard<std::mutex> lock(channel.mutex);
-        if (channel.application != nullptr) {
-            QMetaObject::invokeMethod(
-                channel.application, [done = std::move(done), resolved = std::move(resolved)] { done(resolved); },
-                Qt::QueuedConnection);
-        }
+        PostThroughChannel([done = std::move(done), resolved = std::move(resolved)] { done(resolved); });
     }).detach();
     return std::nullopt;
 }
@@ -111,11 +116,7 @@ void RealBackend::PostToOwnThread(std::function<void()> task)
     if (QCoreApplication* application = QCoreApplication::instance()) {
         OpenAnswerChannel(application);
     }
-    AnswerChannel& channel = Channel();
-    const std::lock_guard<std::mutex> lock(channel.mutex);
-    if (channel.application != nullptr) {
-        QMetaObject::invokeMethod(channel.application, std::move(task), Qt::QueuedConnection);
-    }
+    PostThroughChannel(std::move(task));
 }
 
 int RealBackend::RandomInRange(int low, int high)
