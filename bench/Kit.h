@@ -6,6 +6,7 @@
 #include "support/FaultRelay.h"
 #include "support/FaultSettings.h"
 #include "support/Interruption.h"
+#include "support/LoopbackSocket.h"
 #include "support/PayloadFiles.h"
 #include "support/ProcessMeter.h"
 #include "support/RunError.h"
@@ -22,6 +23,7 @@ using testsupport::ChildResult;
 using testsupport::FaultRelay;
 using testsupport::FaultSettings;
 using testsupport::Interruption;
+using testsupport::LoopbackSocket;
 using testsupport::ProcessMeter;
 namespace PayloadFiles = testsupport::PayloadFiles;
 using testsupport::TransferCounts;

@@ -132,6 +132,7 @@ int OstrelChild::RunOne(const std::string& direction, const std::string& address
             prepare(*transfer);
         }
         transfer->StartTransfer(item, address, std::string(), BinaryMode);
+        loop.SettleClaim();
     });
     WaitForEnd();
 

@@ -63,6 +63,7 @@ int OstrelLoopChild::Main(int argc, char** argv)
             });
             auto file = std::make_shared<FolderItem>(argv[2 + ArgumentsPerTransfer * i]);
             transfers[i]->StartTransfer(file, address, std::string(), OstrelChild::BinaryMode);
+            loops[i]->SettleClaim();
         });
     }
     OstrelChild::WaitForEnd();

@@ -50,6 +50,8 @@ ServeCommand::ServeCommand(Console& console, const Invocation& invocation)
     , invocation_(invocation)
     , loop_(Backend::Current().TransferLoop())
 {
+    // The listening socket, once it opens, is what makes the loop busy.
+    loop_.SettleClaim();
     loop_.Call([this] {
         server_ = std::make_unique<TFTPServer>(SettingsFor(invocation_));
         // Written where the transfer ended, from what only that thread may

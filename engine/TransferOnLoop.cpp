@@ -42,6 +42,8 @@ struct TransferOnLoop::Shared {
     // Who is told of the end, once, on the thread of `home`.
     Backend* home = nullptr;
     std::weak_ptr<std::function<void()>> ended;
+    // The loop's claim for this transfer, until it has its socket or ended.
+    TaskLoop* claimedOn = nullptr;
 
     // --- any thread, under the mutex ---
     mutable std::mutex mutex;
@@ -53,6 +55,9 @@ struct TransferOnLoop::Shared {
     void Publish()
     {
         CopyOut();
+        if (claimedOn != nullptr && HasSocketOrEnded()) {
+            SettleClaim();
+        }
         if (home != nullptr && TransferStage::HasEnded(transfer->GetStage())) {
             std::exchange(home, nullptr)->PostToOwnThread([ended = ended] {
                 if (const auto alive = ended.lock()) {
@@ -61,6 +66,14 @@ struct TransferOnLoop::Shared {
             });
         }
     }
+
+    bool HasSocketOrEnded() const
+    {
+        const TransferPhase phase = transfer->Phase();
+        return phase != TransferPhase::New && phase != TransferPhase::LookingUp;
+    }
+
+    void SettleClaim() { std::exchange(claimedOn, nullptr)->SettleClaim(); }
 
     // Copies the transfer's state out, as far as it moved since the last
     // copy.
@@ -95,6 +108,7 @@ TransferOnLoop::TransferOnLoop(Factory make, TaskLoop& loop)
 {
     loop_.Post([&loop, shared = shared_, make = std::move(make)] {
         shared->transfer = make();
+        shared->claimedOn = &loop;
         shared->watcher = loop.Watch([shared] { shared->Publish(); });
         shared->Publish();
     });
@@ -201,6 +215,9 @@ void TransferOnLoop::Teardown()
         }
         shared->transfer->Teardown();
         shared->Publish();
+        if (shared->claimedOn != nullptr) {
+            shared->SettleClaim();  // torn down before it started
+        }
         loop.Unwatch(shared->watcher);
         shared->transfer.reset();
     });

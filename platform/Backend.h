@@ -91,7 +91,8 @@ public:
     // Where a new transfer runs: the loop that the objects a task posted to
     // it makes belong to. The real backend gives an I/O thread with no
     // transfer, or the least busy (IoLoopPool); a loop's own backend gives
-    // that loop.
+    // that loop. The loop counts the caller's transfer as on its way until
+    // the caller settles the claim (TaskLoop::SettleClaim).
     virtual TaskLoop& TransferLoop() = 0;
     // From any thread: runs `task` later on the thread this backend serves,
     // as an event of its own, for news from another thread (a transfer that

@@ -27,6 +27,11 @@ public:
     // it. For those who must see its effect before they go on, as a server
     // that is told to stop; never from a thread the loop waits for.
     void Call(const std::function<void()>& task);
+    // Any thread, once for each Backend::TransferLoop that gave this loop:
+    // what it was given for has its socket now, or will have none. Until
+    // then the loop counts it as a transfer on its way when the loop for
+    // the next one is chosen.
+    virtual void SettleClaim() { }
 };
 
 }  // namespace ostrel

@@ -88,6 +88,9 @@ Serve_Wnd::Serve_Wnd(std::unique_ptr<ServeInterfaces> interfaces, std::unique_pt
     , interfaces_(interfaces ? std::move(interfaces) : std::make_unique<ServeInterfaces>())
     , portAccess_(portAccess ? std::move(portAccess) : std::make_unique<ServePortAccess>())
 {
+    // The server's listening socket, once it opens, is what makes its loop
+    // busy; a window that serves nothing must not.
+    loop_.SettleClaim();
     CreateControls();
     ArrangeControls();
     ConnectControls();

@@ -7,7 +7,6 @@
 #include "support/TftpdServer.h"
 
 #include <poll.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,7 +14,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <netinet/in.h>
 #include <optional>
 
 namespace ostrel::bench {
@@ -32,22 +30,6 @@ constexpr const char* SinglePayload = "single.bin";
 constexpr const char* DelayedPayload = "delayed.bin";
 constexpr const char* Send = "send";
 constexpr const char* Receive = "receive";
-
-// A UDP socket on 127.0.0.1 that never answers; its port in `port`.
-int SilentSocket(int& port)
-{
-    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        throw BenchError("cannot bind a UDP socket on 127.0.0.1");
-    }
-    port = ntohs(address.sin_port);
-    return fd;
-}
 
 std::uint64_t BlocksOf(std::uint64_t bytes, std::uint64_t blockBytes)
 {
@@ -97,21 +79,19 @@ void CliRunner::MeasureStartup(CliResults& results)
 
 double CliRunner::StartupMs(int run) const
 {
-    int port = 0;
-    const int silent = SilentSocket(port);
+    const LoopbackSocket silent;  // takes the request, never answers
     const std::filesystem::path local = workspace_.Inbox() / ("startup-" + std::to_string(run) + ".bin");
     const ClientRuns::Command command = ClientCommands::OstrelCli(
-        options_.programs.ostrel, {ClientCommands::OnLoopback(port)}, false, local.string(), "startup.bin");
+        options_.programs.ostrel, {ClientCommands::OnLoopback(silent.Port())}, false, local.string(), "startup.bin");
     const std::int64_t startNs = ChildProcess::MonotonicNs();
     const pid_t pid = ChildProcess::Start(command, workspace_.Logs() / "startup-output.txt");
     Interruption::SetCurrentChild(pid);
-    pollfd wait{silent, POLLIN, 0};
+    pollfd wait{silent.Fd(), POLLIN, 0};
     int ready = 0;
     do {
         ready = ::poll(&wait, 1, StartupLimitMs);
     } while (ready < 0 && errno == EINTR && !Interruption::Requested());
     const std::int64_t arrivedNs = ChildProcess::MonotonicNs();
-    ::close(silent);
     ::kill(pid, SIGTERM);
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) { }

@@ -49,6 +49,7 @@ std::optional<std::string> IoBackend::LookupIPAddressLater(const std::string& ho
 
 TaskLoop& IoBackend::TransferLoop()
 {
+    loop_.Claim();
     return loop_;
 }
 

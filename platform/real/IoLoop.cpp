@@ -81,9 +81,10 @@ int IoLoop::Watch(std::function<void()> watcher)
 
 void IoLoop::Unwatch(int id)
 {
+    // Only marked: the watcher may be the one running (RunWatchers).
     for (auto& [watcherId, watcher] : watchers_) {
         if (watcherId == id) {
-            watcher = nullptr;
+            watcherId = RemovedWatcher;
             watchersChanged_ = true;
         }
     }
@@ -182,9 +183,6 @@ int IoLoop::RunBatch(std::vector<int>& ready)
 
 bool IoLoop::RunPosted()
 {
-    // Claims made before the tasks are taken are settled by them: the
-    // transfers they make open their sockets, or wait for a name.
-    const int claimed = claims_.load(std::memory_order_relaxed);
     std::vector<std::function<void()>> tasks;
     bool stopping = false;
     {
@@ -192,7 +190,6 @@ bool IoLoop::RunPosted()
         tasks.swap(posted_);
         stopping = stopping_;
     }
-    claims_.fetch_sub(claimed, std::memory_order_relaxed);
     for (auto& task : tasks) {
         task();
     }
@@ -208,17 +205,19 @@ bool IoLoop::RunPosted()
 
 void IoLoop::RunWatchers()
 {
-    // A watcher may add or remove watchers, itself included: each runs
-    // from a copy, and removed ones are dropped afterwards.
+    // A watcher may add or remove watchers, itself included. Each runs
+    // where it is kept, without a copy, which would cost an allocation a
+    // batch: the deque keeps it in place while others are added, and one
+    // removed is only let go of after the round. Those added run from the
+    // next batch on.
     const std::size_t count = watchers_.size();
     for (std::size_t i = 0; i < count; ++i) {
-        if (watchers_[i].second) {
-            const std::function<void()> watcher = watchers_[i].second;
-            watcher();
+        if (watchers_[i].first != RemovedWatcher) {
+            watchers_[i].second();
         }
     }
     if (watchersChanged_) {
-        std::erase_if(watchers_, [](const auto& entry) { return !entry.second; });
+        std::erase_if(watchers_, [](const auto& entry) { return entry.first == RemovedWatcher; });
         watchersChanged_ = false;
     }
 }

@@ -18,6 +18,7 @@
 #include "platform/real/WakeUpChannel.h"
 
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -50,10 +51,12 @@ public:
 
     // How busy the loop is, from any thread, for the choice of a loop for a
     // new transfer: its sockets, and the transfers it was given that have
-    // not started yet (Claim; settled when the loop takes the tasks posted
-    // after it).
+    // no socket yet (Claim, until SettleClaim). Such a transfer may open its
+    // socket several batches after it was made, or after a name lookup: in
+    // between, the loop must not look idle.
     int Load() const { return readerCount_.load(std::memory_order_relaxed) + claims_.load(std::memory_order_relaxed); }
     void Claim() { claims_.fetch_add(1, std::memory_order_relaxed); }
+    void SettleClaim() override { claims_.fetch_sub(1, std::memory_order_relaxed); }
 
     // --- on the loop's thread: for its drivers ---
     Backend& LoopBackend() { return *backend_; }
@@ -86,7 +89,8 @@ private:
     IoTimerQueue timers_;
     AnswerLook look_;
     std::unordered_map<int, std::function<void()>> readers_;
-    std::vector<std::pair<int, std::function<void()>>> watchers_;
+    static constexpr int RemovedWatcher = 0;  // ids start at 1
+    std::deque<std::pair<int, std::function<void()>>> watchers_;
     int nextWatcher_ = 1;
     bool watchersChanged_ = false;
     std::vector<std::function<void()>> ownPosts_;  // posted from the loop itself

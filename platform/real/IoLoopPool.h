@@ -26,7 +26,7 @@ public:
     static IoLoopPool& ForProcess();
 
     // The loop for a transfer about to be made; it counts as busier from
-    // now on, until the transfer has started (IoLoop::Claim).
+    // now on, until the claim is settled (IoLoop::Claim, SettleClaim).
     IoLoop& ForNextTransfer();
 
     // Which loop takes the next transfer, given each loop's load: its

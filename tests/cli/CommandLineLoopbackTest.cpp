@@ -4,6 +4,7 @@
 // silent, and Ctrl-C in the middle of a receive. Traffic never leaves
 // 127.0.0.1.
 
+#include "support/LoopbackSocket.h"
 #include "support/TempDir.h"
 #include "support/TftpdServer.h"
 
@@ -13,21 +14,18 @@
 #include <QJsonObject>
 #include <QProcess>
 
-#include <arpa/inet.h>
 #include <csignal>
 #include <map>
-#include <netinet/in.h>
-#include <poll.h>
 #include <random>
 #include <sstream>
 #include <string>
-#include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
 
 namespace ostrel {
 namespace {
 
+using testsupport::LoopbackSocket;
 using testsupport::TempDir;
 using testsupport::TftpdServer;
 
@@ -49,52 +47,6 @@ struct ProgramRun {
     int exitCode = -1;
     std::string out;
     std::string err;
-};
-
-// A UDP socket on 127.0.0.1 that the test reads and writes itself: a server
-// that never answers, or one the test plays by hand.
-class LoopbackSocket {
-public:
-    LoopbackSocket()
-        : fd_(socket(AF_INET, SOCK_DGRAM, 0))
-    {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        socklen_t length = sizeof address;
-        getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
-    }
-    ~LoopbackSocket() { close(fd_); }
-    int Port() const { return port_; }
-    std::string Address() const { return "127.0.0.1:" + std::to_string(port_); }
-
-    // The next datagram and the port it came from; empty when none came in time.
-    std::string Receive(int& fromPort)
-    {
-        pollfd waiting{fd_, POLLIN, 0};
-        if (poll(&waiting, 1, DatagramDeadlineMs) != 1)
-            return {};
-        char buffer[2048];
-        sockaddr_in from{};
-        socklen_t length = sizeof from;
-        const ssize_t size = recvfrom(fd_, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &length);
-        fromPort = ntohs(from.sin_port);
-        return size > 0 ? std::string(buffer, static_cast<std::size_t>(size)) : std::string();
-    }
-    void SendTo(int port, const std::string& data)
-    {
-        sockaddr_in to{};
-        to.sin_family = AF_INET;
-        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        to.sin_port = htons(static_cast<std::uint16_t>(port));
-        sendto(fd_, data.data(), data.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
-    }
-
-private:
-    int fd_;
-    int port_ = 0;
 };
 
 class CommandLineLoopbackTest : public ::testing::Test {
@@ -191,10 +143,10 @@ TEST_F(CommandLineLoopbackTest, CtrlCInTheMiddleOfAReceiveLeavesNoPartialFile)
 
     // The test plays the server: block 1 goes out, its ACK shows it stored.
     int clientPort = 0;
-    ASSERT_FALSE(server.Receive(clientPort).empty()) << "no request came";
+    ASSERT_FALSE(server.Receive(clientPort, DatagramDeadlineMs).empty()) << "no request came";
     transferPort.SendTo(clientPort, std::string("\0\3\0\1", 4) + std::string(TftpBlock, 'n'));
     int ackFrom = 0;
-    ASSERT_EQ(transferPort.Receive(ackFrom), std::string("\0\4\0\1", 4));
+    ASSERT_EQ(transferPort.Receive(ackFrom, DatagramDeadlineMs), std::string("\0\4\0\1", 4));
 
     ASSERT_EQ(kill(static_cast<pid_t>(process.processId()), SIGINT), 0);
     const ProgramRun run = Finish(process);

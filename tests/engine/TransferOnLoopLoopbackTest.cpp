@@ -3,8 +3,11 @@
 // commands take effect in order, and a command after Teardown is harmless.
 // No Qt event loop runs here at all. Traffic never leaves 127.0.0.1.
 
+#include "engine/TFTP_Writer.h"
 #include "engine/TransferOnLoop.h"
+#include "platform/real/IoLoop.h"
 #include "platform/real/RealBackend.h"
+#include "support/LoopbackSocket.h"
 #include "support/TempDir.h"
 #include "support/TftpPackets.h"
 #include "support/TftpdServer.h"
@@ -34,6 +37,14 @@ constexpr std::size_t EightMegabytes = 8 * 1024 * 1024;
 bool WaitUntil(const std::function<bool()>& done)
 {
     return testsupport::WaitUntil(done, Patience);
+}
+
+// Returns once the watchers of the batch that ran everything posted so far
+// have run too: a second task is only taken in a later batch.
+void Flush(TaskLoop& loop)
+{
+    loop.Call([] {});
+    loop.Call([] {});
 }
 
 bool Ended(const TransferOnLoop& handle)
@@ -137,6 +148,25 @@ TEST_F(TransferOnLoopLoopbackTest, AHandleLetGoOfAtOnceTearsItsTransferDownOnThe
     send.reset();
     loop.Call([] {});
     SUCCEED() << "nothing left running to touch what was freed (the sanitizers watch)";
+}
+
+TEST_F(TransferOnLoopLoopbackTest, ALoopCountsATransferGivenItUntilItsSocketIsOpenEvenWhenItStartsBatchesLater)
+{
+    TempDir::WriteFile(local / "up.bin", "a few bytes");
+    testsupport::LoopbackSocket silent;  // takes the request, never answers
+    IoLoop loop;
+    loop.Claim();  // as the process's loops are claimed for each transfer placed on them
+    TransferOnLoop send([] { return TFTP_Writer::Create(); }, loop);
+    Flush(loop);
+    EXPECT_EQ(loop.Load(), 1) << "made in a batch of its own and not started: still on its way";
+
+    send.StartTransfer(std::make_shared<FolderItem>(local / "up.bin"), silent.Address(), {}, 0);
+    Flush(loop);
+    EXPECT_EQ(loop.Load(), 1) << "its socket counts, its claim no longer";
+
+    send.Teardown();
+    Flush(loop);
+    EXPECT_EQ(loop.Load(), 0);
 }
 
 }  // namespace

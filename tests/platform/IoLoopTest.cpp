@@ -81,6 +81,7 @@ TEST(IoLoopTest, PostedTasksRunInOrderOnTheLoopWhereObjectsGetItsBackend)
     loop.Call([&] {
         backendThere = &Backend::Current();
         loopThere = &Backend::Current().TransferLoop();
+        loopThere->SettleClaim();
     });
     ASSERT_EQ(order.size(), static_cast<std::size_t>(Tasks)) << "Call returns after what was posted before it";
     for (int i = 0; i < Tasks; ++i) {
@@ -138,7 +139,7 @@ TEST(IoLoopTest, TimersExpireByDeadlineAndARestartOrStopCounts)
     });
 }
 
-TEST(IoLoopTest, ItsLoadCountsItsSocketsAndTheTransfersGivenItUntilTheyStart)
+TEST(IoLoopTest, ItsLoadCountsItsSocketsAndTheTransfersGivenItUntilTheirClaimsAreSettled)
 {
     IoLoop loop;
     EXPECT_EQ(loop.Load(), 0);
@@ -149,7 +150,10 @@ TEST(IoLoopTest, ItsLoadCountsItsSocketsAndTheTransfersGivenItUntilTheyStart)
     std::unique_ptr<RecordingSocket> second;
     loop.Post([&] { first = BoundSocket(); });
     loop.Call([&] { second = BoundSocket(); });
-    EXPECT_EQ(loop.Load(), 2) << "the claims settled by the tasks posted after them, the sockets counted";
+    EXPECT_EQ(loop.Load(), 4) << "the tasks ran, the claims are not settled yet";
+    loop.SettleClaim();
+    loop.SettleClaim();
+    EXPECT_EQ(loop.Load(), 2) << "the sockets counted";
     loop.Call([&] { first.reset(); });
     EXPECT_EQ(loop.Load(), 1);
     loop.Call([&] { second.reset(); });
