@@ -516,13 +516,20 @@ bool TFTP_Base::IsPreviousBlock(int wireBlock) const
 
 void TFTP_Base::RestartTimer(std::optional<int> periodMs)
 {
-    retransmission_.Progress(NowMs());
-    ArmTimer(periodMs.value_or(RetransmitPeriodMs()));
+    // One reading of the clock for both: this runs for nearly every packet.
+    const std::int64_t nowMs = NowMs();
+    retransmission_.Progress(nowMs);
+    ArmTimerAt(nowMs, periodMs ? *periodMs : retransmission_.PeriodMs(nowMs));
 }
 
 void TFTP_Base::ArmTimer(int periodMs)
 {
-    timerDueMs_ = NowMs() + periodMs;
+    ArmTimerAt(NowMs(), periodMs);
+}
+
+void TFTP_Base::ArmTimerAt(std::int64_t nowMs, int periodMs)
+{
+    timerDueMs_ = nowMs + periodMs;
     if (myTimer_) {
         myTimer_->SetMode(Timer::ModeOff);
         myTimer_->SetPeriod(periodMs);

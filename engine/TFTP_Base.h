@@ -358,6 +358,7 @@ protected:
     // A full period again, with the retry count and the time without
     // progress running on: after a repeat of ours.
     void ArmTimer(int periodMs);
+    void ArmTimerAt(std::int64_t nowMs, int periodMs);  // the same, the clock read
     int RetransmitPeriodMs() const { return retransmission_.PeriodMs(NowMs()); }
     // Ends a running transfer with `code` and `text` and tells the server,
     // with an ERROR of that code, so that it does not wait in vain.

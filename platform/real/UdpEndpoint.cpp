@@ -30,16 +30,49 @@ constexpr int SendFlags = MSG_NOSIGNAL;
 constexpr int SendFlags = 0;
 #endif
 
-// The receive buffers of a thread, one per datagram of a batch, shared by
-// its sockets: each datagram is copied out into its own string at once.
-// Allocated on first use and touched only as far as datagrams reach.
-char* ReceiveSlot(std::size_t index)
-{
-    thread_local std::unique_ptr<char[]> buffers;
-    if (!buffers) {
-        buffers = std::make_unique_for_overwrite<char[]>(MaxDatagram * UdpEndpoint::BatchSize);
+// The receive batch of a thread, shared by its sockets: a buffer per
+// datagram, each datagram copied out into its own string at once, and on
+// Linux the headers that point the kernel at them. Made on first use; the
+// buffers are touched only as far as datagrams reach. The headers are set
+// up once: a call restores only what the kernel wrote into the entries it
+// filled, where setting up all of them would cost more than the lock-step
+// call's one datagram.
+struct ReceiveBatch {
+    static constexpr std::size_t Size = UdpEndpoint::BatchSize;
+
+    ReceiveBatch()
+        : buffers(std::make_unique_for_overwrite<char[]>(MaxDatagram * Size))
+    {
+#ifdef __linux__
+        for (std::size_t i = 0; i < Size; ++i) {
+            parts[i] = iovec{Slot(i), MaxDatagram};
+            headers[i].msg_hdr.msg_name = &senders[i];
+            headers[i].msg_hdr.msg_iov = &parts[i];
+            headers[i].msg_hdr.msg_iovlen = 1;
+            Restore(i);
+        }
+#endif
     }
-    return buffers.get() + index * MaxDatagram;
+
+    char* Slot(std::size_t index) { return buffers.get() + index * MaxDatagram; }
+
+#ifdef __linux__
+    void Restore(std::size_t index) { headers[index].msg_hdr.msg_namelen = sizeof senders[index]; }
+
+    std::array<mmsghdr, Size> headers{};
+    std::array<iovec, Size> parts{};
+    std::array<sockaddr_storage, Size> senders{};
+#endif
+    std::unique_ptr<char[]> buffers;
+};
+
+ReceiveBatch& ThisThreadsBatch()
+{
+    thread_local std::unique_ptr<ReceiveBatch> batch;
+    if (!batch) {
+        batch = std::make_unique<ReceiveBatch>();
+    }
+    return *batch;
 }
 
 bool MakeNonBlocking(int fd)
@@ -334,29 +367,19 @@ int UdpEndpoint::Receive(std::deque<Datagram>& into, std::size_t most)
         return 0;
     }
     most = std::min(most, BatchSize);
+    ReceiveBatch& batch = ThisThreadsBatch();
 #ifdef __linux__
-    // Only the first `most` entries are set up and read: in lock-step a
-    // call takes in one datagram, and clearing 64 would cost more than it.
-    std::array<mmsghdr, BatchSize> headers;
-    std::array<iovec, BatchSize> parts;
-    std::array<sockaddr_storage, BatchSize> senders;
-    for (std::size_t i = 0; i < most; ++i) {
-        parts[i] = iovec{ReceiveSlot(i), MaxDatagram};
-        headers[i] = mmsghdr{};
-        headers[i].msg_hdr.msg_name = &senders[i];
-        headers[i].msg_hdr.msg_namelen = sizeof senders[i];
-        headers[i].msg_hdr.msg_iov = &parts[i];
-        headers[i].msg_hdr.msg_iovlen = 1;
-    }
     int got;
     do {
-        got = ::recvmmsg(fd_, headers.data(), static_cast<unsigned>(most), MSG_DONTWAIT, nullptr);
+        got = ::recvmmsg(fd_, batch.headers.data(), static_cast<unsigned>(most), MSG_DONTWAIT, nullptr);
     } while (got < 0 && errno == EINTR);
     if (got < 0) {
         return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : Judge(errno);
     }
     for (std::size_t i = 0; i < static_cast<std::size_t>(got); ++i) {
-        AddReceived(into, senders[i], headers[i].msg_hdr.msg_namelen, ReceiveSlot(i), headers[i].msg_len);
+        const mmsghdr& header = batch.headers[i];
+        AddReceived(into, batch.senders[i], header.msg_hdr.msg_namelen, batch.Slot(i), header.msg_len);
+        batch.Restore(i);
     }
     return 0;
 #else
@@ -365,12 +388,12 @@ int UdpEndpoint::Receive(std::deque<Datagram>& into, std::size_t most)
         socklen_t fromLength = sizeof from;
         ssize_t got;
         do {
-            got = ::recvfrom(fd_, ReceiveSlot(0), MaxDatagram, 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
+            got = ::recvfrom(fd_, batch.Slot(0), MaxDatagram, 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
         } while (got < 0 && errno == EINTR);
         if (got < 0) {
             return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : Judge(errno);
         }
-        AddReceived(into, from, fromLength, ReceiveSlot(0), static_cast<std::size_t>(got));
+        AddReceived(into, from, fromLength, batch.Slot(0), static_cast<std::size_t>(got));
     }
     return 0;
 #endif
