@@ -54,10 +54,16 @@ struct ReceiveBatch {
 #endif
     }
 
-    char* Slot(std::size_t index) { return buffers.get() + index * MaxDatagram; }
+    char* Slot(std::size_t index)
+    {
+        return buffers.get() + index * MaxDatagram;
+    }
 
 #ifdef __linux__
-    void Restore(std::size_t index) { headers[index].msg_hdr.msg_namelen = sizeof senders[index]; }
+    void Restore(std::size_t index)
+    {
+        headers[index].msg_hdr.msg_namelen = sizeof senders[index];
+    }
 
     std::array<mmsghdr, Size> headers{};
     std::array<iovec, Size> parts{};
