@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds Ostrel's Debian package and checks it: unpacked into a scratch root,
-# it must hold the program and its port-69 helper (root's, 0755, never
-# setuid; its capability is set by the postinst), the desktop entry, the icons and the AppStream
-# data where the desktop looks for them, the manual page and the bash
+# it must hold the program, the desktop program it starts, and its port-69
+# helper (root's, 0755, never setuid; its capability is set by the
+# postinst), the desktop entry, the icons and the AppStream data where the
+# desktop looks for them, the manual page and the bash
 # completion where man and bash look, both files must pass their
 # validators, and the package must depend on its Qt libraries, which apt can
 # install from the archive.
@@ -33,6 +34,7 @@ metainfo=$root/usr/share/metainfo/$id.metainfo.xml
 
 [ -x "$root/usr/bin/ostrel" ] || fail "no /usr/bin/ostrel"
 [ -x "$root/usr/bin/ostrel-bind-helper" ] || fail "no /usr/bin/ostrel-bind-helper"
+[ -x "$root/usr/libexec/ostrel/ostrel-desktop" ] || fail "no /usr/libexec/ostrel/ostrel-desktop"
 # The helper: 0755 and root's; its one privilege comes from the postinst's
 # setcap, never from a setuid bit.
 helper_entry=$(dpkg-deb -c "$deb" | awk '$6 == "./usr/bin/ostrel-bind-helper"')
