@@ -531,9 +531,8 @@ void TFTP_Base::ArmTimerAt(std::int64_t nowMs, int periodMs)
 {
     timerDueMs_ = nowMs + periodMs;
     if (myTimer_) {
-        myTimer_->SetMode(Timer::ModeOff);
         myTimer_->SetPeriod(periodMs);
-        myTimer_->SetMode(Timer::ModeSingle);
+        myTimer_->SetMode(Timer::ModeSingle);  // a start restarts a running timer
     }
 }
 
