@@ -26,19 +26,16 @@ std::vector<std::filesystem::path> DesktopProgram::Candidates(const std::filesys
 int DesktopProgram::Exec(char** argv)
 {
     std::error_code ignored;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ignored);
+    const auto candidates = Candidates(std::filesystem::read_symlink("/proc/self/exe", ignored));
     int lastError = ENOENT;
-    std::filesystem::path tried;
-    for (const std::filesystem::path& candidate : Candidates(self)) {
+    std::filesystem::path tried = candidates.back();  // the installed place, when none is there
+    for (const std::filesystem::path& candidate : candidates) {
         if (::access(candidate.c_str(), X_OK) != 0) {
             continue;
         }
         ::execv(candidate.c_str(), argv);
         lastError = errno;  // found but not started
         tried = candidate;
-    }
-    if (tried.empty()) {
-        tried = Candidates(self).back();
     }
     std::fprintf(stderr, "ostrel: cannot start the desktop program %s: %s\n", tried.c_str(), std::strerror(lastError));
     return CannotStart;
