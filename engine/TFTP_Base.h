@@ -340,6 +340,8 @@ protected:
     // How long after a block's last sending an ACK that leaves it out
     // shows it lost.
     std::int64_t LossEvidenceUs() const { return retransmission_.RoundTrip().LossEvidenceUs(); }
+    // The longest a round trip is expected to take (TFTP_RoundTrip).
+    std::int64_t LongestRoundTripUs() const { return retransmission_.RoundTrip().LongestUs(); }
     // Makes the timer expire within `ms`, unless it already will.
     void ArmTimerWithin(int ms);
     // A repeat is due now: counted as one (and, when `noted`, put in the
@@ -355,6 +357,8 @@ protected:
     // Progress: a full period again (the given one, or the one in effect)
     // and a fresh retry allowance.
     void RestartTimer(std::optional<int> periodMs = std::nullopt);
+    // Progress that leaves the timer as it is.
+    void NoteProgress() { retransmission_.Progress(NowMs()); }
     // A full period again, with the retry count and the time without
     // progress running on: after a repeat of ours.
     void ArmTimer(int periodMs);

@@ -38,7 +38,7 @@ TFTP_BlockSender::AckNews TFTP_BlockSender::Acknowledge(int wireBlock)
         news.kind = AckNews::Kind::Repeat;
         return news;
     }
-    if (ahead > lastSent_ - acknowledged_) {
+    if (ahead > highestSent_ - acknowledged_) {
         return news;  // never sent: it means nothing
     }
     news.kind = AckNews::Kind::Progress;
@@ -55,15 +55,17 @@ TFTP_BlockSender::AckNews TFTP_BlockSender::Acknowledge(int wireBlock)
         blocks_.pop_front();
     }
     acknowledged_ += ahead;
+    lastSent_ = std::max(lastSent_, acknowledged_);  // the receiver holds them: none goes again
     return news;
 }
 
-int TFTP_BlockSender::SendNew(std::int64_t nowUs)
+int TFTP_BlockSender::SendNew(std::int64_t nowUs, int most)
 {
-    const std::int64_t windowEnd = std::min(acknowledged_ + windowSize_, prepared_);
+    const std::int64_t windowEnd = WindowEnd();
     int sent = 0;
-    while (lastSent_ < windowEnd) {
+    while (lastSent_ < windowEnd && sent < most) {
         ++lastSent_;
+        highestSent_ = std::max(highestSent_, lastSent_);
         Queue(blocks_[static_cast<std::size_t>(lastSent_ - acknowledged_ - 1)], nowUs);
         ++sent;
     }
@@ -77,6 +79,14 @@ void TFTP_BlockSender::SendAgain(std::int64_t nowUs)
         Queue(blocks_[static_cast<std::size_t>(i)], nowUs);
     }
     Flush();
+}
+
+void TFTP_BlockSender::SendLastAgain(std::int64_t nowUs)
+{
+    if (Outstanding()) {
+        Queue(blocks_[static_cast<std::size_t>(lastSent_ - acknowledged_ - 1)], nowUs);
+        Flush();
+    }
 }
 
 std::int64_t TFTP_BlockSender::FirstOutstandingSentAtUs() const

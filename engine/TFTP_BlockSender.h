@@ -8,9 +8,11 @@
 // and read by the owner; the sender only keeps them until acknowledged, so
 // memory stays flat in the file's size.
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,6 +45,8 @@ public:
     bool FinalPrepared() const { return final_ != 0; }
 
     std::int64_t Acknowledged() const { return acknowledged_; }
+    // The block sent last: after a rewind, the one before the block that
+    // goes next, even when later ones went before.
     std::int64_t LastSent() const { return lastSent_; }
     std::int64_t FinalBlock() const { return final_; }
     bool FinalSent() const { return final_ != 0 && lastSent_ == final_; }
@@ -67,10 +71,21 @@ public:
     // Takes an ACK of `wireBlock` (16 bits).
     AckNews Acknowledge(int wireBlock);
 
-    // Sends the blocks the window allows that never went; how many.
-    int SendNew(std::int64_t nowUs);
+    // Sends the blocks the window allows after the last one sent, `most` at
+    // most; how many. They never went, or went before a rewind.
+    int SendNew(std::int64_t nowUs, int most = std::numeric_limits<int>::max());
+    // Whether the blocks that go next never went (none went again after a
+    // rewind that is still to catch up).
+    bool SendingNew() const { return lastSent_ >= highestSent_; }
+    // Whether the window allows a block after the last one sent.
+    bool WindowOpen() const { return lastSent_ < WindowEnd(); }
+    // The next block to go is the first one not acknowledged; an ACK of a
+    // block sent before still counts.
+    void Rewind() { lastSent_ = acknowledged_; }
     // Sends every block sent and not acknowledged again, from the first.
     void SendAgain(std::int64_t nowUs);
+    // Sends the last block sent again, alone, if it is not acknowledged.
+    void SendLastAgain(std::int64_t nowUs);
     // When the first block not acknowledged last went (NowUs).
     std::int64_t FirstOutstandingSentAtUs() const;
 
@@ -81,6 +96,8 @@ private:
         int sends = 0;
     };
 
+    // The last block the window allows, as far as blocks are prepared.
+    std::int64_t WindowEnd() const { return std::min(acknowledged_ + windowSize_, prepared_); }
     // Marks `block` sent now and adds it to what goes out next.
     void Queue(Block& block, std::int64_t nowUs);
     void Flush();
@@ -92,6 +109,7 @@ private:
     int windowSize_ = 1;
     std::int64_t acknowledged_ = 0;
     std::int64_t lastSent_ = 0;
+    std::int64_t highestSent_ = 0;  // the last block that ever went
     std::int64_t prepared_ = 0;
     std::int64_t final_ = 0;
 };

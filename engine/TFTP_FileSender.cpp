@@ -97,6 +97,10 @@ void TFTP_FileSender::Event_HandlePacket(const Datagram& datagram, PacketKind ki
 void TFTP_FileSender::HandleAck(const Datagram& datagram)
 {
     const auto news = blocks_.Acknowledge(GetBlockNumber(datagram.Data));
+    if (pacer_.Active()) {
+        TakePacedAck(news);
+        return;
+    }
     switch (news.kind) {
     case TFTP_BlockSender::AckNews::Kind::Progress:
         MakeProgress(news);
@@ -122,11 +126,16 @@ void TFTP_FileSender::BeginExchange()
     SendWindow();
 }
 
-void TFTP_FileSender::MakeProgress(const TFTP_BlockSender::AckNews& news)
+void TFTP_FileSender::NoteAckTiming(const TFTP_BlockSender::AckNews& news)
 {
     if (OptionsInEffect() && news.sentOnceAtUs && TimesRoundTrip(*news.sentOnceAtUs)) {
         NoteRoundTrip(*news.sentOnceAtUs);
     }
+}
+
+void TFTP_FileSender::MakeProgress(const TFTP_BlockSender::AckNews& news)
+{
+    NoteAckTiming(news);
     NoteBytesMoved(news.bytes);
     if (lossCheckFor_ != 0 && blocks_.Acknowledged() >= lossCheckFor_) {
         receiverAcksEarly_ = true;  // the block suspected arrived after all
@@ -190,13 +199,17 @@ void TFTP_FileSender::SuspectLoss(bool checkLater)
     if (checkLater) {
         lossCheckFor_ = blocks_.Acknowledged() + 1;
         const std::int64_t waitUs = evidenceUs - outUs;
-        ArmTimerWithin(static_cast<int>((waitUs + Backend::MicrosecondsPerMs - 1) / Backend::MicrosecondsPerMs));
+        ArmTimerWithin(WholeMs(waitUs));
     }
 }
 
 void TFTP_FileSender::GoBack()
 {
     lossCheckFor_ = 0;
+    if (TFTP_WindowPacer::Paces(blocks_.WindowSize())) {
+        StartPacing();
+        return;
+    }
     if (!TakeRepeat()) {
         return;
     }
@@ -204,8 +217,112 @@ void TFTP_FileSender::GoBack()
     ArmTimer(RetransmitPeriodMs());
 }
 
+void TFTP_FileSender::StartPacing()
+{
+    pacer_.Start(blocks_.Acknowledged());
+    Probe();
+}
+
+void TFTP_FileSender::Probe()
+{
+    if (!TakeRepeat()) {
+        return;
+    }
+    blocks_.Rewind();
+    lastSendingAtUs_ = NowUs();
+    SendWindow(1);
+    pacer_.Probed(blocks_.Acknowledged());
+    ArmPace();
+}
+
+void TFTP_FileSender::ArmPace()
+{
+    pacer_.ArmedPace();
+    ArmTimer(std::max(TFTP_WindowPacer::ShortestPaceMs, WholeMs(LongestRoundTripUs())));
+}
+
+void TFTP_FileSender::ArmWait(std::int64_t waitUs)
+{
+    pacer_.ArmedWait();
+    ArmTimer(std::clamp(WholeMs(waitUs), 1, RetransmitPeriodMs()));
+}
+
+int TFTP_FileSender::WholeMs(std::int64_t us)
+{
+    return static_cast<int>((us + Backend::MicrosecondsPerMs - 1) / Backend::MicrosecondsPerMs);
+}
+
+void TFTP_FileSender::Pace()
+{
+    // The first probe after progress goes at once; later ones wait for the
+    // loss evidence, which backs off with each.
+    const bool mayProbe = RepeatsSinceProgress() == 0 || LossShown();
+    switch (pacer_.AtPace(mayProbe, blocks_.Outstanding(), blocks_.SendingNew())) {
+    case TFTP_WindowPacer::Step::Probe:
+        Probe();
+        return;
+    case TFTP_WindowPacer::Step::WaitForProof:
+        ArmWait(LossEvidenceUs() - (NowUs() - blocks_.FirstOutstandingSentAtUs()));
+        return;
+    case TFTP_WindowPacer::Step::PollThenBurst:
+        blocks_.SendLastAgain(NowUs());
+        pacer_.Polled(blocks_.LastSent());
+        break;
+    case TFTP_WindowPacer::Step::Burst:
+        break;
+    }
+    lastSendingAtUs_ = NowUs();
+    SendWindow(TFTP_WindowPacer::Burst);
+    if (TransferStage::HasEnded(GetStage())) {
+        return;
+    }
+    if (blocks_.WindowOpen()) {
+        ArmPace();
+    } else {
+        // The window is out: its ACK comes within a round trip of its last
+        // block, unless a gap's ACK was lost, which a probe finds.
+        ArmWait(LossEvidenceUs());
+    }
+}
+
+void TFTP_FileSender::TakePacedAck(const TFTP_BlockSender::AckNews& news)
+{
+    if (news.kind == TFTP_BlockSender::AckNews::Kind::Progress) {
+        // Only an ACK of a block of the last sending times it: one of an
+        // earlier block may answer a later probe.
+        if (news.sentOnceAtUs && *news.sentOnceAtUs >= lastSendingAtUs_) {
+            NoteAckTiming(news);
+        }
+        NoteBytesMoved(news.bytes);
+        NoteProgress();
+        if (blocks_.FinalAcknowledged()) {
+            ShutDown(false);
+            return;
+        }
+    }
+    switch (pacer_.AtAck(news.kind, blocks_.Acknowledged(), blocks_.Outstanding(), blocks_.WindowSize())) {
+    case TFTP_WindowPacer::Reply::Nothing:
+        break;
+    case TFTP_WindowPacer::Reply::PaceNow:
+        Pace();
+        break;
+    case TFTP_WindowPacer::Reply::Leave:
+        RestartTimer();
+        SendWindow();
+        break;
+    }
+}
+
 void TFTP_FileSender::Retry()
 {
+    if (pacer_.Active()) {
+        if (pacer_.PaceArmed()) {
+            Pace();
+        } else {
+            Probe();  // no answer in time
+        }
+        return;
+    }
     const bool lossConfirmed = lossCheckFor_ != 0 && lossCheckFor_ == blocks_.Acknowledged() + 1;
     lossCheckFor_ = 0;
     if (lossConfirmed) {
@@ -215,13 +332,13 @@ void TFTP_FileSender::Retry()
     TFTP_Base::Retry();
 }
 
-void TFTP_FileSender::SendWindow()
+void TFTP_FileSender::SendWindow(int most)
 {
     const auto windowSize = static_cast<std::size_t>(blocks_.WindowSize());
     if (!PrepareBlocks(windowSize)) {
         return;
     }
-    blocks_.SendNew(NowUs());
+    blocks_.SendNew(NowUs(), most);
     lastBlock_ = blocks_.LastSent();
     if (blocks_.FinalSent()) {
         EnterPhase(TransferPhase::FinalBlock);

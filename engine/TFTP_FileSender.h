@@ -4,8 +4,9 @@
 // share this. It reads the local file into DATA packets and sends them: in
 // lock-step, 512 bytes a block, or, with negotiated options, a window of
 // larger blocks before each ACK (RFC 7440). Which blocks go when is the block
-// sender's part (TFTP_BlockSender); this class answers the peer's ACKs and
-// decides when a block is presumed lost. Here the block counter is the
+// sender's part (TFTP_BlockSender); this class answers the peer's ACKs,
+// decides when a block is presumed lost, and after a loss sends a large
+// window in bursts as the pacer says (TFTP_WindowPacer). Here the block counter is the
 // number of the DATA block sent last. Only regular files are sent, and a file
 // that cannot be read to the size it had at the start never ends in a
 // success. The role's face supplies the handshake: what the peer's first
@@ -13,7 +14,9 @@
 
 #include "engine/TFTP_Base.h"
 #include "engine/TFTP_BlockSender.h"
+#include "engine/TFTP_WindowPacer.h"
 
+#include <limits>
 #include <string>
 
 namespace ostrel {
@@ -58,9 +61,11 @@ protected:
 private:
     void HandleAck(const Datagram& datagram);
     void MakeProgress(const TFTP_BlockSender::AckNews& news);
+    // An ACK of a block sent once may time a round trip.
+    void NoteAckTiming(const TFTP_BlockSender::AckNews& news);
     // An ACK that leaves out a block sent: the block after the one it
-    // names may be lost. It goes again, with the rest of the window, once it
-    // has been out for longer than a round trip (LossEvidenceUs). An ACK
+    // names may be lost. It goes again (GoBack), once it has been out for
+    // longer than a round trip (LossEvidenceUs). An ACK
     // that came sooner is no evidence; when it moved the transfer on
     // (`checkLater`), a check waits for that moment, and progress past the
     // block cancels it. A repeated ACK arms no check: duplicates are common.
@@ -70,11 +75,26 @@ private:
     // The first block not acknowledged has been out for longer than the
     // loss evidence takes.
     bool LossShown() const;
+    // Sends the blocks out again: a small window whole, a larger one paced.
     void GoBack();
-    // Sends the blocks the window allows, preparing them first (and the
+    // After a loss (TFTP_WindowPacer).
+    void StartPacing();
+    // Sends the first block not acknowledged alone, as a repeat.
+    void Probe();
+    // A pace expired: the pacer's next step.
+    void Pace();
+    void TakePacedAck(const TFTP_BlockSender::AckNews& news);
+    void ArmPace();
+    // Waits `waitUs`, within the retransmission period; a probe follows.
+    void ArmWait(std::int64_t waitUs);
+    // Microseconds as whole milliseconds, rounded up: a timer set to them
+    // never expires before.
+    static int WholeMs(std::int64_t us);
+    // Sends the blocks the window allows (`most` at most), preparing them
+    // first (and the
     // next window, while the peer takes this one, so that its blocks go
     // out as soon as the ACK comes).
-    void SendWindow();
+    void SendWindow(int most = std::numeric_limits<int>::max());
     // Prepares blocks until `count` are held or the last one is; false
     // when reading failed the transfer.
     bool PrepareBlocks(std::size_t count);
@@ -91,6 +111,8 @@ private:
     // The receiver acknowledged a block suspected lost: its ACKs short of
     // the last block sent are not news of a loss by themselves.
     bool receiverAcksEarly_ = false;
+    TFTP_WindowPacer pacer_;
+    std::int64_t lastSendingAtUs_ = 0;  // the last burst's or probe's (NowUs)
 };
 
 }  // namespace ostrel

@@ -45,9 +45,14 @@ int TFTP_RoundTrip::PeriodMs() const
     return static_cast<int>(std::min(period, static_cast<double>(MaximumMs)));
 }
 
+std::int64_t TFTP_RoundTrip::LongestUs() const
+{
+    return smoothedUs_ ? static_cast<std::int64_t>(*smoothedUs_ + VariationWeight * variationUs_) : UnmeasuredUs;
+}
+
 std::int64_t TFTP_RoundTrip::LossEvidenceUs() const
 {
-    const double measured = smoothedUs_ ? *smoothedUs_ + VariationWeight * variationUs_ : UnmeasuredUs;
+    const auto measured = static_cast<double>(LongestUs());
     const double ceiling = static_cast<double>(MaximumMs) * Backend::MicrosecondsPerMs;
     double evidence = std::min(measured + static_cast<double>(LossEvidenceFloorUs), ceiling);
     for (int i = 0; i < backoffs_ && evidence < ceiling; ++i) {

@@ -38,6 +38,9 @@ public:
     // acknowledges every block, whose ACKs come a round trip after each
     // block however steady the round trip is.
     std::int64_t LossEvidenceUs() const;
+    // The longest a round trip is expected to take: the smoothed round trip
+    // plus four times its variation (UnmeasuredUs before a measurement).
+    std::int64_t LongestUs() const;
     // Above the round trip of loopback and a busy machine's scheduling delay,
     // far below a period: a duplicate that a relay or the receiver adds
     // arrives well within it.

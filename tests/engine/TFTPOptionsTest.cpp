@@ -4,6 +4,8 @@
 
 #include "SimTransferFixture.h"
 #include "engine/TFTP_Options.h"
+#include "engine/TFTP_WindowPacer.h"
+#include "support/FaultSettings.h"
 #include "support/ScriptedTftpServer.h"
 
 #include <algorithm>
@@ -535,6 +537,63 @@ TEST_F(OptionsTest, StopInTheMiddleOfAWindowTellsTheServerOnceAndSendsNothingMor
     EXPECT_EQ(writer->GetStage(), TransferStage::Failed);
 }
 
+TEST_F(OptionsTest, AfterALossALargeWindowGoesInBurstsAfterTheMissingBlockAlone)
+{
+    StartSending(pk::Pattern(100 * 100));
+    world.Advance(20);
+    FromServer(*writer, ServerPort, OptionAck({{"blksize", "100"}, {"windowsize", "16"}}));
+    EXPECT_EQ(Blocks(Sent()).size(), 16u);
+    world.Advance(20);
+    // Block 6 lost: once the loss is shown, block 6 goes alone (the
+    // receiver takes it in order, silently), then the rest in bursts, one
+    // sending at a time, each a moment apart.
+    FromServer(*writer, ServerPort, pk::Ack(5));
+    std::vector<std::vector<int>> sendings;
+    for (int ms = 0; ms < 1000 && sendings.size() < 4; ++ms) {
+        world.Advance(1);
+        if (auto blocks = Blocks(Sent()); !blocks.empty()) {
+            sendings.push_back(std::move(blocks));
+        }
+    }
+    ASSERT_EQ(sendings.size(), 4u);
+    EXPECT_EQ(sendings[0], (std::vector<int>{6}));
+    int next = 7;
+    for (std::size_t i = 1; i < sendings.size(); ++i) {
+        EXPECT_EQ(sendings[i].size(), static_cast<std::size_t>(TFTP_WindowPacer::Burst));
+        EXPECT_EQ(sendings[i].front(), next);
+        next = sendings[i].back() + 1;
+    }
+    // A receiver that holds everything answers the first ACK it owes with
+    // its last block: nothing goes twice for it, and pacing goes on.
+    FromServer(*writer, ServerPort, pk::Ack(next - 1));
+    EXPECT_TRUE(Sent().empty());
+}
+
+TEST_F(OptionsTest, AReceiverSilentPastAGapWhoseAckWasLostGetsTheBlockItLacks)
+{
+    StartSending(pk::Pattern(100 * 100));
+    world.Advance(20);
+    FromServer(*writer, ServerPort, OptionAck({{"blksize", "100"}, {"windowsize", "32"}}));
+    EXPECT_EQ(Blocks(Sent()).size(), 32u);
+    world.Advance(20);
+    // The receiver acknowledged the gap at 6 and took block 6 when it came
+    // again, then lost block 20 and its ACK of 19: from then on it answers
+    // nothing but block 20, as atftpd does. The sender must go past the
+    // blocks it sent before to find it, however often it asks.
+    FromServer(*writer, ServerPort, pk::Ack(5));
+    int twentySent = 0;
+    std::size_t sent = 0;
+    for (int ms = 0; ms < 3000 && twentySent < 1; ++ms) {
+        world.Advance(1);
+        for (const int block : Blocks(Sent())) {
+            ++sent;
+            twentySent += block == 20 ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(twentySent, 1) << "block 20 goes again within 3 s";
+    EXPECT_LT(sent, 64u) << "at most a window or two on the way";
+}
+
 class WindowedFaultsTest : public WindowedBulkTest {
 protected:
     static constexpr std::size_t Blocks = 600;
@@ -560,6 +619,26 @@ TEST_F(WindowedFaultsTest, EveryBlockGoesOnceToAServerThatAcknowledgesEachBlock)
     world.SetLatency(5);
     Send();
     EXPECT_EQ(data, Blocks);
+}
+
+TEST_F(WindowedFaultsTest, AWindowOf64UnderLossDuplicatesAndReorderingCostsLessThanTheFileAgain)
+{
+    // The loopback relay's faults (5 % of datagrams lost, sent twice and
+    // held back, each way) against two kinds of receiver: one that
+    // acknowledges every block out of order, and one that acknowledges a
+    // gap once and then waits in silence for the missing block.
+    for (const bool gapOnce : {false, true}) {
+        SCOPED_TRACE(gapOnce ? "a gap acknowledged once" : "every block out of order acknowledged");
+        data = 0;
+        server.GrantOptions(100, 64);
+        server.AcknowledgeGapOnce(gapOnce);
+        testsupport::FaultSettings faults;
+        faults.lossRate = faults.duplicateRate = faults.reorderRate = 0.05;
+        faults.seed = 20261214;
+        world.SetFaults(faults);
+        Send();
+        EXPECT_LE(data, 2 * Blocks);
+    }
 }
 
 TEST_F(WindowedFaultsTest, DuplicatesAloneCostAlmostNothingAndLossesLessThanTheFileAgain)

@@ -239,6 +239,13 @@ void ScriptedTftpServer::HandleData(Session& session, int wireBlock, const std::
         // A repeat, or a block after a lost one: the last block taken in
         // order is acknowledged, so the client goes on from there, and the
         // window counts from that ACK.
+        // A block ahead of the next one awaited opens a gap.
+        const bool ahead = !session.finished &&
+            (wireBlock - Wire(session.block + 1) + BlockNumberSpan) % BlockNumberSpan < BlockNumberSpan / 2;
+        if (ackGapOnce_ && session.gapAcknowledged) {
+            return;
+        }
+        session.gapAcknowledged = ahead;
         session.sinceAck = 0;
         Send(session, packets::Header(OpAck, Wire(session.block)));
         return;
@@ -246,6 +253,7 @@ void ScriptedTftpServer::HandleData(Session& session, int wireBlock, const std::
     const std::string payload = packet.size() > HeaderSize ? packet.substr(HeaderSize) : std::string();
     session.content += payload;
     ++session.block;
+    session.gapAcknowledged = false;
     const bool last = payload.size() < static_cast<std::size_t>(session.blockSize);
     if (last || ackEveryBlock_ || ++session.sinceAck >= session.windowSize) {
         session.sinceAck = 0;

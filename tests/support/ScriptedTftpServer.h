@@ -47,6 +47,11 @@ public:
     // Uploads: acknowledges every block, even with a window granted, as
     // some servers do.
     void AcknowledgeEveryBlock(bool every) { ackEveryBlock_ = every; }
+    // Uploads with a window: after a missing block, the first block that
+    // comes is acknowledged and nothing more until the missing one does,
+    // as atftpd does (otherwise every block out of order is, repeats of
+    // blocks held included).
+    void AcknowledgeGapOnce(bool once) { ackGapOnce_ = once; }
     // A file the server holds: set by the test or completely uploaded.
     std::optional<std::string> File(const std::string& name) const;
     const std::vector<Request>& Requests() const { return requests_; }
@@ -63,7 +68,8 @@ private:
         std::int64_t sent = 0;   // download: the highest block sent
         int blockSize = 512;
         int windowSize = 1;
-        int sinceAck = 0;  // upload: blocks taken since the last ACK
+        int sinceAck = 0;              // upload: blocks taken since the last ACK
+        bool gapAcknowledged = false;  // upload: since the last block taken
         bool finished = false;
         int clientPort = 0;
         int transferPort = 0;
@@ -92,6 +98,7 @@ private:
     int largestBlockSize_ = 0;
     int largestWindowSize_ = 0;
     bool ackEveryBlock_ = false;
+    bool ackGapOnce_ = false;
 };
 
 }  // namespace ostrel::testsupport
