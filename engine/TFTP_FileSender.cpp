@@ -219,7 +219,7 @@ void TFTP_FileSender::GoBack()
 
 void TFTP_FileSender::StartPacing()
 {
-    pacer_.Start(blocks_.Acknowledged());
+    pacer_.Start();
     Probe();
 }
 

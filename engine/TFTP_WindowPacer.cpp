@@ -2,12 +2,6 @@
 
 namespace ostrel {
 
-void TFTP_WindowPacer::Start(std::int64_t acknowledged)
-{
-    active_ = true;
-    calmSince_ = acknowledged;
-}
-
 TFTP_WindowPacer::Step TFTP_WindowPacer::AtPace(bool mayProbe, bool outstanding, bool sendingNew)
 {
     if (lossHeard_) {
@@ -31,6 +25,7 @@ TFTP_WindowPacer::Step TFTP_WindowPacer::AtPace(bool mayProbe, bool outstanding,
 void TFTP_WindowPacer::Probed(std::int64_t acknowledged)
 {
     probeFor_ = acknowledged + 1;
+    calmSince_ = acknowledged;
     pollFor_ = 0;
     burstsUnanswered_ = 0;
     lossHeard_ = false;
@@ -59,9 +54,10 @@ TFTP_WindowPacer::Reply TFTP_WindowPacer::AtAck(TFTP_BlockSender::AckNews::Kind 
     } else if (outstanding || probeFor_ != 0) {
         lossHeard_ = true;  // the same block again: the next one is still missing
     }
-    if (lossHeard_) {
-        calmSince_ = acknowledged;
-    } else if (acknowledged - calmSince_ >= windowSize) {
+    // Calm counts from the last probe: a receiver that acknowledges every
+    // block sends ACKs short of the blocks out that the last one of a
+    // burst clears.
+    if (!lossHeard_ && acknowledged - calmSince_ >= windowSize) {
         *this = TFTP_WindowPacer();
         return Reply::Leave;
     }

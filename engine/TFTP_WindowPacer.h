@@ -37,7 +37,7 @@ public:
 
     bool Active() const { return active_; }
     // A loss is shown: pacing starts, with a probe.
-    void Start(std::int64_t acknowledged);
+    void Start() { active_ = true; }
 
     // What the sender does when a pace expires.
     enum class Step {
@@ -76,7 +76,7 @@ private:
     bool lossHeard_ = false;
     std::int64_t probeFor_ = 0;   // the block probed (0: none out)
     std::int64_t pollFor_ = 0;    // the block polled (0: none out)
-    std::int64_t calmSince_ = 0;  // acknowledged at the last loss
+    std::int64_t calmSince_ = 0;  // acknowledged at the last probe
     int burstsUnanswered_ = 0;
 };
 

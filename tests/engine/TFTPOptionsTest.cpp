@@ -624,14 +624,23 @@ TEST_F(WindowedFaultsTest, EveryBlockGoesOnceToAServerThatAcknowledgesEachBlock)
 TEST_F(WindowedFaultsTest, AWindowOf64UnderLossDuplicatesAndReorderingCostsLessThanTheFileAgain)
 {
     // The loopback relay's faults (5 % of datagrams lost, sent twice and
-    // held back, each way) against two kinds of receiver: one that
-    // acknowledges every block out of order, and one that acknowledges a
-    // gap once and then waits in silence for the missing block.
-    for (const bool gapOnce : {false, true}) {
-        SCOPED_TRACE(gapOnce ? "a gap acknowledged once" : "every block out of order acknowledged");
+    // held back, each way) against three kinds of receiver: one that
+    // acknowledges every block out of order, one that acknowledges a gap
+    // once and then waits in silence for the missing block, and one that
+    // acknowledges every block.
+    struct Receiver {
+        const char* what;
+        bool gapOnce;
+        bool everyBlock;
+    };
+    for (const auto& receiver :
+         {Receiver{"every block out of order acknowledged", false, false},
+          Receiver{"a gap acknowledged once", true, false}, Receiver{"every block acknowledged", false, true}}) {
+        SCOPED_TRACE(receiver.what);
         data = 0;
         server.GrantOptions(100, 64);
-        server.AcknowledgeGapOnce(gapOnce);
+        server.AcknowledgeGapOnce(receiver.gapOnce);
+        server.AcknowledgeEveryBlock(receiver.everyBlock);
         testsupport::FaultSettings faults;
         faults.lossRate = faults.duplicateRate = faults.reorderRate = 0.05;
         faults.seed = 20261214;
