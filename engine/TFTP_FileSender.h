@@ -6,8 +6,9 @@
 // larger blocks before each ACK (RFC 7440). Which blocks go when is the block
 // sender's part (TFTP_BlockSender); this class answers the peer's ACKs,
 // decides when a block is presumed lost, and after a loss sends a large
-// window in bursts as the pacer says (TFTP_WindowPacer). Here the block counter is the
-// number of the DATA block sent last. Only regular files are sent, and a file
+// window in bursts as the pacer says (TFTP_WindowPacer). Here the block
+// counter is the number of the DATA block sent last. Only regular files are
+// sent, and a file
 // that cannot be read to the size it had at the start never ends in a
 // success. The role's face supplies the handshake: what the peer's first
 // answer is, and what comes before it.
@@ -65,8 +66,8 @@ private:
     void NoteAckTiming(const TFTP_BlockSender::AckNews& news);
     // An ACK that leaves out a block sent: the block after the one it
     // names may be lost. It goes again (GoBack), once it has been out for
-    // longer than a round trip (LossEvidenceUs). An ACK
-    // that came sooner is no evidence; when it moved the transfer on
+    // longer than a round trip (LossEvidenceUs). An ACK that came sooner is
+    // no evidence; when it moved the transfer on
     // (`checkLater`), a check waits for that moment, and progress past the
     // block cancels it. A repeated ACK arms no check: duplicates are common.
     void SuspectLoss(bool checkLater);
@@ -91,9 +92,8 @@ private:
     // never expires before.
     static int WholeMs(std::int64_t us);
     // Sends the blocks the window allows (`most` at most), preparing them
-    // first (and the
-    // next window, while the peer takes this one, so that its blocks go
-    // out as soon as the ACK comes).
+    // first (and the next window, while the peer takes this one, so that
+    // its blocks go out as soon as the ACK comes).
     void SendWindow(int most = std::numeric_limits<int>::max());
     // Prepares blocks until `count` are held or the last one is; false
     // when reading failed the transfer.

@@ -155,6 +155,19 @@ protected:
         FromServer(*writer, ServerPort, OptionAck({{"blksize", "100"}, {"windowsize", "4"}}));
         EXPECT_EQ(Blocks(Sent()), (std::vector<int>{1, 2, 3, 4}));
     }
+    // Sends 100 blocks of 100 in windows of `windowSize` after a round trip
+    // of 20 ms, the first window out; 20 ms later the receiver answers
+    // that it lacks block 6 (ACK 5).
+    void SendAndLoseBlock6(int windowSize)
+    {
+        StartSending(pk::Pattern(100 * 100));
+        world.Advance(20);
+        const std::string window = std::to_string(windowSize);
+        FromServer(*writer, ServerPort, OptionAck({{"blksize", "100"}, {"windowsize", window.c_str()}}));
+        EXPECT_EQ(Blocks(Sent()).size(), static_cast<std::size_t>(windowSize));
+        world.Advance(20);
+        FromServer(*writer, ServerPort, pk::Ack(5));
+    }
     // The DATA blocks among the datagrams sent, by wire number.
     static std::vector<int> Blocks(const std::vector<sim::SentDatagram>& sent)
     {
@@ -539,15 +552,10 @@ TEST_F(OptionsTest, StopInTheMiddleOfAWindowTellsTheServerOnceAndSendsNothingMor
 
 TEST_F(OptionsTest, AfterALossALargeWindowGoesInBurstsAfterTheMissingBlockAlone)
 {
-    StartSending(pk::Pattern(100 * 100));
-    world.Advance(20);
-    FromServer(*writer, ServerPort, OptionAck({{"blksize", "100"}, {"windowsize", "16"}}));
-    EXPECT_EQ(Blocks(Sent()).size(), 16u);
-    world.Advance(20);
     // Block 6 lost: once the loss is shown, block 6 goes alone (the
     // receiver takes it in order, silently), then the rest in bursts, one
     // sending at a time, each a moment apart.
-    FromServer(*writer, ServerPort, pk::Ack(5));
+    SendAndLoseBlock6(16);
     std::vector<std::vector<int>> sendings;
     for (int ms = 0; ms < 1000 && sendings.size() < 4; ++ms) {
         world.Advance(1);
@@ -571,16 +579,11 @@ TEST_F(OptionsTest, AfterALossALargeWindowGoesInBurstsAfterTheMissingBlockAlone)
 
 TEST_F(OptionsTest, AReceiverSilentPastAGapWhoseAckWasLostGetsTheBlockItLacks)
 {
-    StartSending(pk::Pattern(100 * 100));
-    world.Advance(20);
-    FromServer(*writer, ServerPort, OptionAck({{"blksize", "100"}, {"windowsize", "32"}}));
-    EXPECT_EQ(Blocks(Sent()).size(), 32u);
-    world.Advance(20);
     // The receiver acknowledged the gap at 6 and took block 6 when it came
     // again, then lost block 20 and its ACK of 19: from then on it answers
     // nothing but block 20, as atftpd does. The sender must go past the
     // blocks it sent before to find it, however often it asks.
-    FromServer(*writer, ServerPort, pk::Ack(5));
+    SendAndLoseBlock6(32);
     int twentySent = 0;
     std::size_t sent = 0;
     for (int ms = 0; ms < 3000 && twentySent < 1; ++ms) {
