@@ -517,29 +517,35 @@ bool TFTP_Base::IsPreviousBlock(int wireBlock) const
 void TFTP_Base::RestartTimer(std::optional<int> periodMs)
 {
     // One reading of the clock for both: this runs for nearly every packet.
-    const std::int64_t nowMs = NowMs();
+    const std::int64_t nowUs = NowUs();
+    const std::int64_t nowMs = nowUs / Backend::MicrosecondsPerMs;
     retransmission_.Progress(nowMs);
-    ArmTimerAt(nowMs, periodMs ? *periodMs : retransmission_.PeriodMs(nowMs));
+    ArmTimerAt(nowUs,
+               std::int64_t{periodMs ? *periodMs : retransmission_.PeriodMs(nowMs)} * Backend::MicrosecondsPerMs);
 }
 
 void TFTP_Base::ArmTimer(int periodMs)
 {
-    ArmTimerAt(NowMs(), periodMs);
+    ArmTimerUs(std::int64_t{periodMs} * Backend::MicrosecondsPerMs);
 }
 
-void TFTP_Base::ArmTimerAt(std::int64_t nowMs, int periodMs)
+void TFTP_Base::ArmTimerUs(std::int64_t periodUs)
 {
-    timerDueMs_ = nowMs + periodMs;
+    ArmTimerAt(NowUs(), periodUs);
+}
+
+void TFTP_Base::ArmTimerAt(std::int64_t nowUs, std::int64_t periodUs)
+{
+    timerDueUs_ = nowUs + periodUs;
     if (myTimer_) {
-        myTimer_->SetPeriod(periodMs);
-        myTimer_->SetMode(Timer::ModeSingle);  // a start restarts a running timer
+        myTimer_->StartOnceUs(periodUs);  // a start restarts a running timer
     }
 }
 
-void TFTP_Base::ArmTimerWithin(int ms)
+void TFTP_Base::ArmTimerWithinUs(std::int64_t us)
 {
-    if (NowMs() + ms < timerDueMs_) {
-        ArmTimer(ms);
+    if (NowUs() + us < timerDueUs_) {
+        ArmTimerUs(us);
     }
 }
 

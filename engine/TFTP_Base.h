@@ -340,10 +340,10 @@ protected:
     // How long after a block's last sending an ACK that leaves it out
     // shows it lost.
     std::int64_t LossEvidenceUs() const { return retransmission_.RoundTrip().LossEvidenceUs(); }
-    // The longest a round trip is expected to take (TFTP_RoundTrip).
-    std::int64_t LongestRoundTripUs() const { return retransmission_.RoundTrip().LongestUs(); }
-    // Makes the timer expire within `ms`, unless it already will.
-    void ArmTimerWithin(int ms);
+    // The smoothed round trip (TFTP_RoundTrip).
+    std::int64_t SmoothedRoundTripUs() const { return retransmission_.RoundTrip().SmoothedUs(); }
+    // Makes the timer expire within `us`, unless it already will.
+    void ArmTimerWithinUs(std::int64_t us);
     // A repeat is due now: counted as one (and, when `noted`, put in the
     // record), or the transfer gives up. False when it has ended.
     bool TakeRepeat(bool noted = true);
@@ -362,7 +362,9 @@ protected:
     // A full period again, with the retry count and the time without
     // progress running on: after a repeat of ours.
     void ArmTimer(int periodMs);
-    void ArmTimerAt(std::int64_t nowMs, int periodMs);  // the same, the clock read
+    // The same to the microsecond, for a pace shorter than a millisecond.
+    void ArmTimerUs(std::int64_t periodUs);
+    void ArmTimerAt(std::int64_t nowUs, std::int64_t periodUs);  // the same, the clock read
     int RetransmitPeriodMs() const { return retransmission_.PeriodMs(NowMs()); }
     // Ends a running transfer with `code` and `text` and tells the server,
     // with an ERROR of that code, so that it does not wait in vain.
@@ -458,7 +460,7 @@ private:
     int requestOpcode_ = 0;
     std::int64_t requestSentAtUs_ = 0;
     TFTP_Retransmission retransmission_;
-    std::int64_t timerDueMs_ = 0;
+    std::int64_t timerDueUs_ = 0;
     bool sizeDiffersFromTold_ = false;
     int unreachableAnswers_ = 0;
     std::optional<std::int64_t> dataDoneMs_;

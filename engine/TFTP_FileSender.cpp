@@ -199,7 +199,7 @@ void TFTP_FileSender::SuspectLoss(bool checkLater)
     if (checkLater) {
         lossCheckFor_ = blocks_.Acknowledged() + 1;
         const std::int64_t waitUs = evidenceUs - outUs;
-        ArmTimerWithin(WholeMs(waitUs));
+        ArmTimerWithinUs(std::max<std::int64_t>(waitUs, 0));
     }
 }
 
@@ -238,18 +238,14 @@ void TFTP_FileSender::Probe()
 void TFTP_FileSender::ArmPace()
 {
     pacer_.ArmedPace();
-    ArmTimer(std::max(TFTP_WindowPacer::ShortestPaceMs, WholeMs(LongestRoundTripUs())));
+    ArmTimerUs(std::max(TFTP_WindowPacer::ShortestPaceUs, SmoothedRoundTripUs()));
 }
 
 void TFTP_FileSender::ArmWait(std::int64_t waitUs)
 {
     pacer_.ArmedWait();
-    ArmTimer(std::clamp(WholeMs(waitUs), 1, RetransmitPeriodMs()));
-}
-
-int TFTP_FileSender::WholeMs(std::int64_t us)
-{
-    return static_cast<int>((us + Backend::MicrosecondsPerMs - 1) / Backend::MicrosecondsPerMs);
+    const std::int64_t longestUs = std::int64_t{RetransmitPeriodMs()} * Backend::MicrosecondsPerMs;
+    ArmTimerUs(std::clamp(waitUs, TFTP_WindowPacer::ShortestPaceUs, longestUs));
 }
 
 void TFTP_FileSender::Pace()

@@ -88,9 +88,6 @@ private:
     void ArmPace();
     // Waits `waitUs`, within the retransmission period; a probe follows.
     void ArmWait(std::int64_t waitUs);
-    // Microseconds as whole milliseconds, rounded up: a timer set to them
-    // never expires before.
-    static int WholeMs(std::int64_t us);
     // Sends the blocks the window allows (`most` at most), preparing them
     // first (and the next window, while the peer takes this one, so that
     // its blocks go out as soon as the ACK comes).

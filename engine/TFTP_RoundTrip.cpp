@@ -50,6 +50,11 @@ std::int64_t TFTP_RoundTrip::LongestUs() const
     return smoothedUs_ ? static_cast<std::int64_t>(*smoothedUs_ + VariationWeight * variationUs_) : UnmeasuredUs;
 }
 
+std::int64_t TFTP_RoundTrip::SmoothedUs() const
+{
+    return smoothedUs_ ? static_cast<std::int64_t>(*smoothedUs_) : UnmeasuredUs;
+}
+
 std::int64_t TFTP_RoundTrip::LossEvidenceUs() const
 {
     const auto measured = static_cast<double>(LongestUs());

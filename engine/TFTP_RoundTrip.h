@@ -41,6 +41,8 @@ public:
     // The longest a round trip is expected to take: the smoothed round trip
     // plus four times its variation (UnmeasuredUs before a measurement).
     std::int64_t LongestUs() const;
+    // The smoothed round trip alone (UnmeasuredUs before a measurement).
+    std::int64_t SmoothedUs() const;
     // Above the round trip of loopback and a busy machine's scheduling delay,
     // far below a period: a duplicate that a relay or the receiver adds
     // arrives well within it.

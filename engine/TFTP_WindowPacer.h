@@ -6,8 +6,10 @@
 // of datagrams lost, duplicated and reordered.
 //
 // So once a loss is shown the window goes Burst blocks at a time, a pace
-// apart (at least a round trip): news of a gap comes before the next burst
-// goes, and a loss costs the rest of its burst. Where the receiver stands is
+// apart (the smoothed round trip): news of a gap mostly comes before the
+// next burst goes, and a loss costs the rest of its burst. A pace of the
+// round trip plus its variation would be surer, but on a path that reorders
+// it is several times the round trip, and the pacing as slow. Where the receiver stands is
 // asked with one block, the first not acknowledged (a probe): a receiver that
 // holds it answers at once with the last block it holds (a duplicate of ours
 // or of the network's), one that lacks it takes it in order and stays
@@ -30,7 +32,10 @@ class TFTP_WindowPacer {
 public:
     static constexpr int Burst = 4;
     static constexpr int PollAfterBursts = 2;
-    static constexpr int ShortestPaceMs = 1;
+    // The pace is never shorter than this: on loopback a round trip can be
+    // a few tens of microseconds, about what waking a thread from a timer
+    // takes.
+    static constexpr std::int64_t ShortestPaceUs = 100;
 
     // Smaller windows are a burst already: they go whole.
     static bool Paces(int windowSize) { return windowSize > Burst; }

@@ -1,5 +1,6 @@
 #include "platform/Backend.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -28,6 +29,13 @@ Backend& Backend::Current()
         std::abort();
     }
     return *installed;
+}
+
+void TimerDriver::StartOnceUs(std::int64_t delayUs)
+{
+    const std::int64_t wholeMs =
+        (std::max<std::int64_t>(delayUs, 0) + Backend::MicrosecondsPerMs - 1) / Backend::MicrosecondsPerMs;
+    Start(static_cast<int>(wholeMs), false);
 }
 
 int SocketDriver::BindAt(const std::string& localAddress, int port)

@@ -25,6 +25,11 @@ public:
     virtual ~TimerDriver() = default;
     // Starts a full period from now; a running timer is restarted.
     virtual void Start(int periodMs, bool repeating) = 0;
+    // Starts a single expiry `delayUs` microseconds from now, for a sender
+    // that paces its packets by a round trip, well under a millisecond on a
+    // local network. By default the delay is rounded up to whole
+    // milliseconds.
+    virtual void StartOnceUs(std::int64_t delayUs);
     virtual void Stop() = 0;
 };
 

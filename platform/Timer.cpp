@@ -38,6 +38,12 @@ void Timer::SetMode(int mode)
     driver_->Start(period, repeating);
 }
 
+void Timer::StartOnceUs(std::int64_t us)
+{
+    mode_ = ModeSingle;
+    driver_->StartOnceUs(us);
+}
+
 void Timer::Event_Action()
 {
     if (Action) {

@@ -26,6 +26,9 @@ public:
     void SetPeriod(int ms);  // takes effect at the next start
     int Mode() const { return mode_; }
     void SetMode(int mode);
+    // Mode 1 with a period in microseconds, as fine as the backend can time
+    // it (at worst rounded up to whole milliseconds).
+    void StartOnceUs(std::int64_t us);
 
     // Run by the default Event_Action on each expiry.
     std::function<void()> Action;

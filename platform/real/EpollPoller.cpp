@@ -1,6 +1,10 @@
 #include "platform/real/EpollPoller.h"
 
+#include "platform/Backend.h"
+
+#include <cerrno>
 #include <cstdint>
+#include <ctime>
 #include <unistd.h>
 
 namespace ostrel {
@@ -53,12 +57,29 @@ void EpollPoller::Remove(int fd)
     ::epoll_ctl(epollFd_, EPOLL_CTL_DEL, fd, nullptr);
 }
 
-void EpollPoller::Wait(int timeoutMs, std::vector<int>& ready)
+void EpollPoller::Wait(std::int64_t timeoutUs, std::vector<int>& ready)
 {
-    const int count = ::epoll_wait(epollFd_, events_.data(), MostEventsPerWait, timeoutMs);
+    const bool wholeMs = timeoutUs <= 0 || timeoutUs % Backend::MicrosecondsPerMs == 0;
+    const int count = wholeMs || !precise_
+        ? ::epoll_wait(epollFd_, events_.data(), MostEventsPerWait, WholeMs(timeoutUs))
+        : WaitPrecisely(timeoutUs);
     for (int i = 0; i < count; ++i) {
         ready.push_back(events_[static_cast<std::size_t>(i)].data.fd);
     }
+}
+
+int EpollPoller::WaitPrecisely(std::int64_t timeoutUs)
+{
+    constexpr std::int64_t MicrosecondsPerSecond = 1000000;
+    constexpr std::int64_t NanosecondsPerUs = 1000;
+    const timespec limit{static_cast<time_t>(timeoutUs / MicrosecondsPerSecond),
+                         static_cast<long>(timeoutUs % MicrosecondsPerSecond * NanosecondsPerUs)};
+    const int count = ::epoll_pwait2(epollFd_, events_.data(), MostEventsPerWait, &limit, nullptr);
+    if (count < 0 && errno == ENOSYS) {
+        precise_ = false;
+        return ::epoll_wait(epollFd_, events_.data(), MostEventsPerWait, WholeMs(timeoutUs));
+    }
+    return count;
 }
 
 }  // namespace ostrel

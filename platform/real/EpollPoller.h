@@ -18,13 +18,18 @@ public:
     bool Add(int fd) override;
     void Pause(int fd, bool paused) override;
     void Remove(int fd) override;
-    void Wait(int timeoutMs, std::vector<int>& ready) override;
+    void Wait(std::int64_t timeoutUs, std::vector<int>& ready) override;
 
 private:
     explicit EpollPoller(int epollFd);
 
+    // epoll_pwait2 (Linux 5.11) waits to the microsecond; before it, waits
+    // are whole milliseconds.
+    int WaitPrecisely(std::int64_t timeoutUs);
+
     static constexpr int MostEventsPerWait = 64;
     int epollFd_;
+    bool precise_ = true;  // until the system says it has no epoll_pwait2
     std::array<epoll_event, MostEventsPerWait> events_{};
 };
 

@@ -128,13 +128,14 @@ void IoLoop::Run()
     std::vector<int> ready;
     int socketsWithDatagrams = 0;
     for (;;) {
-        const int timeoutMs = ownPosts_.empty() ? timers_.WaitMs(IoTimerQueue::Clock::now()) : 0;
+        std::int64_t timeoutUs = ownPosts_.empty() ? timers_.WaitUs(IoTimerQueue::Clock::now()) : 0;
         ready.clear();
-        if (timeoutMs != 0 && look_.ShouldLook(socketsWithDatagrams, busyLoops.load(std::memory_order_relaxed))) {
-            LookBeforeSleeping(ready);
+        if (timeoutUs != 0 && look_.ShouldLook(socketsWithDatagrams, busyLoops.load(std::memory_order_relaxed))) {
+            LookBeforeSleeping(timeoutUs, ready);
+            timeoutUs = timers_.WaitUs(IoTimerQueue::Clock::now());  // the look took some of it
         }
         if (ready.empty()) {
-            poller_->Wait(timeoutMs, ready);
+            poller_->Wait(timeoutUs, ready);
             wakeUps_.fetch_add(1, std::memory_order_relaxed);
         }
         socketsWithDatagrams = RunBatch(ready);
@@ -147,14 +148,20 @@ void IoLoop::Run()
     ReleaseAll();
 }
 
-void IoLoop::LookBeforeSleeping(std::vector<int>& ready)
+void IoLoop::LookBeforeSleeping(std::int64_t timeoutUs, std::vector<int>& ready)
 {
-    const auto until = std::chrono::steady_clock::now() + AnswerLook::LookLimit;
+    // A timer due sooner ends the look; a look cut short tells nothing of
+    // whether looking pays.
+    const bool cutShort = timeoutUs > 0 && std::chrono::microseconds(timeoutUs) < AnswerLook::LookLimit;
+    const auto until =
+        std::chrono::steady_clock::now() + (cutShort ? std::chrono::microseconds(timeoutUs) : AnswerLook::LookLimit);
     do {
         poller_->Wait(0, ready);
     } while (ready.empty() && std::chrono::steady_clock::now() < until);
     if (ready.empty()) {
-        look_.Missed();
+        if (!cutShort) {
+            look_.Missed();
+        }
     } else {
         look_.Found();
     }

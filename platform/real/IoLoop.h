@@ -75,8 +75,8 @@ private:
     // sockets had datagrams.
     int RunBatch(std::vector<int>& ready);
     // Looks for ready descriptors without sleeping, for at most
-    // AnswerLook::LookLimit.
-    void LookBeforeSleeping(std::vector<int>& ready);
+    // AnswerLook::LookLimit or until a timer is due (`timeoutUs`).
+    void LookBeforeSleeping(std::int64_t timeoutUs, std::vector<int>& ready);
     bool RunPosted();
     // Publishes the number of readers, for Load and AnswerLook.
     void CountReaders();

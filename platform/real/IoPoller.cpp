@@ -1,5 +1,6 @@
 #include "platform/real/IoPoller.h"
 
+#include "platform/Backend.h"
 #include "platform/real/PollPoller.h"
 #ifdef __linux__
 #include "platform/real/EpollPoller.h"
@@ -15,6 +16,14 @@ std::unique_ptr<IoPoller> IoPoller::Make()
     }
 #endif
     return std::make_unique<PollPoller>();
+}
+
+int IoPoller::WholeMs(std::int64_t timeoutUs)
+{
+    if (timeoutUs < 0) {
+        return -1;
+    }
+    return static_cast<int>((timeoutUs + Backend::MicrosecondsPerMs - 1) / Backend::MicrosecondsPerMs);
 }
 
 }  // namespace ostrel

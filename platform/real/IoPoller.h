@@ -3,6 +3,7 @@
 // time limit. Epoll on Linux; plain poll() elsewhere (a kqueue one could
 // take its place on macOS). Used on the I/O thread alone.
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -19,9 +20,13 @@ public:
     // A paused descriptor is not reported until resumed.
     virtual void Pause(int fd, bool paused) = 0;
     virtual void Remove(int fd) = 0;
-    // Waits until a watched descriptor can be read or `timeoutMs` has
-    // passed (-1: no limit), and puts those that can in `ready`.
-    virtual void Wait(int timeoutMs, std::vector<int>& ready) = 0;
+    // Waits until a watched descriptor can be read or `timeoutUs` has
+    // passed (-1: no limit), and puts those that can in `ready`. A poller
+    // whose system waits in whole milliseconds rounds up, never waking
+    // early.
+    virtual void Wait(std::int64_t timeoutUs, std::vector<int>& ready) = 0;
+    // A limit in whole milliseconds, rounded up, for such systems.
+    static int WholeMs(std::int64_t timeoutUs);
 };
 
 }  // namespace ostrel

@@ -22,6 +22,11 @@ void IoTimerDriver::Start(int periodMs, bool repeating)
     loop_.Timers().Start(id_, IoTimerQueue::Clock::now(), std::chrono::milliseconds(periodMs), repeating);
 }
 
+void IoTimerDriver::StartOnceUs(std::int64_t delayUs)
+{
+    loop_.Timers().Start(id_, IoTimerQueue::Clock::now(), std::chrono::microseconds(delayUs), false);
+}
+
 void IoTimerDriver::Stop()
 {
     loop_.Timers().Stop(id_);

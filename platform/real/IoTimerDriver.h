@@ -13,6 +13,7 @@ public:
     ~IoTimerDriver() override;
 
     void Start(int periodMs, bool repeating) override;
+    void StartOnceUs(std::int64_t delayUs) override;
     void Stop() override;
 
 private:

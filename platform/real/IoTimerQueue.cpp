@@ -17,7 +17,7 @@ void IoTimerQueue::Remove(int id)
     timers_.erase(id);
 }
 
-void IoTimerQueue::Start(int id, Clock::time_point now, std::chrono::milliseconds period, bool repeating)
+void IoTimerQueue::Start(int id, Clock::time_point now, std::chrono::microseconds period, bool repeating)
 {
     const auto found = timers_.find(id);
     if (found == timers_.end()) {
@@ -58,7 +58,7 @@ IoTimerQueue::Timer* IoTimerQueue::Live(const Entry& entry)
     return &found->second;
 }
 
-int IoTimerQueue::WaitMs(Clock::time_point now) const
+std::int64_t IoTimerQueue::WaitUs(Clock::time_point now) const
 {
     if (heap_.empty()) {
         return -1;
@@ -67,7 +67,7 @@ int IoTimerQueue::WaitMs(Clock::time_point now) const
     if (due <= now) {
         return 0;
     }
-    return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(due - now).count());
+    return std::chrono::ceil<std::chrono::microseconds>(due - now).count();
 }
 
 void IoTimerQueue::RunDue(Clock::time_point now)

@@ -23,12 +23,12 @@ public:
     int Add(std::function<void()> onExpiry);
     void Remove(int id);
     // Starts a full period from `now`; a running timer is restarted.
-    void Start(int id, Clock::time_point now, std::chrono::milliseconds period, bool repeating);
+    void Start(int id, Clock::time_point now, std::chrono::microseconds period, bool repeating);
     void Stop(int id);
 
     // How long the loop may wait from `now` before a timer is due: whole
-    // milliseconds, rounded up so that it never wakes early; -1 for none.
-    int WaitMs(Clock::time_point now) const;
+    // microseconds, rounded up so that it never wakes early; -1 for none.
+    std::int64_t WaitUs(Clock::time_point now) const;
     // Runs the expiries due at `now`. An expiry may add, start, stop or
     // remove any timer, its own included.
     void RunDue(Clock::time_point now);
@@ -37,7 +37,7 @@ private:
     struct Timer {
         std::function<void()> onExpiry;
         Clock::time_point deadline;
-        std::chrono::milliseconds period{0};
+        std::chrono::microseconds period{0};
         bool running = false;
         bool repeating = false;
         bool armed = false;

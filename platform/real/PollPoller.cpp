@@ -24,9 +24,9 @@ void PollPoller::Remove(int fd)
     std::erase_if(watched_, [fd](const pollfd& entry) { return entry.fd == fd; });
 }
 
-void PollPoller::Wait(int timeoutMs, std::vector<int>& ready)
+void PollPoller::Wait(std::int64_t timeoutUs, std::vector<int>& ready)
 {
-    if (::poll(watched_.data(), watched_.size(), timeoutMs) <= 0) {
+    if (::poll(watched_.data(), watched_.size(), WholeMs(timeoutUs)) <= 0) {
         return;
     }
     for (const pollfd& entry : watched_) {

@@ -14,7 +14,7 @@ public:
     bool Add(int fd) override;
     void Pause(int fd, bool paused) override;
     void Remove(int fd) override;
-    void Wait(int timeoutMs, std::vector<int>& ready) override;
+    void Wait(std::int64_t timeoutUs, std::vector<int>& ready) override;
 
 private:
     std::vector<pollfd> watched_;

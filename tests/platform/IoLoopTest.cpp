@@ -102,7 +102,7 @@ TEST(IoLoopTest, ATaskPostedAfterStopIsDroppedAndCallStillReturns)
     EXPECT_FALSE(ran);
 }
 
-TEST(IoLoopTest, TimersExpireByDeadlineAndARestartOrStopCounts)
+TEST(IoLoopTest, TimersExpireByDeadlineToTheMicrosecondAndARestartOrStopCounts)
 {
     IoLoop loop;
     std::vector<std::string> expired;
@@ -120,6 +120,11 @@ TEST(IoLoopTest, TimersExpireByDeadlineAndARestartOrStopCounts)
         add("restarted", 5, Timer::ModeSingle);
         add("stopped", 5, Timer::ModeSingle);
         add("repeating", 15, Timer::ModeMultiple);
+        // Started later, due sooner: a millisecond timer would expire
+        // with the one before it, after it.
+        add("1 ms", 1, Timer::ModeSingle);
+        add("300 us", 0, Timer::ModeOff);
+        timers.back()->StartOnceUs(300);
         // Restarted with a longer period before its first deadline: it
         // expires once, after the others (an early heap entry re-arms).
         timers[2]->SetPeriod(60);
@@ -135,6 +140,8 @@ TEST(IoLoopTest, TimersExpireByDeadlineAndARestartOrStopCounts)
         EXPECT_EQ(first("stopped"), expired.end());
         EXPECT_GE(std::count(expired.begin(), expired.end(), "repeating"), 2);
         EXPECT_EQ(std::count(expired.begin(), expired.end(), "10 ms"), 1);
+        EXPECT_LT(first("300 us"), first("1 ms"));
+        EXPECT_EQ(std::count(expired.begin(), expired.end(), "300 us"), 1);
         timers.clear();
     });
 }
