@@ -422,7 +422,6 @@ TEST_F(WindowedBulkTest, SmallBlocksRollOverAndALossyNetworkLosesNothingBothWays
     // 8-byte blocks take the block number past 65535 in half a megabyte.
     server.GrantOptions(8, 16);
     world.SetLatency(2);
-    world.SetDropRate(0.05, 20261212);
     const std::string upload = pk::Pattern(70000 * 8 + 3, 3);
     const std::string download = pk::Pattern(70000 * 8 + 5, 5);
     server.SetFile("down.bin", download);
@@ -433,6 +432,13 @@ TEST_F(WindowedBulkTest, SmallBlocksRollOverAndALossyNetworkLosesNothingBothWays
     reader->SetNegotiateOptions(true);
     ASSERT_TRUE(writer->StartTransfer(LocalFile("up.bin", upload), ServerIP, "", 0));
     ASSERT_TRUE(reader->StartTransfer(LocalFile("down.bin"), ServerIP, "", 0));
+    // The loss starts once both have their options: a request lost twice
+    // rightly goes plain, and which one the draws hit would depend on the
+    // other transfer's traffic.
+    for (int step = 0; step < 100 && (writer->BlockSize() != 8 || reader->WindowSize() != 16); ++step) {
+        world.Advance(1);
+    }
+    world.SetDropRate(0.05, 20261212);
     RunToTheEnd(*writer);
     RunToTheEnd(*reader);
 
