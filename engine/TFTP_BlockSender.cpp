@@ -81,12 +81,15 @@ void TFTP_BlockSender::SendAgain(std::int64_t nowUs)
     Flush();
 }
 
-void TFTP_BlockSender::SendLastAgain(std::int64_t nowUs)
+std::int64_t TFTP_BlockSender::SendEarlierAgain(std::int64_t nowUs)
 {
-    if (Outstanding()) {
-        Queue(blocks_[static_cast<std::size_t>(lastSent_ - acknowledged_ - 1)], nowUs);
-        Flush();
+    if (!Outstanding()) {
+        return 0;
     }
+    const std::int64_t block = std::max(lastSent_ - 1, acknowledged_ + 1);
+    Queue(blocks_[static_cast<std::size_t>(block - acknowledged_ - 1)], nowUs);
+    Flush();
+    return block;
 }
 
 std::int64_t TFTP_BlockSender::FirstOutstandingSentAtUs() const

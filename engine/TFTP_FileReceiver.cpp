@@ -91,6 +91,12 @@ void TFTP_FileReceiver::HandleData(const Datagram& datagram)
         if (IsPreviousBlock(block)) {
             AcknowledgeAgain();
         }
+    } else if (IsPreviousBlock(block) && blocksSinceAck_ > 0) {
+        // The block just taken, again, inside a window: a duplicate from
+        // the network (a sender that repeats starts from the first block
+        // not acknowledged). An ACK would tell the sender nothing new, and
+        // some (atftpd) send the window again for it, which brings more
+        // duplicates.
     } else if (!gapAcknowledged_) {
         // With a window, a block out of order means one was lost (or the
         // server sends a window again that we hold): the last block held in

@@ -261,8 +261,7 @@ void TFTP_FileSender::Pace()
         ArmWait(LossEvidenceUs() - (NowUs() - blocks_.FirstOutstandingSentAtUs()));
         return;
     case TFTP_WindowPacer::Step::PollThenBurst:
-        blocks_.SendLastAgain(NowUs());
-        pacer_.Polled(blocks_.LastSent());
+        pacer_.Polled(blocks_.SendEarlierAgain(NowUs()));
         break;
     case TFTP_WindowPacer::Step::Burst:
         break;

@@ -9,14 +9,17 @@
 // apart (the smoothed round trip): news of a gap mostly comes before the
 // next burst goes, and a loss costs the rest of its burst. A pace of the
 // round trip plus its variation would be surer, but on a path that reorders
-// it is several times the round trip, and the pacing as slow. Where the receiver stands is
-// asked with one block, the first not acknowledged (a probe): a receiver that
-// holds it answers at once with the last block it holds (a duplicate of ours
-// or of the network's), one that lacks it takes it in order and stays
-// silent. Every PollAfterBursts bursts of new blocks, the last block sent
-// goes again (a poll): a receiver that is in order answers it, one that waits
-// past a gap whose ACK was lost answers nothing, and the silence is a loss
-// too. A whole window with no loss ends the pacing.
+// it is several times the round trip, and the pacing as slow.
+//
+// Where the receiver stands is asked with one block, the first not
+// acknowledged (a probe): a receiver that holds it answers at once with the
+// last block it holds (a duplicate of ours or of the network's), one that
+// lacks it takes it in order and stays silent. Every PollAfterBursts bursts
+// of new blocks, the block before the last one sent goes again (a poll; the
+// last one again may pass for the network's duplicate): a receiver that is
+// in order answers it, one that waits past a gap whose ACK was lost answers
+// nothing, and the silence is a loss too. A whole window with no loss ends
+// the pacing.
 //
 // This class decides; the sender sends and keeps the timer. Every step is
 // driven by the sender's events: a pace's expiry (AtPace), an ACK (AtAck),
@@ -49,7 +52,7 @@ public:
         Probe,          // send the first block not acknowledged, alone
         WaitForProof,   // a probe went without progress: the next waits for the loss evidence
         Burst,          // send the next Burst blocks
-        PollThenBurst,  // send the last block sent again, then a burst
+        PollThenBurst,  // send the block before the last one sent again, then a burst
     };
     // `mayProbe`: no probe since the last progress, or the loss evidence
     // has passed since the last one. `outstanding`: blocks out and not

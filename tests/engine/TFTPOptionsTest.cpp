@@ -348,7 +348,8 @@ TEST_F(OptionsTest, AWindowedReceiveAcknowledgesEachWindowAndTheLastBlockHeldOnA
 
     FromServer(*reader, ServerPort, block(1));
     FromServer(*reader, ServerPort, block(2));
-    EXPECT_TRUE(Sent().empty()) << "mid-window";
+    FromServer(*reader, ServerPort, block(2));
+    EXPECT_TRUE(Sent().empty()) << "mid-window, and the block just taken again is the network's duplicate";
     FromServer(*reader, ServerPort, block(3));
     EXPECT_EQ(OnlySent().data, pk::Ack(3));
 
@@ -363,6 +364,8 @@ TEST_F(OptionsTest, AWindowedReceiveAcknowledgesEachWindowAndTheLastBlockHeldOnA
         FromServer(*reader, ServerPort, block(n));
     }
     EXPECT_EQ(OnlySent().data, pk::Ack(6));
+    FromServer(*reader, ServerPort, block(6));
+    EXPECT_EQ(OnlySent().data, pk::Ack(6)) << "the window's last block again: its ACK may have been lost";
     FromServer(*reader, ServerPort, pk::Data(7, ""));
     EXPECT_EQ(OnlySent().data, pk::Ack(6 + 1)) << "the short block is acknowledged at once";
     world.Advance(3000);
