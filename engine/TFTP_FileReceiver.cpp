@@ -91,6 +91,10 @@ void TFTP_FileReceiver::HandleData(const Datagram& datagram)
         if (IsPreviousBlock(block)) {
             AcknowledgeAgain();
         }
+    } else if (IsPreviousBlock(block) && Phase() == TransferPhase::FinalBlock) {
+        // The final block again: the sender has no ACK of it, and waits
+        // for nothing else. Each repeat is answered, as in lock-step.
+        AcknowledgeAgain();
     } else if (IsPreviousBlock(block) && blocksSinceAck_ > 0) {
         // The block just taken, again, inside a window: a duplicate from
         // the network (a sender that repeats starts from the first block

@@ -368,7 +368,12 @@ TEST_F(OptionsTest, AWindowedReceiveAcknowledgesEachWindowAndTheLastBlockHeldOnA
     EXPECT_EQ(OnlySent().data, pk::Ack(6)) << "the window's last block again: its ACK may have been lost";
     FromServer(*reader, ServerPort, pk::Data(7, ""));
     EXPECT_EQ(OnlySent().data, pk::Ack(6 + 1)) << "the short block is acknowledged at once";
-    world.Advance(3000);
+    for (int repeat = 0; repeat < 2; ++repeat) {
+        world.Advance(1000);
+        FromServer(*reader, ServerPort, pk::Data(7, ""));
+        EXPECT_EQ(OnlySent().data, pk::Ack(7)) << "each repeat of the final block, as in lock-step";
+    }
+    world.Advance(1000);
     EXPECT_EQ(reader->GetStage(), TransferStage::Succeeded);
     EXPECT_EQ(Contents("down.bin"), content.substr(0, 60));
 }
