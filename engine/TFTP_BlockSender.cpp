@@ -81,15 +81,14 @@ void TFTP_BlockSender::SendAgain(std::int64_t nowUs)
     Flush();
 }
 
-std::int64_t TFTP_BlockSender::SendEarlierAgain(std::int64_t nowUs)
+void TFTP_BlockSender::SendEarlierAgain(std::int64_t nowUs)
 {
     if (!Outstanding()) {
-        return 0;
+        return;
     }
     const std::int64_t block = std::max(lastSent_ - 1, acknowledged_ + 1);
     Queue(blocks_[static_cast<std::size_t>(block - acknowledged_ - 1)], nowUs);
     Flush();
-    return block;
 }
 
 std::int64_t TFTP_BlockSender::FirstOutstandingSentAtUs() const

@@ -85,11 +85,11 @@ public:
     // Sends every block sent and not acknowledged again, from the first.
     void SendAgain(std::int64_t nowUs);
     // Sends the block before the last one sent again, alone (the last one
-    // when it is the only one out), and returns its number; 0 when nothing
-    // is out. A receiver in order answers it with the last block it holds,
-    // where the block it took last, again, may be only a duplicate from the
-    // network, which a receiver need not answer.
-    std::int64_t SendEarlierAgain(std::int64_t nowUs);
+    // when it is the only one out), if any is out. A receiver in order
+    // answers it with the last block it holds, where the block it took
+    // last, again, may be only a duplicate from the network, which a
+    // receiver need not answer.
+    void SendEarlierAgain(std::int64_t nowUs);
     // When the first block not acknowledged last went (NowUs).
     std::int64_t FirstOutstandingSentAtUs() const;
 

@@ -261,7 +261,8 @@ void TFTP_FileSender::Pace()
         ArmWait(LossEvidenceUs() - (NowUs() - blocks_.FirstOutstandingSentAtUs()));
         return;
     case TFTP_WindowPacer::Step::PollThenBurst:
-        pacer_.Polled(blocks_.SendEarlierAgain(NowUs()));
+        blocks_.SendEarlierAgain(NowUs());
+        pacer_.Polled(blocks_.LastSent());
         break;
     case TFTP_WindowPacer::Step::Burst:
         break;

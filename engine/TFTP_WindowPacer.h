@@ -58,9 +58,11 @@ public:
     // has passed since the last one. `outstanding`: blocks out and not
     // acknowledged; `sendingNew`: the next blocks never went.
     Step AtPace(bool mayProbe, bool outstanding, bool sendingNew);
-    // Sent: a probe of the block after `acknowledged`; a poll of `block`.
+    // Sent: a probe of the block after `acknowledged`; a poll after
+    // `lastSent` went. A receiver in order answers the poll with an ACK of
+    // `lastSent`; one short of it shows that block lost.
     void Probed(std::int64_t acknowledged);
-    void Polled(std::int64_t block) { pollFor_ = block; }
+    void Polled(std::int64_t lastSent) { pollFor_ = lastSent; }
 
     // What the sender does on an ACK.
     enum class Reply {
@@ -83,7 +85,7 @@ private:
     bool paceArmed_ = false;
     bool lossHeard_ = false;
     std::int64_t probeFor_ = 0;   // the block probed (0: none out)
-    std::int64_t pollFor_ = 0;    // the block polled (0: none out)
+    std::int64_t pollFor_ = 0;    // the ACK that answers the poll (0: none out)
     std::int64_t calmSince_ = 0;  // acknowledged at the last probe
     int burstsUnanswered_ = 0;
 };

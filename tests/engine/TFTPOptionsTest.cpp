@@ -168,6 +168,19 @@ protected:
         world.Advance(20);
         FromServer(*writer, ServerPort, pk::Ack(5));
     }
+    // The blocks of each of the next `count` sendings, a millisecond apart
+    // at most; fewer when a second passes first.
+    std::vector<std::vector<int>> NextSendings(std::size_t count)
+    {
+        std::vector<std::vector<int>> sendings;
+        for (int ms = 0; ms < 1000 && sendings.size() < count; ++ms) {
+            world.Advance(1);
+            if (auto blocks = Blocks(Sent()); !blocks.empty()) {
+                sendings.push_back(std::move(blocks));
+            }
+        }
+        return sendings;
+    }
     // The DATA blocks among the datagrams sent, by wire number.
     static std::vector<int> Blocks(const std::vector<sim::SentDatagram>& sent)
     {
@@ -570,13 +583,7 @@ TEST_F(OptionsTest, AfterALossALargeWindowGoesInBurstsAfterTheMissingBlockAlone)
     // receiver takes it in order, silently), then the rest in bursts, one
     // sending at a time, each a moment apart.
     SendAndLoseBlock6(16);
-    std::vector<std::vector<int>> sendings;
-    for (int ms = 0; ms < 1000 && sendings.size() < 4; ++ms) {
-        world.Advance(1);
-        if (auto blocks = Blocks(Sent()); !blocks.empty()) {
-            sendings.push_back(std::move(blocks));
-        }
-    }
+    const auto sendings = NextSendings(4);
     ASSERT_EQ(sendings.size(), 4u);
     EXPECT_EQ(sendings[0], (std::vector<int>{6}));
     int next = 7;
@@ -589,6 +596,22 @@ TEST_F(OptionsTest, AfterALossALargeWindowGoesInBurstsAfterTheMissingBlockAlone)
     // its last block: nothing goes twice for it, and pacing goes on.
     FromServer(*writer, ServerPort, pk::Ack(next - 1));
     EXPECT_TRUE(Sent().empty());
+}
+
+TEST_F(OptionsTest, APollAnsweredShortOfTheLastBlockSentShowsThatBlockLost)
+{
+    // After the probe and three bursts, the window's last burst goes with a
+    // poll: the block before the last one sent, again (the last one again
+    // could pass for a duplicate).
+    SendAndLoseBlock6(16);
+    const auto sendings = NextSendings(5);
+    ASSERT_EQ(sendings.size(), 5u);
+    EXPECT_EQ(sendings[4], (std::vector<int>{17, 19, 20, 21}));
+    // The answer names block 17: block 18 was lost, and goes alone next.
+    FromServer(*writer, ServerPort, pk::Ack(17));
+    const auto after = NextSendings(1);
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(after[0], (std::vector<int>{18}));
 }
 
 TEST_F(OptionsTest, AReceiverSilentPastAGapWhoseAckWasLostGetsTheBlockItLacks)
