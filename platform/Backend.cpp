@@ -1,6 +1,5 @@
 #include "platform/Backend.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -33,9 +32,7 @@ Backend& Backend::Current()
 
 void TimerDriver::StartOnceUs(std::int64_t delayUs)
 {
-    const std::int64_t wholeMs =
-        (std::max<std::int64_t>(delayUs, 0) + Backend::MicrosecondsPerMs - 1) / Backend::MicrosecondsPerMs;
-    Start(static_cast<int>(wholeMs), false);
+    Start(Backend::WholeMsRoundedUp(delayUs), false);
 }
 
 int SocketDriver::BindAt(const std::string& localAddress, int port)

@@ -9,6 +9,7 @@
 #include "platform/Datagram.h"
 #include "platform/TaskLoop.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -113,6 +114,12 @@ public:
     // The same clock in whole milliseconds.
     std::int64_t NowMs() const { return NowUs() / MicrosecondsPerMs; }
     static constexpr std::int64_t MicrosecondsPerMs = 1000;
+    // Microseconds (negative counts as none) as whole milliseconds, rounded
+    // up: a timer that can only wait whole milliseconds never wakes early.
+    static int WholeMsRoundedUp(std::int64_t us)
+    {
+        return static_cast<int>((std::max<std::int64_t>(us, 0) + MicrosecondsPerMs - 1) / MicrosecondsPerMs);
+    }
 
     // The backend new platform objects use: the one installed last. A
     // program installs one where it starts (the application and the

@@ -40,6 +40,8 @@ void Timer::SetMode(int mode)
 
 void Timer::StartOnceUs(std::int64_t us)
 {
+    // Period tells the truth in whole milliseconds, rounded up.
+    period_ = Backend::WholeMsRoundedUp(us);
     mode_ = ModeSingle;
     driver_->StartOnceUs(us);
 }

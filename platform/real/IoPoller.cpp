@@ -23,7 +23,7 @@ int IoPoller::WholeMs(std::int64_t timeoutUs)
     if (timeoutUs < 0) {
         return -1;
     }
-    return static_cast<int>((timeoutUs + Backend::MicrosecondsPerMs - 1) / Backend::MicrosecondsPerMs);
+    return Backend::WholeMsRoundedUp(timeoutUs);
 }
 
 }  // namespace ostrel
