@@ -84,17 +84,13 @@ void TFTP_FileReceiver::HandleData(const Datagram& datagram)
         AcceptBlock(datagram);
     } else if (AwaitingAnswer()) {
         return;  // only block 1 answers the request
-    } else if (WindowSize() == 1) {
-        // In lock-step the server repeats the block it has no ACK for: ours
-        // was lost or is late. One ACK per repeat, and the timer runs on
-        // undisturbed; a block ahead, or one long acknowledged, is ignored.
-        if (IsPreviousBlock(block)) {
-            AcknowledgeAgain();
-        }
-    } else if (IsPreviousBlock(block) && Phase() == TransferPhase::FinalBlock) {
-        // The final block again: the sender has no ACK of it, and waits
-        // for nothing else. Each repeat is answered, as in lock-step.
+    } else if (IsPreviousBlock(block) && (WindowSize() == 1 || Phase() == TransferPhase::FinalBlock)) {
+        // In lock-step, and after a window's final block, the server repeats
+        // the block it has no ACK for: ours was lost or is late. One ACK per
+        // repeat, and the timer runs on undisturbed.
         AcknowledgeAgain();
+    } else if (WindowSize() == 1) {
+        // In lock-step a block ahead, or one long acknowledged, is ignored.
     } else if (IsPreviousBlock(block) && blocksSinceAck_ > 0) {
         // The block just taken, again, inside a window: a duplicate from
         // the network (a sender that repeats starts from the first block

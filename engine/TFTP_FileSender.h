@@ -8,10 +8,9 @@
 // decides when a block is presumed lost, and after a loss sends a large
 // window in bursts as the pacer says (TFTP_WindowPacer). Here the block
 // counter is the number of the DATA block sent last. Only regular files are
-// sent, and a file
-// that cannot be read to the size it had at the start never ends in a
-// success. The role's face supplies the handshake: what the peer's first
-// answer is, and what comes before it.
+// sent, and a file that cannot be read to the size it had at the start never
+// ends in a success. The role's face supplies the handshake: what the peer's
+// first answer is, and what comes before it.
 
 #include "engine/TFTP_Base.h"
 #include "engine/TFTP_BlockSender.h"
@@ -67,9 +66,9 @@ private:
     // An ACK that leaves out a block sent: the block after the one it
     // names may be lost. It goes again (GoBack), once it has been out for
     // longer than a round trip (LossEvidenceUs). An ACK that came sooner is
-    // no evidence; when it moved the transfer on
-    // (`checkLater`), a check waits for that moment, and progress past the
-    // block cancels it. A repeated ACK arms no check: duplicates are common.
+    // no evidence; when it moved the transfer on (`checkLater`), a check
+    // waits for that moment, and progress past the block cancels it. A
+    // repeated ACK arms no check: duplicates are common.
     void SuspectLoss(bool checkLater);
     // Whether the ACK of a block sent once at `sentAtUs` times a round trip.
     bool TimesRoundTrip(std::int64_t sentAtUs) const;

@@ -36,8 +36,7 @@ void TFTP_RoundTrip::AddSample(std::int64_t us)
 
 int TFTP_RoundTrip::PeriodMs() const
 {
-    double period =
-        smoothedUs_ ? (*smoothedUs_ + VariationWeight * variationUs_) / Backend::MicrosecondsPerMs : InitialMs;
+    double period = smoothedUs_ ? static_cast<double>(LongestUs()) / Backend::MicrosecondsPerMs : InitialMs;
     period = std::clamp(period, static_cast<double>(MinimumMs), static_cast<double>(MaximumMs));
     for (int i = 0; i < backoffs_ && period < MaximumMs; ++i) {
         period *= 2;

@@ -38,9 +38,6 @@ public:
     // acknowledges every block, whose ACKs come a round trip after each
     // block however steady the round trip is.
     std::int64_t LossEvidenceUs() const;
-    // The longest a round trip is expected to take: the smoothed round trip
-    // plus four times its variation (UnmeasuredUs before a measurement).
-    std::int64_t LongestUs() const;
     // The smoothed round trip alone (UnmeasuredUs before a measurement).
     std::int64_t SmoothedUs() const;
     // Above the round trip of loopback and a busy machine's scheduling delay,
@@ -49,6 +46,10 @@ public:
     static constexpr std::int64_t LossEvidenceFloorUs = 5000;
 
 private:
+    // The longest a round trip is expected to take: the smoothed round trip
+    // plus four times its variation (UnmeasuredUs before a measurement).
+    std::int64_t LongestUs() const;
+
     std::optional<double> smoothedUs_;
     double variationUs_ = 0;
     int backoffs_ = 0;

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <ctime>
+#include <optional>
 #include <unistd.h>
 
 namespace ostrel {
@@ -60,15 +61,19 @@ void EpollPoller::Remove(int fd)
 void EpollPoller::Wait(std::int64_t timeoutUs, std::vector<int>& ready)
 {
     const bool wholeMs = timeoutUs <= 0 || timeoutUs % Backend::MicrosecondsPerMs == 0;
-    const int count = wholeMs || !precise_
-        ? ::epoll_wait(epollFd_, events_.data(), MostEventsPerWait, WholeMs(timeoutUs))
-        : WaitPrecisely(timeoutUs);
-    for (int i = 0; i < count; ++i) {
+    std::optional<int> count;
+    if (!wholeMs && precise_) {
+        count = WaitPrecisely(timeoutUs);
+    }
+    if (!count) {
+        count = ::epoll_wait(epollFd_, events_.data(), MostEventsPerWait, WholeMs(timeoutUs));
+    }
+    for (int i = 0; i < *count; ++i) {
         ready.push_back(events_[static_cast<std::size_t>(i)].data.fd);
     }
 }
 
-int EpollPoller::WaitPrecisely(std::int64_t timeoutUs)
+std::optional<int> EpollPoller::WaitPrecisely(std::int64_t timeoutUs)
 {
     constexpr std::int64_t MicrosecondsPerSecond = 1000000;
     constexpr std::int64_t NanosecondsPerUs = 1000;
@@ -77,7 +82,7 @@ int EpollPoller::WaitPrecisely(std::int64_t timeoutUs)
     const int count = ::epoll_pwait2(epollFd_, events_.data(), MostEventsPerWait, &limit, nullptr);
     if (count < 0 && errno == ENOSYS) {
         precise_ = false;
-        return ::epoll_wait(epollFd_, events_.data(), MostEventsPerWait, WholeMs(timeoutUs));
+        return std::nullopt;
     }
     return count;
 }

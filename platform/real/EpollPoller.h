@@ -5,6 +5,7 @@
 #include "platform/real/IoPoller.h"
 
 #include <array>
+#include <optional>
 #include <sys/epoll.h>
 
 namespace ostrel {
@@ -23,9 +24,9 @@ public:
 private:
     explicit EpollPoller(int epollFd);
 
-    // epoll_pwait2 (Linux 5.11) waits to the microsecond; before it, waits
-    // are whole milliseconds.
-    int WaitPrecisely(std::int64_t timeoutUs);
+    // epoll_pwait2 (Linux 5.11) waits to the microsecond; nothing when the
+    // system has none, and waits are whole milliseconds from then on.
+    std::optional<int> WaitPrecisely(std::int64_t timeoutUs);
 
     static constexpr int MostEventsPerWait = 64;
     int epollFd_;
